@@ -1,0 +1,25 @@
+#include "app/program_state.h"
+
+#include "app/settings.h"
+#include "dialogs/dialogs_state.h"
+#include "editor/editor_loop.h"
+#include "fontfile/font_file.h"
+#include "preview/preview_state.h"
+#include "screen/console.h"
+#include "screen/keys.h"
+#include "screen/screen_writer.h"
+
+namespace fenro {
+
+void ResetProgramState() {
+  ResetConsoleState();
+  ResetScreenWriterState();
+  LastKey = 0;
+  ResetSettings();
+  ResetDialogsState();
+  ResetEditorState();
+  ResetFontFileState();
+  ResetPreviewState();
+}
+
+}  // namespace fenro

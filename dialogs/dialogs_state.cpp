@@ -1,0 +1,7 @@
+#include "dialogs/dialogs_state.h"
+
+namespace fenro {
+
+void ResetDialogsState() {}
+
+}  // namespace fenro

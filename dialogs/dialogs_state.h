@@ -1,0 +1,8 @@
+// State shared by the dialogs: the directory listing.
+#pragma once
+
+namespace fenro {
+
+void ResetDialogsState();
+
+}  // namespace fenro

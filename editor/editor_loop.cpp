@@ -1,0 +1,9 @@
+#include "editor/editor_loop.h"
+
+namespace fenro {
+
+void EditorLoop() {}
+
+void ResetEditorState() {}
+
+}  // namespace fenro

@@ -1,0 +1,7 @@
+#include "fontfile/font_file.h"
+
+namespace fenro {
+
+void ResetFontFileState() {}
+
+}  // namespace fenro

@@ -1,0 +1,132 @@
+#include "host/options.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace host {
+
+namespace {
+
+// A DOS program sees its arguments as runs of characters above blank.
+void SplitIntoDosArguments(const std::string& text, std::vector<std::string>& out) {
+  std::string run;
+  for (char ch : text) {
+    if (static_cast<unsigned char>(ch) > 0x20) {
+      run.push_back(ch);
+    } else if (!run.empty()) {
+      out.push_back(run);
+      run.clear();
+    }
+  }
+  if (!run.empty()) out.push_back(run);
+}
+
+bool OneOf(const std::string& value, std::initializer_list<const char*> allowed) {
+  return std::any_of(allowed.begin(), allowed.end(), [&](const char* a) { return value == a; });
+}
+
+}  // namespace
+
+pc::Adapter HostOptions::ChosenAdapter() const {
+  if (adapter) return *adapter;
+  for (const std::string& argument : programArguments) {
+    std::string upper = argument;
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    if (upper.find("/H") != std::string::npos) return pc::Adapter::Hercules;
+  }
+  return pc::Adapter::Colour;
+}
+
+bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, std::string& error) {
+  bool optionsEnded = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string argument = argv[i];
+    if (optionsEnded || !argument.starts_with("--")) {
+      SplitIntoDosArguments(argument, options.programArguments);
+      continue;
+    }
+    if (argument == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    std::string name = argument;
+    std::optional<std::string> value;
+    if (std::size_t equals = argument.find('='); equals != std::string::npos) {
+      name = argument.substr(0, equals);
+      value = argument.substr(equals + 1);
+    }
+    auto takeValue = [&](std::string& into) {
+      if (!value) {
+        if (i + 1 >= argc) {
+          error = "option " + name + " needs a value";
+          return false;
+        }
+        value = argv[++i];
+      }
+      into = *value;
+      return true;
+    };
+    auto noValue = [&]() {
+      if (value) error = "option " + name + " takes no value";
+      return !value;
+    };
+    if (name == "--root") {
+      if (!takeValue(options.root)) return false;
+    } else if (name == "--adapter") {
+      std::string adapter;
+      if (!takeValue(adapter)) return false;
+      if (adapter == "colour" || adapter == "color") {
+        options.adapter = pc::Adapter::Colour;
+      } else if (adapter == "mono") {
+        options.adapter = pc::Adapter::Mono;
+      } else if (adapter == "hercules") {
+        options.adapter = pc::Adapter::Hercules;
+      } else {
+        error = "option --adapter takes colour, mono or hercules, not '" + adapter + "'";
+        return false;
+      }
+    } else if (name == "--graphics") {
+      if (!takeValue(options.graphics)) return false;
+      if (!OneOf(options.graphics, {"auto", "sixel", "kitty", "text"})) {
+        error = "option --graphics takes auto, sixel, kitty or text, not '" + options.graphics + "'";
+        return false;
+      }
+    } else if (name == "--keys") {
+      if (!takeValue(options.keysFile)) return false;
+    } else if (name == "--dump") {
+      if (!takeValue(options.dumpFile)) return false;
+    } else if (name == "--help") {
+      if (!noValue()) return false;
+      options.help = true;
+    } else if (name == "--version") {
+      if (!noValue()) return false;
+      options.version = true;
+    } else {
+      error = "unknown option " + name;
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string UsageText() {
+  return "Usage: fenro [HOST OPTIONS] [--] [PROGRAM ARGUMENTS]\n"
+         "An editor for 24 x 16 dot character fonts.\n"
+         "\n"
+         "Host options:\n"
+         "  --root DIR          the folder that is drive C: (default: the current directory)\n"
+         "  --adapter KIND      colour, mono or hercules (default: colour, or hercules when an\n"
+         "                      argument holds /H)\n"
+         "  --graphics KIND     how the preview is shown: auto, sixel, kitty or text\n"
+         "  --keys FILE         run headless, taking the keys from this key script\n"
+         "  --dump FILE         append screen dumps of a headless run to this file\n"
+         "  --help              show this text\n"
+         "  --version           show the version\n"
+         "  --                  end of host options\n"
+         "\n"
+         "Program arguments: /H (Hercules card), /H2 (Hercules, second page off),\n"
+         "/Q and /E (no retrace wait on a colour display).\n";
+}
+
+}  // namespace host

@@ -1,0 +1,120 @@
+#include "host/run.h"
+
+#include <clocale>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "app/program_state.h"
+#include "app/startup.h"
+#include "host/headless/headless_front_end.h"
+#include "host/options.h"
+#include "pc/dos_drive.h"
+#include "pc/machine.h"
+#include "screen/console.h"
+#if __has_include("pc/host_dos_drive.h")
+#include "pc/host_dos_drive.h"
+#define FENRO_HAVE_DRIVE 1
+#endif
+#if __has_include("host/terminal/terminal_front_end.h")
+#include "host/terminal/terminal_front_end.h"
+#define FENRO_HAVE_TERMINAL 1
+#endif
+
+#ifndef FENRO_VERSION
+#define FENRO_VERSION "2.0"
+#endif
+
+extern char** environ;
+
+namespace host {
+
+namespace {
+
+constexpr int kUsageExitCode = 2;
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "fenro: %s\n", message.c_str());
+  return kUsageExitCode;
+}
+
+std::vector<std::string> HostEnvironment() {
+  std::vector<std::string> entries;
+  for (char** entry = environ; entry && *entry; ++entry) entries.emplace_back(*entry);
+  return entries;
+}
+
+// Runs the program to its end on the machine; returns its exit code.
+int RunProgram(pc::Machine& machine, pc::FrontEnd& front) {
+  machine.SetFrontEnd(&front);
+  fenro::UseMachine(&machine);
+  fenro::ResetProgramState();
+  int status = 0;
+  try {
+    fenro::MainSequence();
+  } catch (const pc::ProgramExit& exit) {
+    status = exit.code;
+  }
+  front.Finish(machine);
+  machine.SetFrontEnd(nullptr);
+  return status;
+}
+
+}  // namespace
+
+int RunFenro(int argc, const char* const* argv) {
+  HostOptions options;
+  std::string error;
+  if (!ParseHostOptions(argc, argv, options, error)) return Fail(error);
+  if (options.help) {
+    std::fputs(UsageText().c_str(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("fenro %s\n", FENRO_VERSION);
+    return 0;
+  }
+
+  KeyScript script;
+  if (!options.keysFile.empty() && !LoadKeyScript(options.keysFile, script, error)) {
+    return Fail(error);
+  }
+
+  pc::Machine machine(pc::Machine::Options{options.ChosenAdapter(), options.programArguments,
+                                           HostEnvironment()});
+#ifdef FENRO_HAVE_DRIVE
+  std::unique_ptr<pc::DosDrive> drive = pc::OpenHostDrive(options.root, error);
+  if (!drive) return Fail(error);
+  machine.SetDrive(std::move(drive));
+#endif
+
+  if (options.Headless()) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> dump(nullptr, &std::fclose);
+    if (!options.dumpFile.empty()) {
+      dump.reset(std::fopen(options.dumpFile.c_str(), "a"));
+      if (!dump) return Fail("cannot open the dump file " + options.dumpFile);
+    }
+    HeadlessFrontEnd front(std::move(script), dump.get());
+    return RunProgram(machine, front);
+  }
+
+#ifdef FENRO_HAVE_TERMINAL
+  std::setlocale(LC_ALL, "");
+  if (std::string problem = CheckTerminalUsable(); !problem.empty()) return Fail(problem);
+  TerminalOptions terminalOptions;
+  terminalOptions.graphics = options.graphics == "sixel"   ? GraphicsChoice::Sixel
+                             : options.graphics == "kitty" ? GraphicsChoice::Kitty
+                             : options.graphics == "text"  ? GraphicsChoice::Text
+                                                           : GraphicsChoice::Auto;
+  std::unique_ptr<TerminalFrontEnd> terminal =
+      TerminalFrontEnd::Open(stdin, stdout, terminalOptions, error);
+  if (!terminal) return Fail(error);
+  int status = RunProgram(machine, *terminal);
+  terminal->Restore();
+  return status;
+#else
+  return Fail("the terminal front-end is not built");
+#endif
+}
+
+}  // namespace host

@@ -1,0 +1,7 @@
+#include "preview/preview_state.h"
+
+namespace fenro {
+
+void ResetPreviewState() {}
+
+}  // namespace fenro
