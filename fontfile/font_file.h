@@ -3,6 +3,11 @@
 
 namespace fenro {
 
+// The Get command: asks for a name and reads that font file into TheFont.
+void GetFont();
+// The Save command: asks for a name and writes TheFont to that file.
+void SaveFont();
+
 void ResetFontFileState();
 
 }  // namespace fenro

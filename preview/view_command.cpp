@@ -1,0 +1,7 @@
+#include "preview/view_command.h"
+
+namespace fenro {
+
+void ViewCommand() {}
+
+}  // namespace fenro
