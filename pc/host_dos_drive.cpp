@@ -1,0 +1,466 @@
+#include "pc/host_dos_drive.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+
+#include "pc/posix_host_folder.h"
+
+namespace pc {
+namespace {
+
+// Byte 0 of a search's transfer area: the drive number of C:, as DOS keeps it there.
+constexpr uint8_t kSearchDrive = 3;
+constexpr std::size_t kPatternAt = 1;  // 11 bytes
+constexpr std::size_t kMaskAt = 12;    // 1 byte
+constexpr std::size_t kIndexAt = 13;   // 4 bytes: the next entry to look at
+constexpr std::size_t kFolderAt = 17;  // 4 bytes: the folder's id
+constexpr std::size_t kMaxLoadedTables = 8;
+// A folder changed this recently may change again within the same mtime tick unseen.
+constexpr int64_t kRacyNs = int64_t{2} * 1000000000;
+
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
+
+void Put32(DiskTransferArea& dta, std::size_t at, uint32_t value) {
+  for (int i = 0; i < 4; ++i) dta.bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+uint32_t Get32(const DiskTransferArea& dta, std::size_t at) {
+  uint32_t value = 0;
+  for (int i = 0; i < 4; ++i) value |= static_cast<uint32_t>(dta.bytes[at + i]) << (8 * i);
+  return value;
+}
+
+void Put16(DiskTransferArea& dta, std::size_t at, uint16_t value) {
+  dta.bytes[at] = static_cast<uint8_t>(value);
+  dta.bytes[at + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+// DOS packs a local time as hhhhhmmm mmmsssss (seconds / 2) and a date as yyyyyyym mmmddddd
+// (years from 1980); times outside 1980..2107 are clamped.
+void PutDosTime(DiskTransferArea& dta, int64_t mtimeNs) {
+  const time_t seconds = static_cast<time_t>(mtimeNs / 1000000000);
+  tm local{};
+  uint16_t time = 0;
+  uint16_t date = (1 << 5) | 1;  // 1 January 1980
+  if (localtime_r(&seconds, &local) != nullptr && local.tm_year >= 80) {
+    const int year = std::min(local.tm_year - 80, 127);
+    date = static_cast<uint16_t>((year << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
+    time = static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
+  }
+  Put16(dta, 22, time);
+  Put16(dta, 24, date);
+}
+
+int OpenError(int error) {
+  if (error == ENOENT) return kDosFileNotFound;
+  if (error == ENOTDIR) return kDosPathNotFound;
+  return kDosAccessDenied;
+}
+
+int CreateError(int error) {
+  if (error == ENOENT || error == ENOTDIR) return kDosPathNotFound;
+  return kDosAccessDenied;
+}
+
+}  // namespace
+
+HostDosDrive::HostDosDrive(std::unique_ptr<HostFolder> folder) : folder_(std::move(folder)) {
+  IdFor("");  // the root is folder 1
+}
+
+HostDosDrive::~HostDosDrive() {
+  for (auto& [handle, file] : files_) {
+    if (file.writing) {
+      Discard(file);
+    } else if (file.fdOpen) {
+      folder_->Close(file.fd);
+    }
+  }
+}
+
+std::string HostDosDrive::CurrentPath() const {
+  std::string path;
+  for (const std::string& name : current_) {
+    if (!path.empty()) path.push_back('\\');
+    path += name;
+  }
+  return path;
+}
+
+// --- Folders and their tables ---
+
+uint32_t HostDosDrive::IdFor(const std::string& hostDir) {
+  auto it = idByHostDir_.find(hostDir);
+  if (it != idByHostDir_.end()) return it->second;
+  tables_.emplace_back();
+  tables_.back().hostDir = hostDir;
+  const auto id = static_cast<uint32_t>(tables_.size());
+  idByHostDir_.emplace(hostDir, id);
+  return id;
+}
+
+HostDosDrive::Table* HostDosDrive::GetTable(uint32_t id, bool validate) {
+  if (id == 0 || id > tables_.size()) return nullptr;
+  Table& table = tables_[id - 1];
+  table.lastUse = ++useCounter_;
+  if (table.loaded && !validate) return &table;
+  HostStat dirStat;
+  if (folder_->Stat(table.hostDir, dirStat) != 0 || dirStat.type != HostEntryType::Directory) {
+    return nullptr;
+  }
+  if (table.loaded && !table.racy && table.mtimeNs == dirStat.mtimeNs &&
+      table.changeStamp == dirStat.changeStamp) {
+    return &table;
+  }
+  if (BuildTable(table, dirStat) != 0) return nullptr;
+  EvictTables();
+  return &table;
+}
+
+int HostDosDrive::BuildTable(Table& table, const HostStat& dirStat) {
+  table.loaded = false;
+  table.entries.clear();
+  table.byFcb.clear();
+  std::vector<HostEntry> listed;
+  if (int error = folder_->ListDirectory(table.hostDir, listed)) return error;
+  std::erase_if(listed, [](const HostEntry& e) { return e.name.empty() || e.name[0] == '.'; });
+  std::sort(listed.begin(), listed.end(),
+            [](const HostEntry& a, const HostEntry& b) { return a.name < b.name; });
+  std::vector<std::string> names;
+  names.reserve(listed.size());
+  for (const HostEntry& entry : listed) names.push_back(entry.name);
+  const std::vector<std::string> aliases = AssignAliases(names);
+  names.clear();
+  names.shrink_to_fit();
+
+  const bool root = table.hostDir.empty();
+  table.entries.reserve(listed.size() + (root ? 0 : 2));
+  if (!root) {
+    table.entries.push_back({".", ToFcbName("."), HostEntryType::Directory});
+    table.entries.push_back({"..", ToFcbName(".."), HostEntryType::Directory});
+  }
+  const auto first = static_cast<uint32_t>(table.entries.size());
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    table.entries.push_back({std::move(listed[i].name), ToFcbName(aliases[i]), listed[i].type});
+  }
+  table.byFcb.resize(table.entries.size() - first);
+  for (std::size_t i = 0; i < table.byFcb.size(); ++i) {
+    table.byFcb[i] = first + static_cast<uint32_t>(i);
+  }
+  std::sort(table.byFcb.begin(), table.byFcb.end(),
+            [&](uint32_t a, uint32_t b) { return table.entries[a].fcb < table.entries[b].fcb; });
+  table.mtimeNs = dirStat.mtimeNs;
+  table.changeStamp = dirStat.changeStamp;
+  table.racy = folder_->NowNs() - dirStat.mtimeNs < kRacyNs;
+  table.loaded = true;
+  return 0;
+}
+
+void HostDosDrive::EvictTables() {
+  std::size_t loaded = 0;
+  for (const Table& table : tables_) loaded += table.loaded ? 1 : 0;
+  while (loaded > kMaxLoadedTables) {
+    Table* oldest = nullptr;
+    for (Table& table : tables_) {
+      if (table.loaded && (oldest == nullptr || table.lastUse < oldest->lastUse)) oldest = &table;
+    }
+    oldest->loaded = false;
+    oldest->entries = {};
+    oldest->byFcb = {};
+    --loaded;
+  }
+}
+
+const HostDosDrive::Entry* HostDosDrive::Lookup(const Table& table, const FcbName& name) const {
+  auto it = std::lower_bound(
+      table.byFcb.begin(), table.byFcb.end(), name,
+      [&](uint32_t index, const FcbName& key) { return table.entries[index].fcb < key; });
+  if (it == table.byFcb.end() || table.entries[*it].fcb != name) return nullptr;
+  return &table.entries[*it];
+}
+
+// --- Paths ---
+
+int HostDosDrive::ParsePath(const std::string& path, std::vector<std::string>& dirs,
+                            std::string& last) const {
+  std::string_view rest = path;
+  if (rest.size() >= 2 && rest[1] == ':') {
+    if (rest[0] != 'C' && rest[0] != 'c') return kDosPathNotFound;
+    rest.remove_prefix(2);
+  }
+  dirs.clear();
+  if (!rest.empty() && IsSeparator(rest.front())) {
+    rest.remove_prefix(1);
+  } else {
+    dirs = current_;
+  }
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    if (!IsSeparator(rest[i])) continue;
+    if (int error = AppendFolder(dirs, rest.substr(start, i - start))) return error;
+    start = i + 1;
+  }
+  last = std::string(rest.substr(start));
+  return kDosOk;
+}
+
+int HostDosDrive::AppendFolder(std::vector<std::string>& dirs, std::string_view part) {
+  if (part == ".") return kDosOk;
+  if (part == "..") {
+    if (dirs.empty()) return kDosPathNotFound;  // never above the root
+    dirs.pop_back();
+    return kDosOk;
+  }
+  std::string name;
+  if (!NormalizeDosName(part, name)) return kDosPathNotFound;
+  dirs.push_back(std::move(name));
+  return kDosOk;
+}
+
+int HostDosDrive::ResolvePath(const std::string& path, Location& folder, std::string& last) {
+  std::vector<std::string> dirs;
+  if (int error = ParsePath(path, dirs, last)) return error;
+  return ResolveFolders(dirs, folder);
+}
+
+int HostDosDrive::ResolveFolders(const std::vector<std::string>& dosDirs, Location& folder) {
+  std::string hostDir;
+  uint32_t id = IdFor(hostDir);
+  for (const std::string& name : dosDirs) {
+    const Table* table = GetTable(id, true);
+    if (table == nullptr) return kDosPathNotFound;
+    const Entry* entry = Lookup(*table, ToFcbName(name));
+    if (entry == nullptr || entry->type != HostEntryType::Directory) return kDosPathNotFound;
+    hostDir = JoinHostPath(hostDir, entry->host);
+    id = IdFor(hostDir);
+  }
+  folder.id = id;
+  folder.hostDir = hostDir;
+  return kDosOk;
+}
+
+int HostDosDrive::ChangeDirectory(const std::string& path) {
+  std::vector<std::string> dirs;
+  std::string last;
+  if (int error = ParsePath(path, dirs, last)) return error;
+  if (!last.empty()) {
+    if (int error = AppendFolder(dirs, last)) return error;
+  }
+  Location folder;
+  if (int error = ResolveFolders(dirs, folder)) return error;
+  current_ = std::move(dirs);
+  return kDosOk;
+}
+
+// --- Find first and next ---
+
+int HostDosDrive::FindFirst(const std::string& pattern, uint8_t mask, DiskTransferArea& dta) {
+  Location folder;
+  std::string last;
+  if (int error = ResolvePath(pattern, folder, last)) return error;
+  FcbName fcb;
+  if (!ToFcbPattern(last, fcb)) return kDosFileNotFound;
+  if (GetTable(folder.id, true) == nullptr) return kDosPathNotFound;
+  dta.bytes.fill(0);
+  dta.bytes[0] = kSearchDrive;
+  std::copy(fcb.begin(), fcb.end(), dta.bytes.begin() + kPatternAt);
+  dta.bytes[kMaskAt] = mask;
+  Put32(dta, kIndexAt, 0);
+  Put32(dta, kFolderAt, folder.id);
+  return ContinueSearch(dta);
+}
+
+int HostDosDrive::FindNext(DiskTransferArea& dta) {
+  if (dta.bytes[0] != kSearchDrive) return kDosNoMoreFiles;
+  return ContinueSearch(dta);
+}
+
+int HostDosDrive::ContinueSearch(DiskTransferArea& dta) {
+  // The search goes on in the table the first call found; it is looked at again, and rebuilt if
+  // the folder changed, only by the next FindFirst or lookup in that folder.
+  const uint32_t id = Get32(dta, kFolderAt);
+  const Table* table = GetTable(id, false);
+  if (table == nullptr) return kDosNoMoreFiles;
+  FcbName pattern;
+  std::copy_n(dta.bytes.begin() + kPatternAt, pattern.size(), pattern.begin());
+  const uint8_t mask = dta.bytes[kMaskAt];
+  for (std::size_t i = Get32(dta, kIndexAt); i < table->entries.size(); ++i) {
+    const Entry& entry = table->entries[i];
+    const bool isDir = entry.type == HostEntryType::Directory;
+    if (!MatchesFcbPattern(pattern, entry.fcb)) continue;
+    if (!AttributeAllowed(isDir ? kAttrDirectory : kAttrArchive, mask)) continue;
+    // "." and ".." show the times of their folders; both are always plain directories, so a
+    // read-only parent never hides the way up.
+    std::string hostPath = JoinHostPath(table->hostDir, entry.host);
+    if (entry.host == ".") hostPath = table->hostDir;
+    if (entry.host == "..") hostPath = HostParent(table->hostDir);
+    HostStat stat;
+    if (folder_->Stat(hostPath, stat) != 0) continue;  // gone since the folder was read
+    uint8_t attribute = kAttrDirectory;
+    if (!isDir) attribute = kAttrArchive | (stat.ownerWritable ? 0 : kAttrReadOnly);
+    dta.bytes[21] = attribute;
+    PutDosTime(dta, stat.mtimeNs);
+    Put32(dta, 26, static_cast<uint32_t>(isDir ? 0 : std::min<uint64_t>(stat.size, 0xFFFFFFFFu)));
+    const std::string name = FromFcbName(entry.fcb);
+    std::fill(dta.bytes.begin() + 30, dta.bytes.end(), 0);
+    std::copy(name.begin(), name.end(), dta.bytes.begin() + 30);
+    Put32(dta, kIndexAt, static_cast<uint32_t>(i + 1));
+    return kDosOk;
+  }
+  Put32(dta, kIndexAt, static_cast<uint32_t>(table->entries.size()));
+  return kDosNoMoreFiles;
+}
+
+// --- Files ---
+
+int HostDosDrive::NewHandle(OpenFile file) {
+  while (files_.count(nextHandle_) != 0 || nextHandle_ < 5) {
+    nextHandle_ = nextHandle_ < 5 ? 5 : nextHandle_ + 1;
+  }
+  const int handle = nextHandle_++;
+  if (nextHandle_ > 0xFFFF) nextHandle_ = 5;
+  files_.emplace(handle, std::move(file));
+  return handle;
+}
+
+int HostDosDrive::OpenRead(const std::string& path, int& handle) {
+  Location folder;
+  std::string last;
+  if (int error = ResolvePath(path, folder, last)) return error;
+  std::string name;
+  if (!NormalizeDosName(last, name)) return kDosFileNotFound;
+  const Table* table = GetTable(folder.id, true);
+  if (table == nullptr) return kDosPathNotFound;
+  const Entry* entry = Lookup(*table, ToFcbName(name));
+  if (entry == nullptr) return kDosFileNotFound;
+  if (entry->type != HostEntryType::Regular) return kDosAccessDenied;
+  OpenFile file;
+  if (int error = folder_->OpenRead(JoinHostPath(folder.hostDir, entry->host), file.fd)) {
+    return OpenError(error);
+  }
+  file.fdOpen = true;
+  handle = NewHandle(std::move(file));
+  return kDosOk;
+}
+
+int HostDosDrive::Create(const std::string& path, int& handle) {
+  Location folder;
+  std::string last;
+  if (int error = ResolvePath(path, folder, last)) return error;
+  std::string name;
+  if (!NormalizeDosName(last, name)) return kDosFileNotFound;
+  const Table* table = GetTable(folder.id, true);
+  if (table == nullptr) return kDosPathNotFound;
+  OpenFile file;
+  file.writing = true;
+  file.dirId = folder.id;
+  if (const Entry* entry = Lookup(*table, ToFcbName(name))) {
+    // Replacing a file: only a regular file its owner may write, as DOS refuses a read-only one.
+    if (entry->type != HostEntryType::Regular) return kDosAccessDenied;
+    const std::string hostPath = JoinHostPath(folder.hostDir, entry->host);
+    HostStat stat;
+    if (folder_->Stat(hostPath, stat) != 0 || stat.type != HostEntryType::Regular ||
+        !stat.ownerWritable) {
+      return kDosAccessDenied;
+    }
+    // Through a symbolic link the real file is replaced, and the link stays.
+    if (folder_->ResolveLink(hostPath, file.targetPath) != 0) return kDosAccessDenied;
+    file.keepMode = true;
+    file.mode = stat.mode;
+  } else {
+    file.targetPath = JoinHostPath(folder.hostDir, name);  // upper case, as the program gave it
+  }
+  file.targetDir = HostParent(file.targetPath);
+  if (int error = folder_->CreateTemporary(file.targetDir, file.tempPath, file.fd)) {
+    return CreateError(error);
+  }
+  file.fdOpen = true;
+  handle = NewHandle(std::move(file));
+  return kDosOk;
+}
+
+int HostDosDrive::Read(int handle, uint8_t* buffer, std::size_t size, std::size_t& got) {
+  got = 0;
+  auto it = files_.find(handle);
+  if (it == files_.end()) return kDosInvalidHandle;
+  if (it->second.writing) return kDosAccessDenied;
+  return folder_->Read(it->second.fd, buffer, size, got) == 0 ? kDosOk : kDosReadFault;
+}
+
+int HostDosDrive::Write(int handle, const uint8_t* data, std::size_t size) {
+  auto it = files_.find(handle);
+  if (it == files_.end()) return kDosInvalidHandle;
+  OpenFile& file = it->second;
+  if (!file.writing) return kDosAccessDenied;
+  if (file.failed) return kDosWriteFault;
+  if (folder_->Write(file.fd, data, size) != 0) {
+    Discard(file);
+    file.failed = true;
+    return kDosWriteFault;
+  }
+  return kDosOk;
+}
+
+int HostDosDrive::Close(int handle) {
+  auto it = files_.find(handle);
+  if (it == files_.end()) return kDosInvalidHandle;
+  OpenFile file = std::move(it->second);
+  files_.erase(it);
+  if (!file.writing) {
+    folder_->Close(file.fd);  // nothing was changed, so nothing can be lost
+    return kDosOk;
+  }
+  return FinishCreated(file);
+}
+
+void HostDosDrive::Discard(OpenFile& file) {
+  if (file.fdOpen) {
+    folder_->Close(file.fd);
+    file.fdOpen = false;
+  }
+  if (!file.tempPath.empty()) {
+    folder_->Unlink(file.tempPath);
+    file.tempPath.clear();
+  }
+}
+
+int HostDosDrive::FinishCreated(OpenFile& file) {
+  if (file.failed) return kDosWriteFault;
+  if (folder_->Flush(file.fd) != 0) {
+    Discard(file);
+    return kDosWriteFault;
+  }
+  file.fdOpen = false;
+  if (folder_->Close(file.fd) != 0 ||
+      (file.keepMode && folder_->SetMode(file.tempPath, file.mode) != 0)) {
+    Discard(file);
+    return kDosWriteFault;
+  }
+  if (int error = folder_->Rename(file.tempPath, file.targetPath)) {
+    Discard(file);
+    return error == EACCES || error == EPERM ? kDosAccessDenied : kDosWriteFault;
+  }
+  file.tempPath.clear();
+  // The folder has a new entry or a new file under an old one: read it again next time, even if
+  // its mtime did not move.
+  tables_[file.dirId - 1].loaded = false;
+  auto target = idByHostDir_.find(file.targetDir);
+  if (target != idByHostDir_.end()) tables_[target->second - 1].loaded = false;
+  // The new file is in place; if its folder cannot be flushed, the rename may not survive a
+  // crash, and the program hears of it.
+  return folder_->SyncDirectory(file.targetDir) == 0 ? kDosOk : kDosWriteFault;
+}
+
+std::unique_ptr<DosDrive> OpenHostDrive(const std::string& rootDir, std::string& error) {
+  std::unique_ptr<PosixHostFolder> folder = PosixHostFolder::Open(rootDir, error);
+  if (!folder) return nullptr;
+  return std::make_unique<HostDosDrive>(std::move(folder));
+}
+
+}  // namespace pc

@@ -1,0 +1,117 @@
+// Drive C: on a host folder. DOS sees 8.3 names: each host name keeps its upper-case form when
+// that is a valid 8.3 name and gets a VFAT-style alias otherwise (pc/dos_names.h); DOS names are
+// resolved back through the same table, so ROMAN.KDF opens roman.kdf. Dot-files are not listed;
+// folders below the root list "." and "..". Paths never leave the root.
+//
+// Each folder's table (host names, DOS names, types, sorted) is built from one read of the folder
+// and kept until the folder changes, so a listing and every name lookup in it cost one read of
+// the folder and one stat of it, whatever its size.
+//
+// A created file is written to a hidden temporary file beside its target and renamed over the
+// target only when it is closed and flushed without error; any failure removes the temporary file
+// and leaves the old file as it was.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "pc/dos_drive.h"
+#include "pc/dos_names.h"
+#include "pc/host_folder.h"
+
+namespace pc {
+
+class HostDosDrive : public DosDrive {
+ public:
+  explicit HostDosDrive(std::unique_ptr<HostFolder> folder);
+  // Discards the temporary files of created files that were never closed.
+  ~HostDosDrive() override;
+  HostDosDrive(const HostDosDrive&) = delete;
+  HostDosDrive& operator=(const HostDosDrive&) = delete;
+
+  std::string CurrentPath() const override;
+  // DOS service 3Bh: kDosOk, or kDosPathNotFound when path names no folder on the drive.
+  int ChangeDirectory(const std::string& path);
+
+  int FindFirst(const std::string& pattern, uint8_t mask, DiskTransferArea& dta) override;
+  int FindNext(DiskTransferArea& dta) override;
+
+  int OpenRead(const std::string& path, int& handle) override;
+  int Create(const std::string& path, int& handle) override;
+  int Read(int handle, uint8_t* buffer, std::size_t size, std::size_t& got) override;
+  int Write(int handle, const uint8_t* data, std::size_t size) override;
+  int Close(int handle) override;
+
+  HostFolder& Folder() { return *folder_; }
+
+ private:
+  struct Entry {
+    std::string host;  // the host name; "." and ".." for those entries
+    FcbName fcb;       // the DOS name
+    HostEntryType type;
+  };
+  struct Table {
+    std::string hostDir;
+    bool loaded = false;
+    std::vector<Entry> entries;   // ".", ".." (below the root), then by host name
+    std::vector<uint32_t> byFcb;  // indices of the named entries, sorted by DOS name
+    int64_t mtimeNs = 0;
+    uint64_t changeStamp = 0;
+    bool racy = false;  // built so soon after a change that a later one could share its mtime
+    uint64_t lastUse = 0;
+  };
+  struct Location {  // a resolved folder
+    uint32_t id = 0;
+    std::string hostDir;
+  };
+  struct OpenFile {
+    bool writing = false;
+    bool fdOpen = false;
+    bool failed = false;  // a write failed: the temporary file is gone, the close reports it
+    int fd = -1;
+    std::string tempPath;
+    std::string targetPath;
+    std::string targetDir;
+    bool keepMode = false;
+    uint32_t mode = 0;
+    uint32_t dirId = 0;
+  };
+
+  // Splits a DOS path into the DOS names of its folders, from the root, and its last component
+  // (not interpreted). "." and ".." are applied as they come; ".." at the root fails.
+  int ParsePath(const std::string& path, std::vector<std::string>& dirs, std::string& last) const;
+  static int AppendFolder(std::vector<std::string>& dirs, std::string_view part);
+  // ParsePath, and the folder found on the host.
+  int ResolvePath(const std::string& path, Location& folder, std::string& last);
+  int ResolveFolders(const std::vector<std::string>& dosDirs, Location& folder);
+  uint32_t IdFor(const std::string& hostDir);
+  // The folder's table, rebuilt when the folder changed (validate) or was dropped.
+  Table* GetTable(uint32_t id, bool validate);
+  int BuildTable(Table& table, const HostStat& dirStat);
+  void EvictTables();
+  const Entry* Lookup(const Table& table, const FcbName& name) const;
+  int ContinueSearch(DiskTransferArea& dta);
+  void Discard(OpenFile& file);
+  int FinishCreated(OpenFile& file);
+  int NewHandle(OpenFile file);
+
+  std::unique_ptr<HostFolder> folder_;
+  std::vector<std::string> current_;  // DOS names of the current folder, from the root
+  std::deque<Table> tables_;          // by folder id - 1
+  std::unordered_map<std::string, uint32_t> idByHostDir_;
+  uint64_t useCounter_ = 0;
+  std::map<int, OpenFile> files_;
+  int nextHandle_ = 5;  // DOS handles 0-4 are the standard devices
+};
+
+// Drive C: on the host folder rootDir. Null, with error set, when rootDir is not a readable
+// folder.
+std::unique_ptr<DosDrive> OpenHostDrive(const std::string& rootDir, std::string& error);
+
+}  // namespace pc

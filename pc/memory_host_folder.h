@@ -1,0 +1,112 @@
+// HostFolder as an in-memory tree, for tests: files, folders, symbolic links and entries that are
+// neither (FIFOs, devices), modes that are obeyed as for an ordinary user, a listing order that
+// can be reversed, a call count per operation and injected failures.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pc/host_folder.h"
+
+namespace pc {
+
+class MemoryHostFolder : public HostFolder {
+ public:
+  enum class Op {
+    List,
+    Stat,
+    OpenRead,
+    Read,
+    CreateTemporary,
+    Write,
+    Flush,
+    Close,
+    SetMode,
+    Rename,
+    Unlink,
+    SyncDirectory,
+    ResolveLink,
+  };
+
+  MemoryHostFolder();
+  ~MemoryHostFolder() override;
+
+  // --- Building the tree. Parents must exist. Paths are relative to the root. ---
+  void AddDirectory(const std::string& path, uint32_t mode = 0755);
+  void AddFile(const std::string& path, const std::string& bytes, uint32_t mode = 0644);
+  void AddSpecial(const std::string& path);  // a FIFO or device: listed, never readable
+  void AddSymlink(const std::string& path, const std::string& target);  // target from the root
+  void Remove(const std::string& path);
+  void ChangeMode(const std::string& path, uint32_t mode);
+  // List folders in descending name order instead of ascending.
+  void ReverseListing(bool reverse) { reverseListing_ = reverse; }
+
+  // --- Looking at it (links followed). ---
+  bool Exists(const std::string& path) const;
+  std::optional<std::string> Contents(const std::string& path) const;
+  uint32_t ModeOf(const std::string& path) const;
+  std::vector<std::string> Names(const std::string& dir) const;  // ascending
+  std::size_t OpenDescriptors() const { return open_.size(); }
+
+  // --- Calls and faults. ---
+  int Calls(Op op) const;
+  // The nth call of op from now on (1 = the next one) fails with error.
+  void FailCall(Op op, int nth, int error);
+
+  int ListDirectory(const std::string& dir, std::vector<HostEntry>& entries) override;
+  int Stat(const std::string& path, HostStat& stat) override;
+  int OpenRead(const std::string& path, int& fd) override;
+  int Read(int fd, uint8_t* buffer, std::size_t size, std::size_t& got) override;
+  int CreateTemporary(const std::string& dir, std::string& path, int& fd) override;
+  int Write(int fd, const uint8_t* data, std::size_t size) override;
+  int Flush(int fd) override;
+  int Close(int fd) override;
+  int SetMode(const std::string& path, uint32_t mode) override;
+  int Rename(const std::string& from, const std::string& to) override;
+  int Unlink(const std::string& path) override;
+  int SyncDirectory(const std::string& dir) override;
+  int ResolveLink(const std::string& path, std::string& target) override;
+  int64_t NowNs() override;
+
+ private:
+  enum class Kind { File, Directory, Special, Link };
+  struct Node;
+  using NodePtr = std::shared_ptr<Node>;
+  struct Node {
+    Kind kind = Kind::File;
+    uint32_t mode = 0644;
+    std::string data;                         // a file's bytes
+    std::map<std::string, NodePtr> children;  // a folder's entries
+    std::string target;                       // a link's target, from the root
+    int64_t mtimeNs = 0;
+    uint64_t inode = 0;
+  };
+  struct OpenFile {
+    NodePtr node;
+    std::size_t position = 0;
+    bool writable = false;
+  };
+
+  // Counts the call and returns the injected error for it, or 0.
+  int Enter(Op op);
+  int Find(const std::string& path, bool followLast, NodePtr& node, int depth = 0) const;
+  // The folder that holds path's last component, and that component.
+  int FindParent(const std::string& path, NodePtr& parent, std::string& name) const;
+  void Touch(Node& dir);
+  void Insert(const std::string& path, NodePtr node);
+
+  NodePtr root_;
+  std::map<int, OpenFile> open_;
+  int nextFd_ = 3;
+  int64_t clockNs_ = 0;
+  uint64_t nextInode_ = 1;
+  uint64_t tempCounter_ = 0;
+  bool reverseListing_ = false;
+  std::map<Op, int> calls_;
+  std::map<Op, std::map<int, int>> faults_;  // op -> call number -> errno
+};
+
+}  // namespace pc
