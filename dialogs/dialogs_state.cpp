@@ -1,7 +1,12 @@
 #include "dialogs/dialogs_state.h"
 
+#include "dialogs/name_list.h"
+
 namespace fenro {
 
-void ResetDialogsState() {}
+void ResetDialogsState() {
+  NameCount = 0;
+  DirectoryMode = false;
+}
 
 }  // namespace fenro
