@@ -1,0 +1,177 @@
+#include "host/terminal/key_decoder.h"
+
+#include <ncursesw/curses.h>
+
+#include <array>
+#include <string_view>
+
+#include "host/terminal/cp437.h"
+
+namespace host {
+namespace {
+
+constexpr uint8_t kEsc = 27;
+constexpr uint8_t kBackspace = 8;
+constexpr uint8_t kEnter = 13;
+constexpr uint8_t kCtrlBackslash = 28;  // Ctrl-Break on this keyboard
+
+// Keys with an ncurses key code of their own.
+struct NamedKey {
+  int cursesKey;
+  uint8_t scan;
+};
+const std::array kNamedKeys = {
+    NamedKey{KEY_UP, 72},     NamedKey{KEY_DOWN, 80},   NamedKey{KEY_LEFT, 75},
+    NamedKey{KEY_RIGHT, 77},  NamedKey{KEY_HOME, 71},   NamedKey{KEY_END, 79},
+    NamedKey{KEY_PPAGE, 73},  NamedKey{KEY_NPAGE, 81},  NamedKey{KEY_IC, 82},
+    NamedKey{KEY_DC, 83},     NamedKey{KEY_BTAB, 15},   NamedKey{KEY_F(11), 133},
+    NamedKey{KEY_F(12), 134}, NamedKey{KEY_A1, 71},     NamedKey{KEY_A3, 73},
+    NamedKey{KEY_B2, 76},     NamedKey{KEY_C1, 79},     NamedKey{KEY_C3, 81},
+    NamedKey{KEY_FIND, 71},   NamedKey{KEY_SELECT, 79},
+};
+
+// Sequences terminals send that a terminfo entry may not list (cursor keys in normal and
+// application mode, the rxvt and VT220 forms of Home and End, the VT100 F1-F4).
+struct ExtraSequence {
+  const char* sequence;
+  int cursesKey;
+};
+const std::array kExtraSequences = {
+    ExtraSequence{"\033[A", KEY_UP},      ExtraSequence{"\033OA", KEY_UP},
+    ExtraSequence{"\033[B", KEY_DOWN},    ExtraSequence{"\033OB", KEY_DOWN},
+    ExtraSequence{"\033[C", KEY_RIGHT},   ExtraSequence{"\033OC", KEY_RIGHT},
+    ExtraSequence{"\033[D", KEY_LEFT},    ExtraSequence{"\033OD", KEY_LEFT},
+    ExtraSequence{"\033[H", KEY_HOME},    ExtraSequence{"\033OH", KEY_HOME},
+    ExtraSequence{"\033[1~", KEY_HOME},   ExtraSequence{"\033[7~", KEY_HOME},
+    ExtraSequence{"\033[F", KEY_END},     ExtraSequence{"\033OF", KEY_END},
+    ExtraSequence{"\033[4~", KEY_END},    ExtraSequence{"\033[8~", KEY_END},
+    ExtraSequence{"\033[2~", KEY_IC},     ExtraSequence{"\033[3~", KEY_DC},
+    ExtraSequence{"\033[5~", KEY_PPAGE},  ExtraSequence{"\033[6~", KEY_NPAGE},
+    ExtraSequence{"\033[Z", KEY_BTAB},    ExtraSequence{"\033OP", KEY_F(1)},
+    ExtraSequence{"\033OQ", KEY_F(2)},    ExtraSequence{"\033OR", KEY_F(3)},
+    ExtraSequence{"\033OS", KEY_F(4)},    ExtraSequence{"\033[11~", KEY_F(1)},
+    ExtraSequence{"\033[12~", KEY_F(2)},  ExtraSequence{"\033[13~", KEY_F(3)},
+    ExtraSequence{"\033[14~", KEY_F(4)},  ExtraSequence{"\033[15~", KEY_F(5)},
+    ExtraSequence{"\033[17~", KEY_F(6)},  ExtraSequence{"\033[18~", KEY_F(7)},
+    ExtraSequence{"\033[19~", KEY_F(8)},  ExtraSequence{"\033[20~", KEY_F(9)},
+    ExtraSequence{"\033[21~", KEY_F(10)}, ExtraSequence{"\033[23~", KEY_F(11)},
+    ExtraSequence{"\033[24~", KEY_F(12)},
+};
+
+// Control-modified keys: terminfo names them as extended capabilities (screen's entry has none),
+// with the xterm sequence as the fallback.
+struct ControlKey {
+  const char* capability;
+  const char* xtermSequence;
+  uint8_t scan;
+};
+const std::array kControlKeys = {
+    ControlKey{"kLFT5", "\033[1;5D", 115}, ControlKey{"kRIT5", "\033[1;5C", 116},
+    ControlKey{"kEND5", "\033[1;5F", 117}, ControlKey{"kPRV5", "\033[5;5~", 132},
+    ControlKey{"kNXT5", "\033[6;5~", 118}, ControlKey{"kHOM5", "\033[1;5H", 119},
+};
+// Key codes for sequences this decoder defines itself, far above those ncurses hands out.
+constexpr int kOwnKeyBase = KEY_MAX + 0x400;
+
+// PC scan codes of the letter keys A..Z.
+constexpr std::array<uint8_t, 26> kLetterScan = {30, 48, 46, 32, 18, 33, 34, 35, 23,
+                                                 36, 37, 38, 50, 49, 24, 25, 16, 19,
+                                                 31, 20, 22, 47, 17, 45, 21, 44};
+
+bool Usable(const char* capability) {
+  return capability != nullptr && capability != reinterpret_cast<const char*>(-1) &&
+         *capability != '\0';
+}
+
+}  // namespace
+
+std::optional<uint8_t> AltLetterScanCode(uint32_t ch) {
+  if (ch >= 'a' && ch <= 'z') return kLetterScan[ch - 'a'];
+  if (ch >= 'A' && ch <= 'Z') return kLetterScan[ch - 'A'];
+  return std::nullopt;
+}
+
+void KeyDecoder::Setup() {
+  scanCodes_.clear();
+  for (const NamedKey& key : kNamedKeys) scanCodes_[key.cursesKey] = key.scan;
+  for (int f = 1; f <= 10; ++f) scanCodes_[KEY_F(f)] = static_cast<uint8_t>(58 + f);
+  for (const ExtraSequence& extra : kExtraSequences) {
+    if (key_defined(extra.sequence) == 0) define_key(extra.sequence, extra.cursesKey);
+  }
+  int ownKey = kOwnKeyBase;
+  for (const ControlKey& key : kControlKeys) {
+    char* fromTerminfo = tigetstr(key.capability);
+    int code = Usable(fromTerminfo) ? key_defined(fromTerminfo) : 0;
+    if (code <= 0) code = key_defined(key.xtermSequence);
+    if (code <= 0) code = ownKey++;
+    if (Usable(fromTerminfo) && key_defined(fromTerminfo) == 0) define_key(fromTerminfo, code);
+    if (key_defined(key.xtermSequence) == 0) define_key(key.xtermSequence, code);
+    scanCodes_[code] = key.scan;
+  }
+}
+
+std::optional<uint8_t> KeyDecoder::ScanCode(int cursesKey) const {
+  const auto it = scanCodes_.find(cursesKey);
+  if (it == scanCodes_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::optional<KeyDecoder::Event> KeyDecoder::Read(WINDOW* input, int timeoutMs) {
+  wtimeout(input, timeoutMs);
+  wint_t ch = 0;
+  const int status = wget_wch(input, &ch);
+  if (status == ERR) return std::nullopt;
+  return Event{status == KEY_CODE_YES, static_cast<uint32_t>(ch)};
+}
+
+bool KeyDecoder::ReadInto(WINDOW* input, int timeoutMs, pc::Machine& machine) const {
+  std::optional<Event> event = Read(input, timeoutMs);
+  if (!event) return false;
+  // ncurses hands over a lone Esc once its sequence wait has passed; a key already behind it
+  // came with it, as Alt-letter does. Esc Esc is two Escs.
+  while (!event->function && event->code == kEsc) {
+    std::optional<Event> next = Read(input, 0);
+    if (!next) {
+      machine.PushKey(kEsc);
+      return true;
+    }
+    if (!next->function) {
+      if (const auto scan = AltLetterScanCode(next->code)) {
+        machine.PushExtendedKey(*scan);
+        return true;
+      }
+    }
+    machine.PushKey(kEsc);
+    event = next;
+  }
+  Queue(*event, machine);
+  return true;
+}
+
+void KeyDecoder::Queue(const Event& event, pc::Machine& machine) const {
+  if (event.function) {
+    const int key = static_cast<int>(event.code);
+    if (key == KEY_BACKSPACE) {
+      machine.PushKey(kBackspace);
+    } else if (key == KEY_ENTER) {
+      machine.PushKey(kEnter);
+    } else if (const auto scan = ScanCode(key)) {
+      machine.PushExtendedKey(*scan);
+    }
+    return;  // other keys (resize, mouse, unknown functions) mean nothing to the program
+  }
+  const uint32_t ch = event.code;
+  if (ch == kCtrlBackslash) {
+    machine.PushBreak();
+  } else if (ch == 0x7F || ch == kBackspace) {
+    machine.PushKey(kBackspace);
+  } else if (ch == 0) {
+    machine.PushExtendedKey(3);  // Ctrl-@, as the PC keyboard reports it
+  } else if (ch < 0x20) {
+    machine.PushKey(static_cast<uint8_t>(ch));
+  } else if (const auto code = UnicodeToCp437(ch)) {
+    machine.PushKey(*code);
+  }
+}
+
+}  // namespace host

@@ -1,0 +1,319 @@
+#include "host/terminal/terminal_front_end.h"
+
+#include <langinfo.h>
+#include <ncursesw/curses.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/terminal/graphics_presenter.h"
+#include "host/terminal/terminal_output.h"
+
+namespace host {
+namespace {
+
+constexpr int kEscDelayMs = 25;
+constexpr int kPollMs = 50;  // how soon the wait loop notices a signal
+constexpr int kMinimumRows = 24;
+
+std::string Capability(const char* name) {
+  const char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
+  return value;
+}
+
+bool WindowSize(int fd, int& rows, int& columns) {
+  winsize size{};
+  if (fd < 0 || ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
+    return false;
+  }
+  rows = size.ws_row;
+  columns = size.ws_col;
+  return true;
+}
+
+}  // namespace
+
+std::string CheckTerminalUsable() {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    return "standard input and output must be a terminal (--keys and --dump run without "
+           "one)";
+  }
+  const char* codeset = nl_langinfo(CODESET);
+  if (codeset == nullptr || std::strcmp(codeset, "UTF-8") != 0) {
+    return std::string(
+               "the terminal needs a UTF-8 locale (such as LANG=C.UTF-8); the "
+               "current character set is ") +
+           (codeset != nullptr ? codeset : "unknown");
+  }
+  return {};
+}
+
+std::unique_ptr<TerminalFrontEnd> TerminalFrontEnd::Open(FILE* in, FILE* out,
+                                                         const TerminalOptions& options,
+                                                         std::string& error) {
+  std::unique_ptr<TerminalFrontEnd> front(new TerminalFrontEnd(options));
+  if (!front->Start(in, out, error)) return nullptr;
+  return front;
+}
+
+TerminalFrontEnd::TerminalFrontEnd(const TerminalOptions& options) : options_(options) {}
+
+bool TerminalFrontEnd::Start(FILE* in, FILE* out, std::string& error) {
+  inFile_ = in;
+  output_ = TerminalOutput::Start(fileno(out), error);
+  if (!output_) return false;
+  modes_.Save(fileno(in), fileno(out));
+  // Before newterm, so ncurses keeps its own handlers out of the way.
+  TerminalSignals::Install(modes_, fileno(out));
+  screen_ = newterm(nullptr, output_->CursesFile(), in);
+  if (screen_ == nullptr) {
+    const char* type = std::getenv("TERM");
+    error =
+        std::string("cannot use the terminal type \"") + (type ? type : "") + "\" (is TERM set?)";
+    TerminalSignals::Uninstall();
+    output_.reset();
+    return false;
+  }
+  set_term(screen_);
+  active_ = true;
+  // ncurses sets terminal modes on its output, which here is the relay pipe; the real terminal's
+  // modes are kept by TerminalModes.
+  modes_.EnterRaw();
+  raw();
+  noecho();
+  nonl();
+  set_escdelay(kEscDelayMs);
+  input_ = newpad(1, 1);
+  keypad(input_, TRUE);
+  const char* noColor = std::getenv("NO_COLOR");
+  if (has_colors() && !(noColor != nullptr && *noColor != '\0')) {
+    start_color();
+    depth_ = COLORS >= 16 ? ColourDepth::Sixteen : ColourDepth::Eight;
+  }
+  text_.Start(depth_);
+  cursorStyle_ = Capability("Ss");
+  cursorReset_ = Capability("Se");
+  TerminalSignals::SetCrashResetSequence(Capability("rmcup") + Capability("sgr0") +
+                                         Capability("cnorm") + Capability("rmkx") + cursorReset_);
+  keys_.Setup();
+  FitToTerminal();
+  return true;
+}
+
+TerminalFrontEnd::~TerminalFrontEnd() {
+  Restore();
+  if (input_ != nullptr) delwin(input_);
+  if (screen_ != nullptr) delscreen(screen_);
+  TerminalSignals::Uninstall();
+  output_.reset();
+}
+
+void TerminalFrontEnd::Restore() {
+  if (!active_) return;
+  active_ = false;
+  ShowCursor(CursorLook::Underline);
+  endwin();
+  output_->Flush();
+  modes_.RestoreSaved();
+}
+
+uint64_t TerminalFrontEnd::BytesWritten() const {
+  output_->Flush();
+  return output_->BytesRelayed();
+}
+
+void TerminalFrontEnd::FlushCurses() {
+  output_->Flush();
+}
+
+void TerminalFrontEnd::FitToTerminal() {
+  int rows = 0;
+  int columns = 0;
+  if (WindowSize(output_->TerminalFd(), rows, columns) ||
+      WindowSize(inFile_ ? fileno(inFile_) : -1, rows, columns)) {
+    resize_term(rows, columns);
+  }
+  fullRedraw_ = true;
+}
+
+void TerminalFrontEnd::ShowCursor(CursorLook look) {
+  if (cursorLookKnown_ && look == cursorLook_) return;
+  cursorLook_ = look;
+  cursorLookKnown_ = true;
+  if (look == CursorLook::Hidden) {
+    curs_set(0);
+    return;
+  }
+  if (cursorStyle_.empty()) {
+    curs_set(look == CursorLook::Block ? 2 : 1);
+    return;
+  }
+  curs_set(1);
+  // DECSCUSR 1: blinking block, 3: blinking underline, as the PC's cursor blinks.
+  putp(tiparm(cursorStyle_.c_str(), look == CursorLook::Block ? 1 : 3));
+}
+
+void TerminalFrontEnd::Present(pc::Machine& machine) {
+  cellsDrawn_ = 0;
+  if (!active_) return;
+  if (COLS < pc::kTextColumns || LINES < kMinimumRows) {
+    if (noticeShown_ && !fullRedraw_) return;
+    erase();
+    static const char* const kNotice[] = {"FENRO needs a window of at least 80 x 24 characters.",
+                                          "Please make the window larger."};
+    for (int line = 0; line < 2; ++line) {
+      const int length = static_cast<int>(std::strlen(kNotice[line]));
+      const int row = LINES / 2 - 1 + line;
+      mvaddnstr(row < 0 ? 0 : row, COLS > length ? (COLS - length) / 2 : 0, kNotice[line], COLS);
+    }
+    if (fullRedraw_) clearok(curscr, TRUE);
+    noticeShown_ = true;
+    fullRedraw_ = false;
+    ShowCursor(CursorLook::Hidden);
+    leaveok(stdscr, TRUE);
+    wnoutrefresh(stdscr);
+    doupdate();
+    return;
+  }
+  if (noticeShown_) {
+    noticeShown_ = false;
+    fullRedraw_ = true;
+  }
+
+  const pc::DisplayForm form = machine.Form();
+  const int cursorColumn = machine.CursorColumn();
+  const int cursorRow = machine.CursorRow();
+  const uint16_t cursorShape = machine.CursorShape();
+  if (hadPresent_ && !fullRedraw_ && machine.DisplayGeneration() == shownGeneration_ &&
+      form == shownForm_ && cursorColumn == shownCursorColumn_ && cursorRow == shownCursorRow_ &&
+      cursorShape == shownCursorShape_) {
+    return;
+  }
+
+  const int visibleRows = LINES > pc::kTextRows ? pc::kTextRows : LINES;  // 24 leaves out the last
+  const int originRow = (LINES - visibleRows) / 2;
+  const int originColumn = (COLS - pc::kTextColumns) / 2;
+  const bool redraw = fullRedraw_ || !hadPresent_;
+  if (fullRedraw_) {
+    erase();
+    if (hadPresent_) clearok(curscr, TRUE);  // the terminal's contents are unknown now
+    text_.Invalidate();
+    cursorLookKnown_ = false;
+  }
+
+  CursorLook look = CursorLook::Hidden;
+  if (form == pc::DisplayForm::Text) {
+    cellsDrawn_ = text_.Draw(machine, originColumn, originRow, visibleRows);
+    const int startLine = cursorShape >> 8;
+    const int cellLines = machine.GetAdapter() == pc::Adapter::Colour ? 8 : 14;
+    const bool onScreen = cursorColumn >= 0 && cursorColumn < pc::kTextColumns && cursorRow >= 0 &&
+                          cursorRow < visibleRows;
+    if ((startLine & 0x20) == 0 && onScreen) {
+      look = (startLine & 0x1F) < cellLines / 2 ? CursorLook::Block : CursorLook::Underline;
+    }
+  } else {
+    GraphicsArea area;
+    area.originColumn = originColumn;
+    area.originRow = originRow;
+    area.columns = pc::kTextColumns;
+    area.rows = visibleRows;
+    area.redraw = redraw || shownForm_ != form;
+    PresentGraphics(machine, area, options_, *output_);
+    text_.Invalidate();
+  }
+  ShowCursor(look);
+  if (look == CursorLook::Hidden) {
+    leaveok(stdscr, TRUE);
+  } else {
+    leaveok(stdscr, FALSE);
+    move(originRow + cursorRow, originColumn + cursorColumn);
+  }
+  wnoutrefresh(stdscr);
+  doupdate();
+
+  hadPresent_ = true;
+  fullRedraw_ = false;
+  shownGeneration_ = machine.DisplayGeneration();
+  shownForm_ = form;
+  shownCursorColumn_ = cursorColumn;
+  shownCursorRow_ = cursorRow;
+  shownCursorShape_ = cursorShape;
+}
+
+void TerminalFrontEnd::HandleSignals(pc::Machine& machine) {
+  if (const int signo = TerminalSignals::TakeEndSignal()) {
+    Restore();
+    throw pc::ProgramExit{128 + signo};
+  }
+  if (TerminalSignals::TakeStop()) {
+    Suspend();
+    TerminalSignals::StopProcess();
+    Resume();
+    Present(machine);
+  }
+  if (TerminalSignals::TakeContinue()) {
+    // Stopped by SIGSTOP and continued: the shell may have changed the modes and the screen.
+    Resume();
+    Present(machine);
+  }
+  if (TerminalSignals::TakeResize()) {
+    FitToTerminal();
+    Present(machine);
+  }
+}
+
+void TerminalFrontEnd::Suspend() {
+  if (!active_) return;
+  ShowCursor(CursorLook::Underline);
+  endwin();
+  FlushCurses();
+  modes_.RestoreSaved();
+}
+
+void TerminalFrontEnd::Resume() {
+  if (!active_) return;
+  TerminalSignals::TakeContinue();
+  modes_.EnterRaw();
+  cursorLookKnown_ = false;
+  FitToTerminal();  // the next present leaves endwin's state and repaints everything
+}
+
+void TerminalFrontEnd::WaitForKey(pc::Machine& machine) {
+  Present(machine);
+  while (!machine.KeyWaiting()) {
+    HandleSignals(machine);
+    if (!active_) throw pc::ProgramExit{1};  // restored from outside: no terminal to read
+    keys_.ReadInto(input_, kPollMs, machine);
+  }
+}
+
+void TerminalFrontEnd::Sleep(pc::Machine& machine, int ms) {
+  Present(machine);
+  using Clock = std::chrono::steady_clock;
+  const auto end = Clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    HandleSignals(machine);
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+    if (left <= 0) break;
+    poll(nullptr, 0, static_cast<int>(left < kPollMs ? left : kPollMs));
+  }
+}
+
+void TerminalFrontEnd::ToneChanged(pc::Machine& machine, int frequency) {
+  (void)machine;
+  // The terminal has one sound: a bell when the speaker starts from silence.
+  if (frequency != 0 && lastTone_ == 0 && active_) beep();
+  lastTone_ = frequency;
+}
+
+void TerminalFrontEnd::Finish(pc::Machine& machine) {
+  Present(machine);
+}
+
+}  // namespace host

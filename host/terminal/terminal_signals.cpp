@@ -1,0 +1,180 @@
+#include "host/terminal/terminal_signals.h"
+
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace host {
+namespace {
+
+termios gSavedIn;
+termios gSavedOut;
+termios gRawIn;
+
+// Everything a crash handler needs, prepared before any signal can arrive.
+struct CrashState {
+  int inFd = -1;
+  int outFd = -1;
+  bool haveIn = false;
+  bool haveOut = false;
+  int terminalFd = -1;
+  std::array<char, 256> reset{};
+  volatile sig_atomic_t resetLength = 0;
+};
+CrashState gCrash;
+
+volatile sig_atomic_t gEndSignal = 0;
+volatile sig_atomic_t gStop = 0;
+volatile sig_atomic_t gContinue = 0;
+volatile sig_atomic_t gResize = 0;
+bool gInstalled = false;
+
+constexpr std::array kEndSignals = {SIGINT, SIGTERM, SIGHUP};
+constexpr std::array kCrashSignals = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT};
+constexpr std::array kFlagSignals = {SIGTSTP, SIGCONT, SIGWINCH};
+constexpr int kMaxSignal = 65;
+struct sigaction gPrevious[kMaxSignal];
+
+void OnEndSignal(int signo) {
+  gEndSignal = signo;
+}
+
+void OnFlagSignal(int signo) {
+  if (signo == SIGTSTP) gStop = 1;
+  if (signo == SIGCONT) gContinue = 1;
+  if (signo == SIGWINCH) gResize = 1;
+}
+
+void OnCrashSignal(int signo) {
+  // SA_RESETHAND has put the default action back; restore the terminal, then die of the signal.
+  const auto length = static_cast<size_t>(gCrash.resetLength);
+  if (gCrash.terminalFd >= 0 && length > 0) {
+    ssize_t ignored = write(gCrash.terminalFd, gCrash.reset.data(), length);
+    (void)ignored;
+  }
+  if (gCrash.haveOut) tcsetattr(gCrash.outFd, TCSANOW, &gSavedOut);
+  if (gCrash.haveIn) tcsetattr(gCrash.inFd, TCSANOW, &gSavedIn);
+  raise(signo);
+}
+
+void Handle(int signo, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;  // no SA_RESTART: a blocked read or poll returns, so the loop looks
+  sigaction(signo, &action, &gPrevious[signo]);
+}
+
+}  // namespace
+
+void TerminalModes::Save(int inFd, int outFd) {
+  inFd_ = inFd;
+  outFd_ = outFd;
+  haveIn_ = inFd >= 0 && isatty(inFd) && tcgetattr(inFd, &gSavedIn) == 0;
+  haveOut_ = outFd >= 0 && isatty(outFd) && tcgetattr(outFd, &gSavedOut) == 0;
+  if (haveIn_) {
+    gRawIn = gSavedIn;
+    gRawIn.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
+                                             ICRNL | IXON | IXOFF);
+    gRawIn.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    gRawIn.c_cflag |= CS8;
+    gRawIn.c_cc[VMIN] = 1;
+    gRawIn.c_cc[VTIME] = 0;
+  }
+}
+
+void TerminalModes::EnterRaw() const {
+  if (haveIn_) tcsetattr(inFd_, TCSADRAIN, &gRawIn);
+  if (haveOut_) {
+    // Read back: when input and output are the same terminal this already holds the raw input.
+    termios out{};
+    if (tcgetattr(outFd_, &out) == 0) {
+      out.c_oflag &= ~static_cast<tcflag_t>(ONLCR | OCRNL);
+      tcsetattr(outFd_, TCSADRAIN, &out);
+    }
+  }
+}
+
+void TerminalModes::RestoreSaved() const {
+  if (haveOut_) tcsetattr(outFd_, TCSADRAIN, &gSavedOut);
+  if (haveIn_) tcsetattr(inFd_, TCSADRAIN, &gSavedIn);
+}
+
+void TerminalSignals::Install(const TerminalModes& modes, int terminalFd) {
+  if (gInstalled) Uninstall();
+  gCrash.inFd = modes.inFd_;
+  gCrash.outFd = modes.outFd_;
+  gCrash.haveIn = modes.haveIn_;
+  gCrash.haveOut = modes.haveOut_;
+  gCrash.terminalFd = terminalFd;
+  gCrash.resetLength = 0;
+  gEndSignal = 0;
+  gStop = 0;
+  gContinue = 0;
+  gResize = 0;
+  for (int signo : kEndSignals) Handle(signo, OnEndSignal, 0);
+  for (int signo : kFlagSignals) Handle(signo, OnFlagSignal, 0);
+  for (int signo : kCrashSignals) Handle(signo, OnCrashSignal, SA_RESETHAND | SA_NODEFER);
+  gInstalled = true;
+}
+
+void TerminalSignals::SetCrashResetSequence(std::string_view bytes) {
+  gCrash.resetLength = 0;
+  const size_t length = std::min(bytes.size(), gCrash.reset.size());
+  std::memcpy(gCrash.reset.data(), bytes.data(), length);
+  gCrash.resetLength = static_cast<sig_atomic_t>(length);
+}
+
+void TerminalSignals::Uninstall() {
+  if (!gInstalled) return;
+  for (int signo : kEndSignals) sigaction(signo, &gPrevious[signo], nullptr);
+  for (int signo : kFlagSignals) sigaction(signo, &gPrevious[signo], nullptr);
+  for (int signo : kCrashSignals) sigaction(signo, &gPrevious[signo], nullptr);
+  gCrash.resetLength = 0;
+  gInstalled = false;
+}
+
+int TerminalSignals::TakeEndSignal() {
+  const int signo = gEndSignal;
+  gEndSignal = 0;
+  return signo;
+}
+
+bool TerminalSignals::TakeStop() {
+  const bool stop = gStop != 0;
+  gStop = 0;
+  return stop;
+}
+
+bool TerminalSignals::TakeContinue() {
+  const bool cont = gContinue != 0;
+  gContinue = 0;
+  return cont;
+}
+
+bool TerminalSignals::TakeResize() {
+  const bool resize = gResize != 0;
+  gResize = 0;
+  return resize;
+}
+
+void TerminalSignals::StopProcess() {
+  struct sigaction ours {};
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  sigaction(SIGTSTP, &byDefault, &ours);
+  sigset_t tstp, previous;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &tstp, &previous);
+  raise(SIGTSTP);  // stops here until SIGCONT
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  sigaction(SIGTSTP, &ours, nullptr);
+}
+
+}  // namespace host

@@ -1,0 +1,47 @@
+// The terminal's modes and the signals that must not leave it in raw mode. Handlers only record
+// what happened; the front-end's wait loop acts on it. A crash signal cannot wait for the loop, so
+// its handler puts back the saved terminal modes and writes a short, prepared reset sequence (only
+// async-signal-safe calls), then lets the signal's default action happen.
+#pragma once
+
+#include <string_view>
+
+namespace host {
+
+// The saved and the raw modes of the terminal's input and output descriptors. Descriptors that
+// are no terminals (pipes in tests) are left alone.
+class TerminalModes {
+ public:
+  void Save(int inFd, int outFd);
+  // Input: raw, no echo, no CR to NL, no flow control, no signal keys. Output: no NL to CR NL,
+  // as ncurses expects after nonl().
+  void EnterRaw() const;
+  void RestoreSaved() const;
+
+ private:
+  friend class TerminalSignals;
+  int inFd_ = -1;
+  int outFd_ = -1;
+  bool haveIn_ = false;
+  bool haveOut_ = false;
+};
+
+// Which signal ends the run, if one came: SIGINT, SIGTERM or SIGHUP, else 0.
+class TerminalSignals {
+ public:
+  // Installs the handlers (keeping the previous ones) for one terminal at a time.
+  static void Install(const TerminalModes& modes, int terminalFd);
+  // The bytes a crash handler writes to the terminal (exit the alternate screen, show the
+  // cursor, reset attributes); kept to a fixed buffer.
+  static void SetCrashResetSequence(std::string_view bytes);
+  static void Uninstall();
+
+  static int TakeEndSignal();
+  static bool TakeStop();      // SIGTSTP from outside (the terminal's own Ctrl-Z is a key)
+  static bool TakeContinue();  // SIGCONT
+  static bool TakeResize();    // SIGWINCH
+  // Stops the process as SIGTSTP would, with the handler out of the way; returns on SIGCONT.
+  static void StopProcess();
+};
+
+}  // namespace host

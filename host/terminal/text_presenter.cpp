@@ -1,0 +1,66 @@
+#include "host/terminal/text_presenter.h"
+
+#include <ncursesw/curses.h>
+
+#include "host/terminal/cp437.h"
+
+namespace host {
+
+void TextPresenter::Start(ColourDepth depth) {
+  depth_ = depth;
+  pairs_.fill(0);
+  nextPair_ = 1;
+  valid_ = false;
+}
+
+short TextPresenter::PairFor(int foreground, int background) {
+  short& pair = pairs_[foreground * 8 + background];
+  if (pair == 0) {
+    if (nextPair_ < COLOR_PAIRS) {
+      pair = nextPair_++;
+      init_pair(pair, static_cast<short>(foreground), static_cast<short>(background));
+    } else {
+      return 0;  // a terminal with very few pairs: the default colours
+    }
+  }
+  return pair;
+}
+
+int TextPresenter::Draw(const pc::Machine& machine, int originColumn, int originRow,
+                        int visibleRows) {
+  if (machine.GetAdapter() != adapter_) {
+    adapter_ = machine.GetAdapter();
+    valid_ = false;
+  }
+  int drawn = 0;
+  for (int row = 0; row < visibleRows; ++row) {
+    for (int column = 0; column < pc::kTextColumns; ++column) {
+      const uint8_t code = machine.TextChar(column, row);
+      const uint8_t attribute = machine.TextAttr(column, row);
+      const auto cell = static_cast<uint16_t>(code << 8 | attribute);
+      uint16_t& shown = shown_[row * pc::kTextColumns + column];
+      if (valid_ && shown == cell) continue;
+      shown = cell;
+      ++drawn;
+
+      const CellStyle style = StyleForAttribute(attribute, adapter_, depth_);
+      attr_t attrs = A_NORMAL;
+      if (style.bold) attrs |= A_BOLD;
+      if (style.blink) attrs |= A_BLINK;
+      if (style.reverse) attrs |= A_REVERSE;
+      if (style.underline) attrs |= A_UNDERLINE;
+      const short pair = style.foreground >= 0 ? PairFor(style.foreground, style.background) : 0;
+      // 00h and FFh are blanks on the PC screen; so is any character that must not show.
+      char32_t picture = Cp437ToUnicode(code);
+      if (code == 0x00 || code == 0xFF || style.invisible) picture = U' ';
+      const wchar_t text[2] = {static_cast<wchar_t>(picture), L'\0'};
+      cchar_t cchar;
+      setcchar(&cchar, text, attrs, pair, nullptr);
+      mvadd_wch(originRow + row, originColumn + column, &cchar);
+    }
+  }
+  valid_ = true;
+  return drawn;
+}
+
+}  // namespace host

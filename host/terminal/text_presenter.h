@@ -1,0 +1,34 @@
+// Draws the machine's 80 x 25 text screen into ncurses' standard screen, touching only the cells
+// that changed since the last draw.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "host/terminal/cell_style.h"
+#include "pc/machine.h"
+
+namespace host {
+
+class TextPresenter {
+ public:
+  // Call after ncurses has started (and start_color, when depth is not None).
+  void Start(ColourDepth depth);
+  // The next Draw redraws every cell (after a resize, a picture, a suspension).
+  void Invalidate() { valid_ = false; }
+  // Draws rows 0..visibleRows-1 with the top left at the given terminal cell, in the looks of the
+  // machine's adapter. Returns the number of cells drawn.
+  int Draw(const pc::Machine& machine, int originColumn, int originRow, int visibleRows);
+
+ private:
+  short PairFor(int foreground, int background);
+
+  ColourDepth depth_ = ColourDepth::None;
+  pc::Adapter adapter_ = pc::Adapter::Colour;
+  std::array<uint16_t, pc::kTextColumns * pc::kTextRows> shown_{};  // character << 8 | attribute
+  bool valid_ = false;
+  std::array<short, 16 * 8> pairs_{};  // 0: not yet made
+  short nextPair_ = 1;
+};
+
+}  // namespace host
