@@ -1,0 +1,93 @@
+// A drive C: on an in-memory folder, and helpers to list it the way the directory scan does.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "pc/host_dos_drive.h"
+#include "pc/memory_host_folder.h"
+
+namespace pc {
+
+struct Found {
+  std::string name;
+  uint8_t attribute;
+  bool operator==(const Found&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const Found& found) {
+  return out << found.name << "/" << std::hex << int{found.attribute} << std::dec;
+}
+
+// Every entry FindFirst and FindNext give, and the code that ended the search.
+inline std::pair<std::vector<Found>, int> ListAll(DosDrive& drive, const std::string& pattern,
+                                                  uint8_t mask = 0x13) {
+  std::vector<Found> found;
+  DiskTransferArea dta;
+  int code = drive.FindFirst(pattern, mask, dta);
+  while (code == kDosOk) {
+    found.push_back({dta.Name(), dta.Attribute()});
+    code = drive.FindNext(dta);
+  }
+  return {found, code};
+}
+
+inline std::vector<std::string> NamesOf(const std::vector<Found>& found) {
+  std::vector<std::string> names;
+  for (const Found& f : found) names.push_back(f.name);
+  return names;
+}
+
+// Hands the drive a folder the test keeps, so the folder can be looked at after the drive is
+// gone.
+class BorrowedFolder : public HostFolder {
+ public:
+  explicit BorrowedFolder(HostFolder& folder) : folder_(folder) {}
+  int ListDirectory(const std::string& d, std::vector<HostEntry>& e) override {
+    return folder_.ListDirectory(d, e);
+  }
+  int Stat(const std::string& p, HostStat& s) override { return folder_.Stat(p, s); }
+  int OpenRead(const std::string& p, int& fd) override { return folder_.OpenRead(p, fd); }
+  int Read(int fd, uint8_t* b, std::size_t n, std::size_t& got) override {
+    return folder_.Read(fd, b, n, got);
+  }
+  int CreateTemporary(const std::string& d, std::string& p, int& fd) override {
+    return folder_.CreateTemporary(d, p, fd);
+  }
+  int Write(int fd, const uint8_t* b, std::size_t n) override { return folder_.Write(fd, b, n); }
+  int Flush(int fd) override { return folder_.Flush(fd); }
+  int Close(int fd) override { return folder_.Close(fd); }
+  int SetMode(const std::string& p, uint32_t m) override { return folder_.SetMode(p, m); }
+  int Rename(const std::string& f, const std::string& t) override { return folder_.Rename(f, t); }
+  int Unlink(const std::string& p) override { return folder_.Unlink(p); }
+  int SyncDirectory(const std::string& d) override { return folder_.SyncDirectory(d); }
+  int ResolveLink(const std::string& p, std::string& t) override {
+    return folder_.ResolveLink(p, t);
+  }
+  int64_t NowNs() override { return folder_.NowNs(); }
+
+ private:
+  HostFolder& folder_;
+};
+
+class MemoryDriveTest : public ::testing::Test {
+ protected:
+  MemoryDriveTest()
+      : host(std::make_unique<MemoryHostFolder>()),
+        drive(std::make_unique<HostDosDrive>(std::make_unique<BorrowedFolder>(*host))) {}
+
+  std::vector<std::string> List(const std::string& pattern, uint8_t mask = 0x13) {
+    auto [found, code] = ListAll(*drive, pattern, mask);
+    EXPECT_EQ(code, kDosNoMoreFiles) << pattern;
+    return NamesOf(found);
+  }
+
+  std::unique_ptr<MemoryHostFolder> host;
+  std::unique_ptr<HostDosDrive> drive;
+};
+
+}  // namespace pc

@@ -1,0 +1,177 @@
+#include "pc/dos_names.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace pc {
+namespace {
+
+std::string Fcb(const FcbName& fcb) {
+  return std::string(fcb.begin(), fcb.end());
+}
+
+TEST(DosNamesTest, PatternsTakeTheFcbForm) {
+  struct Case {
+    const char* pattern;
+    const char* fcb;
+  };
+  const Case cases[] = {
+      {"*", "????????   "},         {"*.*", "???????????"},
+      {"*.KD?", "????????KD?"},     {"roman.kdf", "ROMAN   KDF"},
+      {"ab*cd.k*x", "AB??????K??"}, {"LONGFONTNAME.KDFX", "LONGFONTKDF"},
+      {"NAME.", "NAME       "},     {"?", "?          "},
+      {"*.", "????????   "},
+  };
+  for (const Case& c : cases) {
+    FcbName fcb;
+    ASSERT_TRUE(ToFcbPattern(c.pattern, fcb)) << c.pattern;
+    EXPECT_EQ(Fcb(fcb), c.fcb) << c.pattern;
+  }
+}
+
+TEST(DosNamesTest, MalformedPatternsAreRefused) {
+  for (const char* pattern : {"A.B.C", ".X", "", ".", "..", "A+B", "A B", "A\"B", "A|B.KDF"}) {
+    FcbName fcb;
+    EXPECT_FALSE(ToFcbPattern(pattern, fcb)) << pattern;
+  }
+}
+
+TEST(DosNamesTest, WildcardsMatchNameAndExtensionSeparately) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"*", "X", true},
+      {"*", "X.KD", false},
+      {"*", ".", true},
+      {"*", "..", true},
+      {"*.*", "X.KDF", true},
+      {"*.*", "X", true},
+      {"*.KD?", "X.KD", true},
+      {"*.KD?", "X.KDF", true},
+      {"*.KD?", "X.K", false},
+      {"*.KD?", "X", false},
+      {"*.KD?", ".", false},
+      {"A?", "A", true},
+      {"A?", "AB", true},
+      {"A?", "ABC", false},
+      {"ROMAN.KDF", "ROMAN.KDF", true},
+      {"ROMAN.KDF", "ROMAN2.KDF", false},
+      {"R*.K", "ROMAN.K", true},
+      {"R*.K", "ROMAN.KD", false},
+  };
+  for (const Case& c : cases) {
+    FcbName pattern;
+    ASSERT_TRUE(ToFcbPattern(c.pattern, pattern)) << c.pattern;
+    EXPECT_EQ(MatchesFcbPattern(pattern, ToFcbName(c.name)), c.matches)
+        << c.pattern << " against " << c.name;
+  }
+}
+
+TEST(DosNamesTest, FcbFormRoundTrips) {
+  for (const char* name : {"ROMAN.KDF", "A", "ABCDEFGH.XYZ", "X.K", ".", ".."}) {
+    EXPECT_EQ(FromFcbName(ToFcbName(name)), name);
+  }
+}
+
+TEST(DosNamesTest, AttributeMaskRules) {
+  struct Case {
+    uint8_t attribute;
+    uint8_t mask;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {0x20, 0x13, true}, {0x21, 0x13, true},  {0x10, 0x13, true},  {0x12, 0x13, true},
+      {0x02, 0x13, true}, {0x04, 0x13, false}, {0x24, 0x13, false}, {0x08, 0x13, false},
+      {0x20, 0x00, true}, {0x21, 0x00, true},  {0x10, 0x00, false}, {0x02, 0x00, false},
+      {0x10, 0x10, true}, {0x20, 0x08, false}, {0x10, 0x08, false}, {0x08, 0x08, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(AttributeAllowed(c.attribute, c.mask), c.allowed)
+        << std::hex << int{c.attribute} << " with mask " << int{c.mask};
+  }
+}
+
+TEST(DosNamesTest, NormalizingUpperCasesDropsATrailingDotAndCutsNothing) {
+  struct Case {
+    const char* component;
+    bool valid;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"roman.kdf", true, "ROMAN.KDF"},
+      {"NAME.", true, "NAME"},
+      {"a~1.k_f", true, "A~1.K_F"},
+      {"A.B.C", false, ""},
+      {"LONGFONTNAME", false, ""},
+      {"A.KDFX", false, ""},
+      {"", false, ""},
+      {".", false, ""},
+      {"A*", false, ""},
+      {"A?.KDF", false, ""},
+      {"A B", false, ""},
+      {".KDF", false, ""},
+  };
+  for (const Case& c : cases) {
+    std::string name;
+    EXPECT_EQ(NormalizeDosName(c.component, name), c.valid) << c.component;
+    if (c.valid) {
+      EXPECT_EQ(name, c.name) << c.component;
+    }
+  }
+}
+
+// Each case: host names of one folder, in ascending order, and the DOS names they get.
+TEST(DosNamesTest, AliasesFollowTheVfatRule) {
+  struct Case {
+    std::vector<std::string> hosts;
+    std::vector<std::string> aliases;
+  };
+  const Case cases[] = {
+      {{"roman.kdf"}, {"ROMAN.KDF"}},
+      {{"README"}, {"README"}},
+      {{"my font.kdf"}, {"MYFONT.KDF"}},  // spaces dropped; it fits, so no tail
+      {{"longfontname.kdf"}, {"LONGFO~1.KDF"}},
+      {{"font.kdfx"}, {"FONT~1.KDF"}},
+      {{"a.b.c"}, {"AB.C"}},  // all dots but the last dropped
+      {{"name."}, {"NAME"}},
+      {{"x[1];,+=.kd"}, {"X_1_____.KD"}},
+      {{"caf\xc3\xa9.kdf"}, {"CAF_.KDF"}},  // one "_" for the two bytes of e acute
+      {{"a*b?c"}, {"A_B_C"}},
+      {{"very long name with spaces.txt"}, {"VERYLO~1.TXT"}},
+      // Clashes after upper-casing: the lowest host name keeps the name.
+      {{"FONT.KDF", "Font.kdf", "font.kdf"}, {"FONT.KDF", "FONT~1.KDF", "FONT~2.KDF"}},
+      // A real name of the alias form keeps it, though it sorts after the long name.
+      {{"longfontname.kdf", "longfo~1.kdf"}, {"LONGFO~2.KDF", "LONGFO~1.KDF"}},
+      // A name that is a DOS name already wins over one that only converts to it.
+      {{"my font.kdf", "myfont.kdf"}, {"MYFONT~1.KDF", "MYFONT.KDF"}},
+      {{"long name one.kdf", "long name two.kdf"}, {"LONGNA~1.KDF", "LONGNA~2.KDF"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(AssignAliases(c.hosts), c.aliases) << c.hosts.front();
+  }
+}
+
+TEST(DosNamesTest, ManySimilarNamesGetDistinctValidAliases) {
+  std::vector<std::string> hosts;
+  for (int i = 0; i < 20000; ++i) hosts.push_back("long file name " + std::to_string(i) + ".kdf");
+  std::sort(hosts.begin(), hosts.end());
+  const std::vector<std::string> aliases = AssignAliases(hosts);
+  ASSERT_EQ(aliases.size(), hosts.size());
+  std::set<std::string> seen;
+  for (const std::string& alias : aliases) {
+    EXPECT_TRUE(IsValidDosName(alias)) << alias;
+    EXPECT_TRUE(seen.insert(alias).second) << alias;
+  }
+  EXPECT_EQ(aliases[0], "LONGFI~1.KDF");
+  EXPECT_EQ(aliases[9], "LONGF~10.KDF");  // the base shrinks as the number grows
+  EXPECT_EQ(aliases[99], "LONG~100.KDF");
+}
+
+}  // namespace
+}  // namespace pc
