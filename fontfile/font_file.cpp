@@ -1,12 +1,130 @@
 #include "fontfile/font_file.h"
 
+#include <cstdint>
+
+#include "app/settings.h"
+#include "dialogs/message_box.h"
+#include "dialogs/name_prompt.h"
+#include "editor/editor_screen.h"
+#include "editor/glyph.h"
+#include "fontfile/font_name.h"
+#include "screen/keys.h"
+#include "screen/screen_writer.h"
+#include "screen/text.h"
+
 namespace fenro {
 
-// Until fonts are read from disk the editor works on the all-blank font it starts with.
-void GetFont() {}
+std::string FontName;
+std::string FontPath;
+FileVar FontFile;
 
-void SaveFont() {}
+namespace {
 
-void ResetFontFileState() {}
+const std::string kFontPattern = "KD?";
+constexpr int kNameRow = 2;
+
+uint8_t* FontBytes() {
+  return reinterpret_cast<uint8_t*>(TheFont.data());
+}
+
+std::string ReadFailureText(const std::string& path) {
+  return "** Unable to read> " + path + " **";
+}
+
+std::string WriteFailureText(const std::string& path) {
+  return "Unable to write to file : " + path;
+}
+
+// Asks for the name with the font directory pointed at StartDir, completes it and builds
+// FontPath. False when the path would not fit a working string: FontPath then holds as much of
+// it as fits, and nothing may be opened.
+bool ChooseFontName(bool saveMode) {
+  const std::string keptFontDir = FontDir;
+  FontDir = StartDir;
+  if (FontDir.empty() || FontDir.back() != '\\') FontDir += '\\';
+  NamePrompt(FontName, kFontPattern, saveMode);
+  FontDir = keptFontDir;
+
+  const std::string completed = CompleteFontName(FontName);
+  const std::string path = JoinFontPath(StartDir, completed);
+  // A name too long for a path can never be opened, so keeping only its first 240 characters
+  // for the next prompt cannot lead to another file.
+  FontName = Cut(completed);
+  FontPath = Cut(path);
+  return path.size() <= kMaxText;
+}
+
+}  // namespace
+
+void CheckIo() {
+  IoFailed = IoResult() != 0;
+}
+
+void GetFont() {
+  UseNormalAttr();
+  const bool fits = ChooseFontName(false);
+  // The old font is never kept: from here on the font is the file's bytes, or blank.
+  for (Glyph& glyph : TheFont) glyph.fill(0);
+  if (LastKey == KeyEsc) return;
+  if (!fits) {
+    MessageBox(ReadFailureText(FontPath));
+    return;
+  }
+  ReadFont(FontPath);
+}
+
+void ReadFont(const std::string& path) {
+  IoFailed = false;
+  FileAssign(FontFile, path);
+  FileOpenRead(FontFile, kFontFileBytes);
+  CheckIo();
+  if (IoFailed) {
+    MessageBox(ReadFailureText(path));
+    return;
+  }
+  DrawBanner();
+  WriteAt("** Reading " + path + " Char Font **", 1, kNameRow);
+  // A short file fills the font from the start and leaves the rest blank; a longer one gives its
+  // first 12288 bytes. Neither is reported.
+  FileReadRecord(FontFile, FontBytes());
+  CheckIo();
+  FileClose(FontFile);
+  CheckIo();
+}
+
+void SaveFont() {
+  UseNormalAttr();
+  DrawBanner();
+  WriteAt("SAVE: Name of Font ? ", 1, kNameRow);
+  const bool fits = ChooseFontName(true);
+  if (LastKey == KeyEsc) return;
+  if (!fits) {
+    MessageBox(WriteFailureText(FontPath));
+    return;
+  }
+  IoFailed = false;
+  FileAssign(FontFile, FontPath);
+  FileCreate(FontFile, kFontFileBytes);
+  CheckIo();
+  if (IoFailed) {
+    MessageBox(WriteFailureText(FontPath));
+    return;
+  }
+  // The drive writes into a temporary file and puts it in place only when the close succeeds.
+  // The close comes even after a failed write, so that the drive discards that file; either
+  // failure is reported, once.
+  FileWriteRecord(FontFile, FontBytes());
+  CheckIo();
+  const bool writeFailed = IoFailed;
+  FileClose(FontFile);
+  CheckIo();
+  if (writeFailed || IoFailed) MessageBox(WriteFailureText(FontPath));
+}
+
+void ResetFontFileState() {
+  FontName.clear();
+  FontPath.clear();
+  FontFile = FileVar{};
+}
 
 }  // namespace fenro

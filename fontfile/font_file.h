@@ -1,11 +1,38 @@
-// The font file and the Get and Save commands.
+// The font file and the Get and Save commands. A font file is exactly the 12288 bytes of TheFont,
+// 256 glyphs of 48 bytes in code order, with no header; it is read and written in the directory
+// that was current at start-up.
 #pragma once
+
+#include <string>
+
+#include "screen/console.h"
 
 namespace fenro {
 
-// The Get command: asks for a name and reads that font file into TheFont.
+inline constexpr int kFontFileBytes = 12288;  // one record: one whole font
+
+// The font's file name as the last Get or Save completed it; empty at start. It holds a long name
+// whole (up to 240 characters) rather than cutting it into the name of another file.
+extern std::string FontName;
+// The path last opened (or refused): StartDir and FontName joined by one backslash, at most 240
+// characters.
+extern std::string FontPath;
+// The one file variable for font files, with a record size of 12288.
+extern FileVar FontFile;
+
+// IoFailed := the last file operation failed. Reading the result clears it, so every file
+// operation here is followed by CheckIo.
+void CheckIo();
+
+// The Get command: asks for a name (listing first), blanks TheFont and reads the file into it.
+// Esc at the prompt leaves the blank font.
 void GetFont();
-// The Save command: asks for a name and writes TheFont to that file.
+// Opens path, announces it in the banner box and reads one font record into TheFont. A file that
+// cannot be opened is reported in the message box.
+void ReadFont(const std::string& path);
+// The Save command: asks for a name (typing first, the current name offered) and writes TheFont
+// to that file. Any failure, of the create, the write or the close, is reported in the message
+// box, and the file that was there before is left as it was.
 void SaveFont();
 
 void ResetFontFileState();
