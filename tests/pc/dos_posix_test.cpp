@@ -1,0 +1,179 @@
+// Drive C: on a real host folder: what only a real file system shows (FIFOs, modes, symbolic
+// links, changes made behind the drive's back).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "dos_drive_test_support.h"
+#include "pc/host_dos_drive.h"
+
+namespace pc {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DosPosixTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/fenro-dos-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root = pattern;
+    std::string error;
+    drive = OpenHostDrive(root.string(), error);
+    ASSERT_NE(drive, nullptr) << error;
+  }
+
+  void TearDown() override {
+    drive.reset();
+    std::error_code ignored;
+    for (const auto& entry : fs::recursive_directory_iterator(root, ignored)) {
+      if (entry.is_directory(ignored)) chmod(entry.path().c_str(), 0755);
+    }
+    fs::remove_all(root, ignored);
+  }
+
+  void WriteHostFile(const std::string& name, const std::string& bytes, mode_t mode = 0644) {
+    std::ofstream(root / name, std::ios::binary) << bytes;
+    chmod((root / name).c_str(), mode);
+  }
+
+  std::string ReadHostFile(const std::string& name) {
+    std::ifstream in(root / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  std::vector<std::string> HostNames(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  int Save(const std::string& path, const std::string& bytes) {
+    int handle = -1;
+    if (int code = drive->Create(path, handle)) return code;
+    const int written =
+        drive->Write(handle, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    const int closed = drive->Close(handle);
+    return written != kDosOk ? written : closed;
+  }
+
+  std::vector<std::string> List(const std::string& pattern) {
+    auto [found, code] = ListAll(*drive, pattern);
+    EXPECT_EQ(code, kDosNoMoreFiles) << pattern;
+    return NamesOf(found);
+  }
+
+  fs::path root;
+  std::unique_ptr<DosDrive> drive;
+};
+
+TEST_F(DosPosixTest, RootMustBeAReadableFolder) {
+  WriteHostFile("plain", "x");
+  for (const fs::path& bad : {root / "missing", root / "plain"}) {
+    std::string error;
+    EXPECT_EQ(OpenHostDrive(bad.string(), error), nullptr) << bad;
+    EXPECT_NE(error.find(bad.string()), std::string::npos) << error;
+  }
+}
+
+TEST_F(DosPosixTest, FifoIsListedButNeverOpened) {
+  ASSERT_EQ(mkfifo((root / "pipe.kdf").c_str(), 0644), 0);
+  auto [found, code] = ListAll(*drive, "*.KDF");
+  EXPECT_EQ(found, (std::vector<Found>{{"PIPE.KDF", 0x20}}));
+  int handle = -1;
+  EXPECT_EQ(drive->OpenRead("PIPE.KDF", handle), kDosAccessDenied);  // returns, does not block
+  EXPECT_EQ(drive->Create("PIPE.KDF", handle), kDosAccessDenied);
+  EXPECT_TRUE(fs::is_fifo(root / "pipe.kdf"));
+}
+
+TEST_F(DosPosixTest, HostNamesShowAsDosNamesAndOpen) {
+  WriteHostFile("roman.kdf", "lower");
+  WriteHostFile("ROMAN.KDF", "upper");
+  WriteHostFile("My Long Font Name.kdf", "long");
+  WriteHostFile(".profile", "hidden");
+  fs::create_directory(root / "Sub Dir");
+  WriteHostFile("Sub Dir/inner.kdf", "inner");
+  EXPECT_EQ(List("*.*"),
+            (std::vector<std::string>{"MYLONG~1.KDF", "ROMAN.KDF", "SUBDIR", "ROMAN~1.KDF"}));
+  EXPECT_EQ(List("SUBDIR\\*.*"), (std::vector<std::string>{".", "..", "INNER.KDF"}));
+  DiskTransferArea dta;
+  EXPECT_EQ(drive->FindFirst("..\\*.*", 0x13, dta), kDosPathNotFound);
+  EXPECT_EQ(drive->FindFirst("C:\\SUBDIR\\..\\..\\*.*", 0x13, dta), kDosPathNotFound);
+
+  int handle = -1;
+  ASSERT_EQ(drive->OpenRead("c:\\subdir\\Inner.Kdf", handle), kDosOk);
+  uint8_t buffer[12288];
+  std::size_t got = 0;
+  EXPECT_EQ(drive->Read(handle, buffer, sizeof buffer, got), kDosOk);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), got), "inner");  // a short file
+  EXPECT_EQ(drive->Close(handle), kDosOk);
+}
+
+TEST_F(DosPosixTest, SaveReplacesInPlaceKeepingModeAndLinks) {
+  const std::string font(12288, 'n');
+  WriteHostFile("font.kdf", std::string(20000, 'o'), 0640);
+  fs::create_directory(root / "real");
+  WriteHostFile("real/target.kdf", "old", 0600);
+  fs::create_symlink("real/target.kdf", root / "link.kdf");
+
+  ASSERT_EQ(Save("FONT.KDF", font), kDosOk);
+  EXPECT_EQ(ReadHostFile("font.kdf"), font);
+  EXPECT_EQ(fs::status(root / "font.kdf").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+  ASSERT_EQ(Save("LINK.KDF", font), kDosOk);
+  EXPECT_TRUE(fs::is_symlink(root / "link.kdf"));
+  EXPECT_EQ(ReadHostFile("real/target.kdf"), font);
+  EXPECT_EQ(fs::status(root / "real/target.kdf").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
+
+  ASSERT_EQ(Save("REAL\\NEW.KDF", font), kDosOk);
+  EXPECT_EQ(ReadHostFile("real/NEW.KDF"), font);
+  // No temporary file anywhere.
+  EXPECT_EQ(HostNames(root), (std::vector<std::string>{"font.kdf", "link.kdf", "real"}));
+  EXPECT_EQ(HostNames(root / "real"), (std::vector<std::string>{"NEW.KDF", "target.kdf"}));
+}
+
+TEST_F(DosPosixTest, ReadOnlyFileIsMarkedAndNotReplaced) {
+  WriteHostFile("locked.kdf", "locked", 0444);
+  auto [found, code] = ListAll(*drive, "*.KDF");
+  EXPECT_EQ(found, (std::vector<Found>{{"LOCKED.KDF", 0x21}}));
+  EXPECT_EQ(Save("LOCKED.KDF", "new"), kDosAccessDenied);
+  EXPECT_EQ(ReadHostFile("locked.kdf"), "locked");
+  EXPECT_EQ(HostNames(root), std::vector<std::string>{"locked.kdf"});
+}
+
+TEST_F(DosPosixTest, ReadOnlyFolderRefusesTheSave) {
+  if (geteuid() == 0) GTEST_SKIP() << "the superuser writes into read-only folders";
+  fs::create_directory(root / "ro");
+  WriteHostFile("ro/font.kdf", "old");
+  chmod((root / "ro").c_str(), 0555);
+  EXPECT_EQ(Save("RO\\FONT.KDF", "new"), kDosAccessDenied);
+  EXPECT_EQ(Save("RO\\NEW.KDF", "new"), kDosAccessDenied);
+  EXPECT_EQ(ReadHostFile("ro/font.kdf"), "old");
+  EXPECT_EQ(HostNames(root / "ro"), std::vector<std::string>{"font.kdf"});
+}
+
+TEST_F(DosPosixTest, ChangesBehindTheDrivesBackShowAtOnce) {
+  // Each change follows the listing before it within a millisecond, often within one tick of the
+  // folder's mtime.
+  WriteHostFile("a.kdf", "a");
+  EXPECT_EQ(List("*.KDF"), std::vector<std::string>{"A.KDF"});
+  WriteHostFile("b.kdf", "b");
+  EXPECT_EQ(List("*.KDF"), (std::vector<std::string>{"A.KDF", "B.KDF"}));
+  fs::remove(root / "a.kdf");
+  EXPECT_EQ(List("*.KDF"), std::vector<std::string>{"B.KDF"});
+}
+
+}  // namespace
+}  // namespace pc
