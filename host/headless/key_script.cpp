@@ -1,9 +1,10 @@
 #include "host/headless/key_script.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <cstring>
+#include <memory>
 #include <unordered_map>
 
 #include "host/terminal/cp437.h"
@@ -17,21 +18,33 @@ using Kind = ScriptEvent::Kind;
 const std::unordered_map<std::string_view, ScriptEvent>& Names() {
   static const std::unordered_map<std::string_view, ScriptEvent> names = [] {
     std::unordered_map<std::string_view, ScriptEvent> table = {
-        {"Enter", {Kind::Key, 13}},      {"Esc", {Kind::Key, 27}},
-        {"Tab", {Kind::Key, 9}},         {"BS", {Kind::Key, 8}},
-        {"Space", {Kind::Key, 32}},      {"lt", {Kind::Key, '<'}},
-        {"Up", {Kind::Extended, 72}},    {"Down", {Kind::Extended, 80}},
-        {"Left", {Kind::Extended, 75}},  {"Right", {Kind::Extended, 77}},
-        {"Home", {Kind::Extended, 71}},  {"End", {Kind::Extended, 79}},
-        {"PgUp", {Kind::Extended, 73}},  {"PgDn", {Kind::Extended, 81}},
-        {"Ins", {Kind::Extended, 82}},   {"Del", {Kind::Extended, 83}},
-        {"S-Tab", {Kind::Extended, 15}}, {"C-Left", {Kind::Extended, 115}},
-        {"C-Right", {Kind::Extended, 116}}, {"C-End", {Kind::Extended, 117}},
-        {"C-PgUp", {Kind::Extended, 132}},  {"C-PgDn", {Kind::Extended, 118}},
-        {"Break", {Kind::Break, 0}},     {"Dump", {Kind::Dump, 0}},
+        {"Enter", {Kind::Key, 13}},
+        {"Esc", {Kind::Key, 27}},
+        {"Tab", {Kind::Key, 9}},
+        {"BS", {Kind::Key, 8}},
+        {"Space", {Kind::Key, 32}},
+        {"lt", {Kind::Key, '<'}},
+        {"Up", {Kind::Extended, 72}},
+        {"Down", {Kind::Extended, 80}},
+        {"Left", {Kind::Extended, 75}},
+        {"Right", {Kind::Extended, 77}},
+        {"Home", {Kind::Extended, 71}},
+        {"End", {Kind::Extended, 79}},
+        {"PgUp", {Kind::Extended, 73}},
+        {"PgDn", {Kind::Extended, 81}},
+        {"Ins", {Kind::Extended, 82}},
+        {"Del", {Kind::Extended, 83}},
+        {"S-Tab", {Kind::Extended, 15}},
+        {"C-Left", {Kind::Extended, 115}},
+        {"C-Right", {Kind::Extended, 116}},
+        {"C-End", {Kind::Extended, 117}},
+        {"C-PgUp", {Kind::Extended, 132}},
+        {"C-PgDn", {Kind::Extended, 118}},
+        {"Break", {Kind::Break, 0}},
+        {"Dump", {Kind::Dump, 0}},
     };
     static const char* const kFunctionKeys[] = {"F1", "F2", "F3", "F4", "F5",
-                                                 "F6", "F7", "F8", "F9", "F10"};
+                                                "F6", "F7", "F8", "F9", "F10"};
     for (int i = 0; i < 10; ++i) {
       table.emplace(kFunctionKeys[i], ScriptEvent{Kind::Extended, static_cast<uint8_t>(59 + i)});
     }
@@ -69,8 +82,11 @@ bool NumberedName(std::string_view name, ScriptEvent& event) {
 // Decodes one UTF-8 character at text[at]; returns its length, or 0 when it is malformed.
 std::size_t DecodeUtf8(std::string_view text, std::size_t at, char32_t& ch) {
   auto byte = static_cast<unsigned char>(text[at]);
-  std::size_t length = byte < 0x80 ? 1 : (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xE ? 3
-                       : (byte >> 3) == 0x1E ? 4 : 0;
+  std::size_t length = byte < 0x80           ? 1
+                       : (byte >> 5) == 0x6  ? 2
+                       : (byte >> 4) == 0xE  ? 3
+                       : (byte >> 3) == 0x1E ? 4
+                                             : 0;
   if (length == 0 || at + length > text.size()) return 0;
   ch = length == 1 ? byte : byte & (0x7F >> length);
   for (std::size_t i = 1; i < length; ++i) {
@@ -78,6 +94,10 @@ std::size_t DecodeUtf8(std::string_view text, std::size_t at, char32_t& ch) {
     if ((next & 0xC0) != 0x80) return 0;
     ch = (ch << 6) | (next & 0x3F);
   }
+  // Overlong forms, surrogates and code points past U+10FFFF are not UTF-8 either: an overlong
+  // "<" or letter must not slip past the checks as a different key.
+  static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (ch < kSmallest[length] || (ch >= 0xD800 && ch <= 0xDFFF) || ch > 0x10FFFF) return 0;
   return length;
 }
 
@@ -110,7 +130,8 @@ bool ParseKeyScript(std::string_view text, KeyScript& script, std::string& error
     if (c == '<') {
       std::size_t close = text.find('>', at);
       std::size_t newline = text.find('\n', at);
-      if (close == std::string_view::npos || (newline != std::string_view::npos && newline < close)) {
+      if (close == std::string_view::npos ||
+          (newline != std::string_view::npos && newline < close)) {
         std::size_t end = newline == std::string_view::npos ? text.size() : newline;
         return fail("unterminated key name " + std::string(text.substr(at, end - at)));
       }
@@ -139,18 +160,22 @@ bool ParseKeyScript(std::string_view text, KeyScript& script, std::string& error
 }
 
 bool LoadKeyScript(const std::string& path, KeyScript& script, std::string& error) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    error = "cannot read the key script " + path;
+  // Read with stdio so that a read error shows: a folder opens, but reading it fails, and
+  // must not pass as an empty script.
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
+                                                       &std::fclose);
+  std::string content;
+  if (file) {
+    char buffer[4096];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
+      content.append(buffer, got);
+  }
+  if (!file || std::ferror(file.get())) {
+    error = "cannot read the key script " + path + ": " + std::strerror(errno);
     return false;
   }
-  std::ostringstream content;
-  content << file.rdbuf();
-  if (file.bad()) {
-    error = "cannot read the key script " + path;
-    return false;
-  }
-  if (!ParseKeyScript(content.str(), script, error)) {
+  if (!ParseKeyScript(content, script, error)) {
     error = path + ": " + error;
     return false;
   }
