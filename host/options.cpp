@@ -64,6 +64,11 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
         }
         value = argv[++i];
       }
+      // An empty name would quietly mean "none": --keys= would start the terminal instead.
+      if (value->empty()) {
+        error = "option " + name + " needs a value";
+        return false;
+      }
       into = *value;
       return true;
     };
@@ -89,7 +94,8 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
     } else if (name == "--graphics") {
       if (!takeValue(options.graphics)) return false;
       if (!OneOf(options.graphics, {"auto", "sixel", "kitty", "text"})) {
-        error = "option --graphics takes auto, sixel, kitty or text, not '" + options.graphics + "'";
+        error =
+            "option --graphics takes auto, sixel, kitty or text, not '" + options.graphics + "'";
         return false;
       }
     } else if (name == "--keys") {
