@@ -13,6 +13,7 @@ namespace {
 constexpr uint8_t kEsc = 27;
 constexpr uint8_t kBackspace = 8;
 constexpr uint8_t kEnter = 13;
+constexpr uint8_t kCtrlZ = 26;
 constexpr uint8_t kCtrlBackslash = 28;  // Ctrl-Break on this keyboard
 
 // Keys with an ncurses key code of their own.
@@ -96,7 +97,13 @@ void KeyDecoder::Setup() {
   for (const NamedKey& key : kNamedKeys) scanCodes_[key.cursesKey] = key.scan;
   for (int f = 1; f <= 10; ++f) scanCodes_[KEY_F(f)] = static_cast<uint8_t>(58 + f);
   for (const ExtraSequence& extra : kExtraSequences) {
-    if (key_defined(extra.sequence) == 0) define_key(extra.sequence, extra.cursesKey);
+    const int existing = key_defined(extra.sequence);
+    if (existing == 0) {
+      define_key(extra.sequence, extra.cursesKey);
+    } else if (existing > 0 && !scanCodes_.contains(existing)) {
+      // Some entries give such a sequence a name of their own (linux: \E[Z); it is still the key.
+      scanCodes_[existing] = scanCodes_.at(extra.cursesKey);
+    }
   }
   int ownKey = kOwnKeyBase;
   for (const ControlKey& key : kControlKeys) {
@@ -155,6 +162,8 @@ void KeyDecoder::Queue(const Event& event, pc::Machine& machine) const {
       machine.PushKey(kBackspace);
     } else if (key == KEY_ENTER) {
       machine.PushKey(kEnter);
+    } else if (key == KEY_SUSPEND) {
+      machine.PushKey(kCtrlZ);  // the Linux console's entry names Ctrl-Z the suspend key
     } else if (const auto scan = ScanCode(key)) {
       machine.PushExtendedKey(*scan);
     }

@@ -116,19 +116,12 @@ TerminalFrontEnd::~TerminalFrontEnd() {
 void TerminalFrontEnd::Restore() {
   if (!active_) return;
   active_ = false;
-  ShowCursor(CursorLook::Underline);
-  endwin();
-  output_->Flush();
-  modes_.RestoreSaved();
+  LeaveCurses();
 }
 
 uint64_t TerminalFrontEnd::BytesWritten() const {
   output_->Flush();
   return output_->BytesRelayed();
-}
-
-void TerminalFrontEnd::FlushCurses() {
-  output_->Flush();
 }
 
 void TerminalFrontEnd::FitToTerminal() {
@@ -154,8 +147,19 @@ void TerminalFrontEnd::ShowCursor(CursorLook look) {
     return;
   }
   curs_set(1);
-  // DECSCUSR 1: blinking block, 3: blinking underline, as the PC's cursor blinks.
-  putp(tiparm(cursorStyle_.c_str(), look == CursorLook::Block ? 1 : 3));
+  // DECSCUSR 1: blinking block, 3: blinking underline, as the PC's cursor blinks. Sent after the
+  // next doupdate has flushed ncurses' buffer, so it stays in order with ncurses' output.
+  pendingCursorStyle_ = tiparm(cursorStyle_.c_str(), look == CursorLook::Block ? 1 : 3);
+}
+
+void TerminalFrontEnd::LeaveCurses() {
+  curs_set(1);
+  endwin();
+  if (!cursorReset_.empty()) output_->Write(cursorReset_);
+  pendingCursorStyle_.clear();
+  cursorLookKnown_ = false;
+  output_->Flush();
+  modes_.RestoreSaved();
 }
 
 void TerminalFrontEnd::Present(pc::Machine& machine) {
@@ -235,6 +239,10 @@ void TerminalFrontEnd::Present(pc::Machine& machine) {
   }
   wnoutrefresh(stdscr);
   doupdate();
+  if (!pendingCursorStyle_.empty()) {
+    output_->Write(pendingCursorStyle_);
+    pendingCursorStyle_.clear();
+  }
 
   hadPresent_ = true;
   fullRedraw_ = false;
@@ -269,10 +277,7 @@ void TerminalFrontEnd::HandleSignals(pc::Machine& machine) {
 
 void TerminalFrontEnd::Suspend() {
   if (!active_) return;
-  ShowCursor(CursorLook::Underline);
-  endwin();
-  FlushCurses();
-  modes_.RestoreSaved();
+  LeaveCurses();
 }
 
 void TerminalFrontEnd::Resume() {

@@ -62,7 +62,7 @@ class TerminalFrontEnd : public pc::FrontEnd {
   void Resume();
   void FitToTerminal();  // takes the terminal's size and schedules a full redraw
   void ShowCursor(CursorLook look);
-  void FlushCurses();
+  void LeaveCurses();  // endwin, cursor and terminal modes as they were (suspend and restore)
 
   TerminalOptions options_;
   std::unique_ptr<TerminalOutput> output_;
@@ -76,6 +76,7 @@ class TerminalFrontEnd : public pc::FrontEnd {
   ColourDepth depth_ = ColourDepth::None;
   std::string cursorStyle_;  // terminfo Ss (DECSCUSR), empty where the terminal lacks it
   std::string cursorReset_;  // terminfo Se
+  std::string pendingCursorStyle_;
 
   // What the last present showed.
   bool fullRedraw_ = true;

@@ -1,0 +1,426 @@
+// The terminal front-end over pipes: bytes typed into its input pipe come out of the machine's
+// keyboard, and what it sends to the terminal is captured in a file.
+#include <fcntl.h>
+#include <ncursesw/curses.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdlib>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "host/terminal/terminal_front_end.h"
+#include "pc/machine.h"
+
+namespace host {
+namespace {
+
+struct TerminalSetup {
+  const char* term = "xterm-256color";
+  int columns = 80;
+  int rows = 25;
+  pc::Adapter adapter = pc::Adapter::Colour;
+  bool noColor = false;
+};
+
+class TerminalUnderTest {
+ public:
+  explicit TerminalUnderTest(const TerminalSetup& setup) {
+    std::setlocale(LC_ALL, "C.UTF-8");
+    setenv("TERM", setup.term, 1);
+    // With no terminal to ask, ncurses takes the size from these.
+    setenv("COLUMNS", std::to_string(setup.columns).c_str(), 1);
+    setenv("LINES", std::to_string(setup.rows).c_str(), 1);
+    if (setup.noColor) {
+      setenv("NO_COLOR", "1", 1);
+    } else {
+      unsetenv("NO_COLOR");
+    }
+    int fds[2];
+    if (pipe(fds) != 0) std::abort();
+    in_ = fdopen(fds[0], "r");
+    typeFd_ = fds[1];
+    out_ = std::tmpfile();
+    std::string error;
+    front_ = TerminalFrontEnd::Open(in_, out_, TerminalOptions{}, error);
+    EXPECT_TRUE(front_) << error;
+    machine_ = std::make_unique<pc::Machine>(pc::Machine::Options{setup.adapter, {}, {}});
+    machine_->SetFrontEnd(front_.get());
+  }
+  ~TerminalUnderTest() {
+    machine_->SetFrontEnd(nullptr);
+    front_.reset();
+    close(typeFd_);
+    std::fclose(in_);
+    std::fclose(out_);
+    unsetenv("COLUMNS");
+    unsetenv("LINES");
+    unsetenv("NO_COLOR");
+  }
+
+  pc::Machine& machine() { return *machine_; }
+  TerminalFrontEnd& front() { return *front_; }
+
+  void Type(const std::string& bytes) {
+    ASSERT_EQ(write(typeFd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  // What reached the terminal since the last call.
+  std::string NewOutput() {
+    const uint64_t total = front_->BytesWritten();
+    std::string bytes(total - read_, '\0');
+    EXPECT_EQ(pread(fileno(out_), bytes.data(), bytes.size(), static_cast<off_t>(read_)),
+              static_cast<ssize_t>(bytes.size()));
+    read_ = total;
+    return bytes;
+  }
+  void PutCell(int column, int row, uint8_t code, uint8_t attribute) {
+    const uint16_t segment = machine_->TextSegment();
+    const auto offset = static_cast<uint16_t>((row * 80 + column) * 2);
+    machine_->Poke(segment, offset, code);
+    machine_->Poke(segment, static_cast<uint16_t>(offset + 1), attribute);
+  }
+  // The character ncurses holds for a terminal cell after a present.
+  static wchar_t ShownAt(int row, int column) {
+    cchar_t cell;
+    if (mvin_wch(row, column, &cell) == ERR) return L'?';
+    wchar_t text[CCHARW_MAX + 1] = {};
+    attr_t attrs;
+    short pair;
+    getcchar(&cell, text, &attrs, &pair, nullptr);
+    return text[0];
+  }
+
+ private:
+  FILE* in_ = nullptr;
+  FILE* out_ = nullptr;
+  int typeFd_ = -1;
+  uint64_t read_ = 0;
+  std::unique_ptr<TerminalFrontEnd> front_;
+  std::unique_ptr<pc::Machine> machine_;
+};
+
+// The reads a key produces: its character code, or 0 and its scan code.
+std::vector<int> Reads(pc::Machine& machine, size_t count) {
+  std::vector<int> reads;
+  for (size_t i = 0; i < count; ++i) reads.push_back(machine.ReadKey());
+  return reads;
+}
+
+std::vector<int> Extended(int scan) {
+  return {0, scan};
+}
+
+struct KeyCase {
+  const char* name;
+  std::string sequence;
+  std::vector<int> reads;
+};
+
+// The keys the program uses, as xterm sends them; the terminal's differences follow.
+std::vector<KeyCase> XtermKeys() {
+  return {
+      {"Up", "\033OA", Extended(72)},
+      {"Down", "\033OB", Extended(80)},
+      {"Right", "\033OC", Extended(77)},
+      {"Left", "\033OD", Extended(75)},
+      {"Up (normal mode)", "\033[A", Extended(72)},
+      {"Left (normal mode)", "\033[D", Extended(75)},
+      {"Home", "\033OH", Extended(71)},
+      {"End", "\033OF", Extended(79)},
+      {"PgUp", "\033[5~", Extended(73)},
+      {"PgDn", "\033[6~", Extended(81)},
+      {"Ins", "\033[2~", Extended(82)},
+      {"Del", "\033[3~", Extended(83)},
+      {"F1", "\033OP", Extended(59)},
+      {"F2", "\033OQ", Extended(60)},
+      {"F3", "\033OR", Extended(61)},
+      {"F4", "\033OS", Extended(62)},
+      {"F5", "\033[15~", Extended(63)},
+      {"F6", "\033[17~", Extended(64)},
+      {"F7", "\033[18~", Extended(65)},
+      {"F8", "\033[19~", Extended(66)},
+      {"F9", "\033[20~", Extended(67)},
+      {"F10", "\033[21~", Extended(68)},
+      {"F11", "\033[23~", Extended(133)},
+      {"F12", "\033[24~", Extended(134)},
+      {"Shift-Tab", "\033[Z", Extended(15)},
+      {"Ctrl-Left", "\033[1;5D", Extended(115)},
+      {"Ctrl-Right", "\033[1;5C", Extended(116)},
+      {"Ctrl-End", "\033[1;5F", Extended(117)},
+      {"Ctrl-PgUp", "\033[5;5~", Extended(132)},
+      {"Ctrl-PgDn", "\033[6;5~", Extended(118)},
+      {"Ctrl-Home", "\033[1;5H", Extended(119)},
+      {"Enter", "\r", {13}},
+      {"Tab", "\t", {9}},
+      {"Backspace (DEL)", "\x7f", {8}},
+      {"Backspace (BS)", "\b", {8}},
+      {"Ctrl-A", "\x01", {1}},
+      {"Ctrl-C", "\x03", {3}},
+      {"Ctrl-D", "\x04", {4}},
+      {"Ctrl-S", "\x13", {19}},
+      {"Ctrl-Z", "\x1a", {26}},
+      {"letter", "q", {'q'}},
+      {"capital", "Q", {'Q'}},
+      {"space", " ", {32}},
+      {"e acute", "\xc3\xa9", {0x82}},
+      {"light shade", "\xe2\x96\x91", {0xB0}},
+      {"house", "\xe2\x8c\x82", {0x7F}},
+      {"no-break space", "\xc2\xa0", {0xFF}},
+      {"Alt-Q", "\033q", Extended(16)},
+      {"Alt-M", "\033M", Extended(50)},
+      {"Alt-Z", "\033z", Extended(44)},
+      {"Esc Esc", "\033\033", {27, 27}},
+      {"Esc then digit", "\0331", {27, '1'}},
+  };
+}
+
+std::vector<KeyCase> KeysFor(const std::string& term) {
+  std::vector<KeyCase> keys = XtermKeys();
+  if (term == "tmux-256color" || term == "screen-256color" || term == "linux") {
+    keys.push_back({"Home (VT220)", "\033[1~", Extended(71)});
+    keys.push_back({"End (VT220)", "\033[4~", Extended(79)});
+  }
+  if (term == "linux") {
+    keys.push_back({"F1 (console)", "\033[[A", Extended(59)});
+    keys.push_back({"F5 (console)", "\033[[E", Extended(63)});
+    keys.push_back({"Shift-Tab (console)", "\033\t", Extended(15)});
+  }
+  return keys;
+}
+
+class TerminalKeys : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(TerminalKeys, EveryKeyArrivesAsThePcReadsIt) {
+  TerminalSetup setup;
+  setup.term = GetParam();
+  TerminalUnderTest terminal(setup);
+  for (const KeyCase& key : KeysFor(GetParam())) {
+    // A marker after each key shows that the key produced exactly the reads expected.
+    SCOPED_TRACE(key.name);
+    terminal.Type(key.sequence + "~");
+    std::vector<int> expected = key.reads;
+    expected.push_back('~');
+    EXPECT_EQ(Reads(terminal.machine(), expected.size()), expected) << key.name;
+    EXPECT_FALSE(terminal.machine().KeyWaiting()) << key.name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, TerminalKeys,
+                         ::testing::Values("xterm-256color", "tmux-256color", "screen-256color",
+                                           "linux"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           for (char& c : name) {
+                             if (c == '-') c = '_';
+                           }
+                           return name;
+                         });
+
+TEST(TerminalKeysAlone, LoneEscArrivesAfterTheShortDelay) {
+  TerminalUnderTest terminal(TerminalSetup{});
+  terminal.Type("\033");
+  EXPECT_EQ(terminal.machine().ReadKey(), 27);
+}
+
+TEST(TerminalKeysAlone, CharactersOutsideTheCodePageAreDropped) {
+  TerminalUnderTest terminal(TerminalSetup{});
+  terminal.Type(
+      "\xe2\x82\xac\xe4\xb8\xad\xe2\x98\xba"
+      "a");  // euro, a CJK sign, a smiley
+  EXPECT_EQ(terminal.machine().ReadKey(), 'a');
+}
+
+TEST(TerminalKeysAlone, CtrlBackslashIsCtrlBreak) {
+  TerminalUnderTest terminal(TerminalSetup{});
+  terminal.Type("\x1c");
+  try {
+    terminal.machine().ReadKey();
+    ADD_FAILURE() << "Ctrl-Break did not end the run";
+  } catch (const pc::ProgramExit&) {
+  }
+}
+
+TEST(TerminalDisplay, SendsTheColoursAndPicturesOfACell) {
+  TerminalUnderTest terminal(TerminalSetup{});
+  terminal.front().Present(terminal.machine());
+  terminal.NewOutput();
+  terminal.PutCell(10, 5, 0xB0, 0x1F);  // light shade, bright white on blue
+  terminal.front().Present(terminal.machine());
+  const std::string out = terminal.NewOutput();
+  EXPECT_NE(out.find("\xe2\x96\x91"), std::string::npos);
+  EXPECT_NE(out.find("97"), std::string::npos) << "bright white as colour 15";
+  EXPECT_NE(out.find("44"), std::string::npos) << "DOS blue as ANSI blue";
+  EXPECT_EQ(TerminalUnderTest::ShownAt(5, 10), L'\u2591');
+}
+
+TEST(TerminalDisplay, NullAndFfAreBlanks) {
+  TerminalUnderTest terminal(TerminalSetup{});
+  terminal.PutCell(0, 0, 0x00, 0x07);
+  terminal.PutCell(1, 0, 0xFF, 0x07);
+  terminal.PutCell(2, 0, 0x01, 0x07);
+  terminal.front().Present(terminal.machine());
+  EXPECT_EQ(TerminalUnderTest::ShownAt(0, 0), L' ');
+  EXPECT_EQ(TerminalUnderTest::ShownAt(0, 1), L' ');
+  EXPECT_EQ(TerminalUnderTest::ShownAt(0, 2), L'\u263A');
+}
+
+TEST(TerminalDisplay, OnlyChangedCellsAreSent) {
+  TerminalUnderTest terminal(TerminalSetup{});
+  terminal.front().Present(terminal.machine());
+  terminal.NewOutput();
+  for (int row = 0; row < 25; ++row) {
+    for (int column = 0; column < 80; ++column) {
+      terminal.PutCell(column, row, static_cast<uint8_t>('A' + (column + row) % 26),
+                       static_cast<uint8_t>(0x10 + (column % 15)));
+    }
+  }
+  terminal.front().Present(terminal.machine());
+  EXPECT_EQ(terminal.front().CellsDrawnLastPresent(), 2000);
+  const size_t full = terminal.NewOutput().size();
+
+  terminal.PutCell(40, 12, 'z', 0x1A);
+  terminal.front().Present(terminal.machine());
+  EXPECT_EQ(terminal.front().CellsDrawnLastPresent(), 1);
+  const size_t one = terminal.NewOutput().size();
+  // The cell, its colours, and the cursor put back.
+  EXPECT_GT(full, 2000u);
+  EXPECT_LT(one, 64u);
+  EXPECT_GT(one, 0u);
+
+  // Writing the same value again changes nothing that shows: no bytes.
+  terminal.PutCell(40, 12, 'z', 0x1A);
+  terminal.front().Present(terminal.machine());
+  EXPECT_EQ(terminal.NewOutput().size(), 0u);
+  // Nothing written at all: no work.
+  terminal.front().Present(terminal.machine());
+  EXPECT_EQ(terminal.front().CellsDrawnLastPresent(), 0);
+  EXPECT_EQ(terminal.NewOutput().size(), 0u);
+}
+
+TEST(TerminalDisplay, CursorShapes) {
+  TerminalUnderTest terminal(TerminalSetup{});
+  struct ShapeCase {
+    uint16_t shape;
+    const char* expected;  // xterm's sequence for the look
+  };
+  const ShapeCase cases[] = {
+      {0x2000, "\033[?25l"},  // start line bit 5: hidden
+      {0x0607, "\033[3 q"},   // lines 6-7: underline
+      {0x0007, "\033[1 q"},   // from the top: block
+      {0x2607, "\033[?25l"}, {0x0107, "\033[1 q"},
+  };
+  for (const ShapeCase& c : cases) {
+    terminal.machine().SetCursorShape(c.shape);
+    terminal.front().Present(terminal.machine());
+    EXPECT_NE(terminal.NewOutput().find(c.expected), std::string::npos) << std::hex << c.shape;
+  }
+  terminal.machine().SetCursorShape(0x0607);
+  terminal.machine().SetCursorPosition(50, 20);
+  terminal.front().Present(terminal.machine());
+  EXPECT_EQ(getcury(stdscr), 20);
+  EXPECT_EQ(getcurx(stdscr), 50);
+}
+
+TEST(TerminalDisplay, MonoCursorShapeFollowsTheTallerCell) {
+  TerminalSetup setup;
+  setup.adapter = pc::Adapter::Mono;
+  TerminalUnderTest terminal(setup);
+  terminal.machine().SetCursorShape(0x0A0B);
+  terminal.front().Present(terminal.machine());
+  EXPECT_NE(terminal.NewOutput().find("\033[3 q"), std::string::npos);
+  terminal.machine().SetCursorShape(0x010C);
+  terminal.front().Present(terminal.machine());
+  EXPECT_NE(terminal.NewOutput().find("\033[1 q"), std::string::npos);
+}
+
+TEST(TerminalDisplay, CentredInALargerTerminal) {
+  TerminalSetup setup;
+  setup.columns = 100;
+  setup.rows = 31;
+  TerminalUnderTest terminal(setup);
+  terminal.PutCell(0, 0, 'T', 0x07);
+  terminal.PutCell(79, 24, 'B', 0x07);
+  terminal.front().Present(terminal.machine());
+  EXPECT_EQ(TerminalUnderTest::ShownAt(3, 10), L'T');
+  EXPECT_EQ(TerminalUnderTest::ShownAt(27, 89), L'B');
+}
+
+TEST(TerminalDisplay, EightyByTwentyFourLeavesOutTheBottomRow) {
+  TerminalSetup setup;
+  setup.rows = 24;
+  TerminalUnderTest terminal(setup);
+  terminal.PutCell(0, 0, 'T', 0x07);
+  terminal.PutCell(0, 23, 'L', 0x07);
+  terminal.PutCell(0, 24, 'X', 0x07);
+  terminal.front().Present(terminal.machine());
+  EXPECT_EQ(TerminalUnderTest::ShownAt(0, 0), L'T');
+  EXPECT_EQ(TerminalUnderTest::ShownAt(23, 0), L'L');
+}
+
+TEST(TerminalDisplay, ASmallerTerminalShowsANotice) {
+  TerminalSetup setup;
+  setup.columns = 70;
+  setup.rows = 20;
+  TerminalUnderTest terminal(setup);
+  terminal.PutCell(0, 0, 'T', 0x07);
+  terminal.front().Present(terminal.machine());
+  std::string shown;
+  for (int row = 0; row < 20; ++row) {
+    for (int column = 0; column < 70; ++column) {
+      shown += static_cast<char>(TerminalUnderTest::ShownAt(row, column));
+    }
+  }
+  EXPECT_NE(shown.find("80 x 24"), std::string::npos);
+  EXPECT_EQ(shown.find('T'), std::string::npos);
+}
+
+TEST(TerminalDisplay, NoColorUsesAttributesOnly) {
+  TerminalSetup setup;
+  setup.noColor = true;
+  TerminalUnderTest terminal(setup);
+  EXPECT_EQ(terminal.front().Colours(), ColourDepth::None);
+  terminal.front().Present(terminal.machine());
+  terminal.NewOutput();
+  terminal.PutCell(3, 3, 'I', 0x70);
+  terminal.front().Present(terminal.machine());
+  const std::string out = terminal.NewOutput();
+  const std::regex colour(R"(\x1b\[([0-9]*;)*(3[0-7]|4[0-7]|9[0-7]|10[0-7]|38|48)(;[0-9]*)*m)");
+  EXPECT_FALSE(std::regex_search(out, colour)) << "no colours";
+  EXPECT_TRUE(std::regex_search(out, std::regex(R"(\x1b\[([0-9]*;)*7m)"))) << "reverse";
+}
+
+TEST(TerminalDisplay, BellOncePerSound) {
+  TerminalUnderTest terminal(TerminalSetup{});
+  terminal.front().Present(terminal.machine());
+  terminal.NewOutput();
+  terminal.front().ToneChanged(terminal.machine(), 800);
+  terminal.front().ToneChanged(terminal.machine(), 1200);  // second tone of the same alert
+  terminal.front().ToneChanged(terminal.machine(), 0);
+  std::string out = terminal.NewOutput();
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\a'), 1);
+  terminal.front().ToneChanged(terminal.machine(), 800);
+  out = terminal.NewOutput();
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\a'), 1);
+}
+
+TEST(TerminalSignalsInLoop, TerminationRestoresAndEndsWith128PlusSignal) {
+  TerminalUnderTest terminal(TerminalSetup{});
+  raise(SIGTERM);
+  try {
+    terminal.front().WaitForKey(terminal.machine());
+    ADD_FAILURE() << "SIGTERM did not end the run";
+  } catch (const pc::ProgramExit& exit) {
+    EXPECT_EQ(exit.code, 128 + SIGTERM);
+  }
+  // The alternate screen was left before the exit.
+  EXPECT_NE(terminal.NewOutput().find("\033[?1049l"), std::string::npos);
+  terminal.front().Restore();  // a second restore does nothing
+  EXPECT_EQ(terminal.NewOutput().size(), 0u);
+}
+
+}  // namespace
+}  // namespace host
