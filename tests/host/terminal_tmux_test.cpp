@@ -1,0 +1,146 @@
+// End to end: the real fenro in a tmux server of its own, seen through tmux's screen capture.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+namespace {
+
+std::string RunCommand(const std::string& command) {
+  std::string result;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return result;
+  std::array<char, 4096> buffer;
+  size_t n;
+  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.append(buffer.data(), n);
+  pclose(pipe);
+  return result;
+}
+
+bool HaveTmux() {
+  return std::system("tmux -V >/dev/null 2>&1") == 0;
+}
+
+class TmuxSession {
+ public:
+  TmuxSession() : socket_("fenro-test-" + std::to_string(getpid())) {}
+  ~TmuxSession() { Tmux("kill-server"); }
+
+  std::string Tmux(const std::string& arguments) {
+    return RunCommand("tmux -L " + socket_ + " -f /dev/null " + arguments + " 2>/dev/null");
+  }
+  // Runs fenro in a shell that stays a moment after it, so the terminal's state after fenro can
+  // be read from a live pane (tmux shows a dead pane with its cursor hidden), and then ends with
+  // fenro's exit status, kept by remain-on-exit.
+  void StartFenro(const std::string& root) {
+    const std::string fenro = "env TERM=tmux-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 " +
+                              std::string(FENRO_BINARY) + " --root " + root;
+    const std::string script =
+        "sleep 0.3; " + fenro + "; s=\\$?; echo fenro-ended; sleep 1; exit \\$s";
+    Tmux("new-session -d -s fenro -x 80 -y 25 \"sh -c '" + script +
+         "'\" \\; set -g remain-on-exit on");
+  }
+  std::string Screen() { return Tmux("capture-pane -p -t fenro"); }
+  std::string Display(const std::string& format) {
+    std::string value = Tmux("display -p -t fenro '" + format + "'");
+    while (!value.empty() && value.back() == '\n') value.pop_back();
+    return value;
+  }
+  void Keys(const std::string& keys) { Tmux("send-keys -t fenro " + keys); }
+  // Polls until `text` shows on the screen.
+  bool WaitForText(const std::string& text, int timeoutMs = 10000) {
+    for (int waited = 0; waited < timeoutMs; waited += 50) {
+      if (Screen().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+  bool WaitForExit(int timeoutMs = 10000) {
+    for (int waited = 0; waited < timeoutMs; waited += 50) {
+      if (Display("#{pane_dead}") == "1" && !Display("#{pane_dead_status}").empty()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+
+ private:
+  std::string socket_;
+};
+
+class TerminalTmux : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+    char folder[] = "/tmp/fenro-tmux-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    root_ = folder;
+  }
+  void TearDown() override {
+    if (!root_.empty()) rmdir(root_.c_str());
+  }
+  // After fenro ended: the shell behind it shows the terminal as fenro left it.
+  void ExpectRestoredTerminal(TmuxSession& tmux) {
+    ASSERT_TRUE(tmux.WaitForText("fenro-ended")) << tmux.Screen();
+    EXPECT_EQ(tmux.Display("#{alternate_on}"), "0");
+    EXPECT_EQ(tmux.Display("#{cursor_flag}"), "1");
+  }
+  std::string root_;
+};
+
+TEST_F(TerminalTmux, TitleScreenThenQuitEndsWithTheTerminalRestored) {
+  TmuxSession tmux;
+  tmux.StartFenro(root_);
+  ASSERT_TRUE(tmux.WaitForText("FENRO Version 2.0 - Graphics Character Editor")) << tmux.Screen();
+  const std::string screen = tmux.Screen();
+  EXPECT_NE(screen.find("Press Any Key to Continue"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("\u2591\u2591 \u250c\u2500"), std::string::npos) << screen;
+  EXPECT_EQ(tmux.Display("#{alternate_on}"), "1");
+  EXPECT_EQ(tmux.Display("#{cursor_x},#{cursor_y}"), "50,20");
+
+  // A key leaves the title screen; in an empty folder the font prompt finds nothing, Esc leaves
+  // it, and Quit asks its two questions.
+  tmux.Keys("Enter");
+  ASSERT_TRUE(tmux.WaitForText("Enter Name of font")) << tmux.Screen();
+  tmux.Keys("Escape");
+  ASSERT_TRUE(tmux.WaitForText("Copy  Erase")) << tmux.Screen();
+  tmux.Keys("q");
+  ASSERT_TRUE(tmux.WaitForText("EXIT  Editor ?")) << tmux.Screen();
+  tmux.Keys("y");
+  ASSERT_TRUE(tmux.WaitForText("Save Font ?")) << tmux.Screen();
+  tmux.Keys("n");
+  ExpectRestoredTerminal(tmux);
+  ASSERT_TRUE(tmux.WaitForExit()) << tmux.Screen();
+  EXPECT_EQ(tmux.Display("#{pane_dead_status}"), "0");
+}
+
+TEST_F(TerminalTmux, SigtermRestoresTheTerminal) {
+  TmuxSession tmux;
+  tmux.StartFenro(root_);
+  ASSERT_TRUE(tmux.WaitForText("Press Any Key to Continue")) << tmux.Screen();
+  // The pane runs the shell; fenro is its child.
+  const std::string fenroPid = RunCommand("pgrep -P " + tmux.Display("#{pane_pid}"));
+  ASSERT_FALSE(fenroPid.empty());
+  ASSERT_EQ(kill(std::stoi(fenroPid), SIGTERM), 0);
+  ExpectRestoredTerminal(tmux);
+  ASSERT_TRUE(tmux.WaitForExit()) << tmux.Screen();
+  EXPECT_EQ(tmux.Display("#{pane_dead_status}"), std::to_string(128 + SIGTERM));
+}
+
+TEST_F(TerminalTmux, CtrlBackslashBreaksAtOnce) {
+  TmuxSession tmux;
+  tmux.StartFenro(root_);
+  ASSERT_TRUE(tmux.WaitForText("Press Any Key to Continue")) << tmux.Screen();
+  tmux.Keys("-H 1c");  // Ctrl-backslash
+  ExpectRestoredTerminal(tmux);
+  ASSERT_TRUE(tmux.WaitForExit()) << tmux.Screen();
+  EXPECT_EQ(tmux.Display("#{pane_dead_status}"), "130");
+}
+
+}  // namespace
