@@ -12,14 +12,8 @@
 #include "pc/dos_drive.h"
 #include "pc/machine.h"
 #include "screen/console.h"
-#if __has_include("pc/host_dos_drive.h")
-#include "pc/host_dos_drive.h"
-#define FENRO_HAVE_DRIVE 1
-#endif
-#if __has_include("host/terminal/terminal_front_end.h")
 #include "host/terminal/terminal_front_end.h"
-#define FENRO_HAVE_TERMINAL 1
-#endif
+#include "pc/host_dos_drive.h"
 
 #ifndef FENRO_VERSION
 #define FENRO_VERSION "2.0"
@@ -82,11 +76,9 @@ int RunFenro(int argc, const char* const* argv) {
 
   pc::Machine machine(pc::Machine::Options{options.ChosenAdapter(), options.programArguments,
                                            HostEnvironment()});
-#ifdef FENRO_HAVE_DRIVE
   std::unique_ptr<pc::DosDrive> drive = pc::OpenHostDrive(options.root, error);
   if (!drive) return Fail(error);
   machine.SetDrive(std::move(drive));
-#endif
 
   if (options.Headless()) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> dump(nullptr, &std::fclose);
@@ -98,7 +90,6 @@ int RunFenro(int argc, const char* const* argv) {
     return RunProgram(machine, front);
   }
 
-#ifdef FENRO_HAVE_TERMINAL
   std::setlocale(LC_ALL, "");
   if (std::string problem = CheckTerminalUsable(); !problem.empty()) return Fail(problem);
   TerminalOptions terminalOptions;
@@ -112,9 +103,6 @@ int RunFenro(int argc, const char* const* argv) {
   int status = RunProgram(machine, *terminal);
   terminal->Restore();
   return status;
-#else
-  return Fail("the terminal front-end is not built");
-#endif
 }
 
 }  // namespace host
