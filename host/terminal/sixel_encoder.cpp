@@ -163,7 +163,8 @@ std::vector<CellRect> ChangedCells(const Picture& previous, const Picture& curre
 
 std::string EncodeSixel(const Picture& current, const Picture& previous,
                         const SixelGeometry& geometry) {
-  if (current.Empty()) return {};
+  if (current.Empty() || geometry.cellWidth <= 0 || geometry.cellHeight <= 0) return {};
+  if (geometry.columns <= 0 || geometry.rows <= 0) return {};
   const CellRect whole{0, 0, geometry.columns, geometry.rows};
   auto wholePicture = [&] {
     return "\x1b"

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "host/terminal/picture.h"
 
@@ -39,7 +40,7 @@ std::vector<CellRect> ChangedCells(const Picture& previous, const Picture& curre
 // What to write so that a terminal showing `previous` (an empty picture: nothing yet) shows
 // `current`: the whole picture, or only the changed cell rectangles when that is shorter, each
 // placed with cursor positioning. The cursor is saved and restored around it. Empty when nothing
-// changed.
+// changed, or when the cell size is not known (not positive).
 std::string EncodeSixel(const Picture& current, const Picture& previous,
                         const SixelGeometry& geometry);
 
