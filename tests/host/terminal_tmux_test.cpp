@@ -36,16 +36,15 @@ class TmuxSession {
   std::string Tmux(const std::string& arguments) {
     return RunCommand("tmux -L " + socket_ + " -f /dev/null " + arguments + " 2>/dev/null");
   }
-  // Runs fenro in a shell that stays a moment after it, so the terminal's state after fenro can
-  // be read from a live pane (tmux shows a dead pane with its cursor hidden), and then ends with
-  // fenro's exit status, kept by remain-on-exit.
+  // Runs fenro in a shell that prints fenro's exit status and stays, so the terminal's state after
+  // fenro can be read from a live pane (tmux shows a dead pane with its cursor hidden, and under
+  // load it does not always learn a dead pane's status).
   void StartFenro(const std::string& root) {
     const std::string fenro = "env TERM=tmux-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 " +
                               std::string(FENRO_BINARY) + " --root " + root;
     const std::string script =
-        "sleep 0.3; " + fenro + "; s=\\$?; echo fenro-ended; sleep 1; exit \\$s";
-    Tmux("new-session -d -s fenro -x 80 -y 25 \"sh -c '" + script +
-         "'\" \\; set -g remain-on-exit on");
+        "sleep 0.3; " + fenro + "; echo fenro-ended-with \\$?; exec sleep 60";
+    Tmux("new-session -d -s fenro -x 80 -y 25 \"sh -c '" + script + "'\"");
   }
   std::string Screen() { return Tmux("capture-pane -p -t fenro"); }
   std::string Display(const std::string& format) {
@@ -56,18 +55,11 @@ class TmuxSession {
   void Keys(const std::string& keys) { Tmux("send-keys -t fenro " + keys); }
   // Polls until `text` shows on the screen.
   bool WaitForText(const std::string& text, int timeoutMs = 10000) {
-    for (int waited = 0; waited < timeoutMs; waited += 50) {
+    for (int waited = 0;; waited += 50) {
       if (Screen().find(text) != std::string::npos) return true;
+      if (waited >= timeoutMs) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    return false;
-  }
-  bool WaitForExit(int timeoutMs = 10000) {
-    for (int waited = 0; waited < timeoutMs; waited += 50) {
-      if (Display("#{pane_dead}") == "1" && !Display("#{pane_dead_status}").empty()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
   }
 
  private:
@@ -86,8 +78,10 @@ class TerminalTmux : public ::testing::Test {
     if (!root_.empty()) rmdir(root_.c_str());
   }
   // After fenro ended: the shell behind it shows the terminal as fenro left it.
-  void ExpectRestoredTerminal(TmuxSession& tmux) {
-    ASSERT_TRUE(tmux.WaitForText("fenro-ended")) << tmux.Screen();
+  void ExpectEndWithRestoredTerminal(TmuxSession& tmux, int status) {
+    ASSERT_TRUE(tmux.WaitForText("fenro-ended-with ")) << tmux.Screen();
+    EXPECT_TRUE(tmux.WaitForText("fenro-ended-with " + std::to_string(status) + "\n", 0))
+        << tmux.Screen();
     EXPECT_EQ(tmux.Display("#{alternate_on}"), "0");
     EXPECT_EQ(tmux.Display("#{cursor_flag}"), "1");
   }
@@ -115,9 +109,7 @@ TEST_F(TerminalTmux, TitleScreenThenQuitEndsWithTheTerminalRestored) {
   tmux.Keys("y");
   ASSERT_TRUE(tmux.WaitForText("Save Font ?")) << tmux.Screen();
   tmux.Keys("n");
-  ExpectRestoredTerminal(tmux);
-  ASSERT_TRUE(tmux.WaitForExit()) << tmux.Screen();
-  EXPECT_EQ(tmux.Display("#{pane_dead_status}"), "0");
+  ExpectEndWithRestoredTerminal(tmux, 0);
 }
 
 TEST_F(TerminalTmux, SigtermRestoresTheTerminal) {
@@ -128,9 +120,7 @@ TEST_F(TerminalTmux, SigtermRestoresTheTerminal) {
   const std::string fenroPid = RunCommand("pgrep -P " + tmux.Display("#{pane_pid}"));
   ASSERT_FALSE(fenroPid.empty());
   ASSERT_EQ(kill(std::stoi(fenroPid), SIGTERM), 0);
-  ExpectRestoredTerminal(tmux);
-  ASSERT_TRUE(tmux.WaitForExit()) << tmux.Screen();
-  EXPECT_EQ(tmux.Display("#{pane_dead_status}"), std::to_string(128 + SIGTERM));
+  ExpectEndWithRestoredTerminal(tmux, 128 + SIGTERM);
 }
 
 TEST_F(TerminalTmux, CtrlBackslashBreaksAtOnce) {
@@ -138,9 +128,7 @@ TEST_F(TerminalTmux, CtrlBackslashBreaksAtOnce) {
   tmux.StartFenro(root_);
   ASSERT_TRUE(tmux.WaitForText("Press Any Key to Continue")) << tmux.Screen();
   tmux.Keys("-H 1c");  // Ctrl-backslash
-  ExpectRestoredTerminal(tmux);
-  ASSERT_TRUE(tmux.WaitForExit()) << tmux.Screen();
-  EXPECT_EQ(tmux.Display("#{pane_dead_status}"), "130");
+  ExpectEndWithRestoredTerminal(tmux, 130);
 }
 
 }  // namespace
