@@ -44,6 +44,7 @@ uint8_t Machine::Peek(uint16_t segment, uint16_t offset) const {
 }
 
 void Machine::Poke(uint16_t segment, uint16_t offset, uint8_t value) {
+  if (writeWatch_) writeWatch_(segment, offset);
   long index = Linear(segment, offset);
   if (index < 0) return;
   memory_[static_cast<std::size_t>(index)] = value;

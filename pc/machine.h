@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,6 +73,10 @@ class Machine {
   uint8_t Peek(uint16_t segment, uint16_t offset) const;
   void Poke(uint16_t segment, uint16_t offset, uint8_t value);
   const std::array<uint8_t, 0x10000>& Memory() const { return memory_; }
+  // Called with every Poke before it lands or is dropped, so a check can see where the program
+  // writes. Empty unless set; costs one test per write when empty.
+  using WriteWatch = std::function<void(uint16_t segment, uint16_t offset)>;
+  void SetWriteWatch(WriteWatch watch) { writeWatch_ = std::move(watch); }
 
   // --- Ports ---
   uint8_t ReadPort(uint16_t port);
@@ -137,6 +142,7 @@ class Machine {
   FrontEnd* front_ = nullptr;
   std::unique_ptr<DosDrive> drive_;
   std::array<uint8_t, 0x10000> memory_{};
+  WriteWatch writeWatch_;
   uint64_t generation_ = 0;
 
   int mode_ = 3;
