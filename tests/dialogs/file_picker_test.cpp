@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdio>
+#include <algorithm>
 #include <string>
 
 #include "screen/keys.h"
@@ -29,10 +29,11 @@ List Numbered(int count) {
   return list;
 }
 
+// The 12-cell field of entry i: its name E001.. and blanks.
 std::string Field(int i) {
-  char name[16];
-  std::snprintf(name, sizeof name, "E%03d        ", i);
-  return name;
+  std::string digits = std::to_string(i);
+  return "E" + std::string(3 - std::min<std::size_t>(3, digits.size()), '0') + digits +
+         std::string(8, ' ');
 }
 
 int EntryColumn(int k) {
