@@ -1,28 +1,81 @@
-// The seam for pictures. When the machine's display shows CGA or Hercules graphics, the terminal
-// front-end hands the whole 80 x 25 cell area to PresentGraphics instead of drawing text cells.
-// PresentGraphics draws into ncurses' standard screen (Unicode fallbacks) or writes image data
-// (sixel, kitty) through `output`, which keeps it in order with ncurses' own output. The
-// front-end calls doupdate afterwards and forgets the text it showed, so the first text present
-// after a picture redraws every cell. It is called only when the display changed or the area must
-// be redrawn (`redraw`: after a resize, a return from suspension, or the switch from text).
+// Shows the machine's graphics display on the terminal. When the display shows CGA or Hercules
+// graphics, the terminal front-end hands the PC screen's cell area to the presenter instead of
+// drawing text cells. The picture goes out as sixel or kitty images (stretched over the 80 x 25
+// cell area, so it keeps the PC screen's proportions) or as braille characters drawn through
+// ncurses' standard screen. Images are written after ncurses' update, so ncurses' own output
+// (the blanks under the picture) never paints over them.
 #pragma once
 
+#include <string>
+
+#include "host/terminal/cell_style.h"
+#include "host/terminal/graphics_probe.h"
+#include "host/terminal/kitty_encoder.h"
+#include "host/terminal/picture.h"
 #include "host/terminal/terminal_options.h"
 #include "pc/machine.h"
 
 namespace host {
 
-class TerminalOutput;
+class TextPresenter;
+
+enum class GraphicsProtocol { Undecided, Sixel, Kitty, Text };
 
 struct GraphicsArea {
   int originColumn = 0;  // terminal cell of the PC screen's top left corner
   int originRow = 0;
-  int columns = 80;  // cells the picture may use
+  int columns = 80;  // cells of the PC screen that show
   int rows = 25;
-  bool redraw = true;
+  int terminalColumns = 80;
+  int terminalRows = 25;
+  bool redraw = true;  // the terminal's contents are unknown or text: send everything
 };
 
-void PresentGraphics(const pc::Machine& machine, const GraphicsArea& area,
-                     const TerminalOptions& options, TerminalOutput& output);
+// The cell size assumed when the terminal did not tell it.
+inline constexpr int kFallbackCellWidth = 10;
+inline constexpr int kFallbackCellHeight = 20;
+
+// Whether the choice needs the terminal's answers: auto for what it offers, sixel for the cell
+// size in pixels.
+bool ChoiceNeedsProbe(GraphicsChoice choice);
+
+// The protocol for a choice and what the terminal answered: an explicit choice wins; auto takes
+// kitty if it answered, else sixel if it answered, else the text fallback.
+GraphicsProtocol ProtocolFor(GraphicsChoice choice, const GraphicsSupport& support);
+
+// The cells the braille fallback uses: the largest area of the PC screen's 80 : 25 cell
+// proportions that fits the terminal, never smaller than the front-end's own area, centred.
+struct TextPictureArea {
+  int originColumn = 0, originRow = 0, columns = 0, rows = 0;
+};
+TextPictureArea TextFallbackArea(const GraphicsArea& area);
+
+class GraphicsPresenter {
+ public:
+  void Start(ColourDepth depth) { depth_ = depth; }
+  void Decide(GraphicsChoice choice, const GraphicsSupport& support);
+  GraphicsProtocol Protocol() const { return protocol_; }
+  const GraphicsSupport& Support() const { return support_; }
+
+  // Draws the picture: into ncurses' standard screen for the text fallback (and the blanks under
+  // an image); returns the image bytes to write once ncurses has updated the terminal. Only what
+  // changed since the last present goes out unless area.redraw is set.
+  std::string Present(const pc::Machine& machine, const GraphicsArea& area, TextPresenter& colours);
+  // The display went back to text or the terminal is given up: what removes the images (kitty),
+  // empty otherwise. The caller repaints every cell, which covers a sixel picture.
+  std::string Leave();
+
+ private:
+  std::string PresentSixel(const Picture& picture, const GraphicsArea& area);
+  std::string PresentKitty(const Picture& picture, const GraphicsArea& area);
+  void PresentText(const pc::Machine& machine, const Picture& picture, const GraphicsArea& area,
+                   TextPresenter& colours);
+
+  ColourDepth depth_ = ColourDepth::None;
+  GraphicsProtocol protocol_ = GraphicsProtocol::Undecided;
+  GraphicsSupport support_;
+  KittyEncoder kitty_;
+  Picture shown_;  // what the terminal shows; empty when nothing of ours
+};
 
 }  // namespace host

@@ -2,7 +2,9 @@
 
 #include <ncursesw/curses.h>
 
+#include <algorithm>
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "host/terminal/cp437.h"
@@ -153,6 +155,74 @@ bool KeyDecoder::ReadInto(WINDOW* input, int timeoutMs, pc::Machine& machine) co
   }
   Queue(*event, machine);
   return true;
+}
+
+namespace {
+
+// The character at bytes[at] in UTF-8 and its length; an invalid byte is skipped on its own.
+std::optional<uint32_t> NextCharacter(std::string_view bytes, std::size_t at, std::size_t& length) {
+  const auto lead = static_cast<unsigned char>(bytes[at]);
+  length = 1;
+  if (lead < 0x80) return lead;
+  std::size_t extra = 0;
+  uint32_t value = 0;
+  if ((lead & 0xE0) == 0xC0) {
+    extra = 1;
+    value = lead & 0x1F;
+  } else if ((lead & 0xF0) == 0xE0) {
+    extra = 2;
+    value = lead & 0x0F;
+  } else if ((lead & 0xF8) == 0xF0) {
+    extra = 3;
+    value = lead & 0x07;
+  } else {
+    return std::nullopt;
+  }
+  if (at + extra >= bytes.size()) return std::nullopt;  // cut short
+  for (std::size_t k = 1; k <= extra; ++k) {
+    const auto next = static_cast<unsigned char>(bytes[at + k]);
+    if ((next & 0xC0) != 0x80) return std::nullopt;
+    value = (value << 6) | (next & 0x3F);
+  }
+  length = extra + 1;
+  return value;
+}
+
+constexpr std::size_t kLongestSequence = 16;
+
+}  // namespace
+
+void KeyDecoder::QueueBytes(std::string_view bytes, pc::Machine& machine) const {
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    if (static_cast<unsigned char>(bytes[at]) == kEsc) {
+      // The longest sequence from here that names a key.
+      std::size_t length = std::min(bytes.size() - at, kLongestSequence);
+      int code = 0;
+      for (; length >= 2; --length) {
+        code = key_defined(std::string(bytes.substr(at, length)).c_str());
+        if (code > 0) break;
+      }
+      if (length >= 2 && code > 0) {
+        Queue(Event{true, static_cast<uint32_t>(code)}, machine);
+        at += length;
+        continue;
+      }
+      if (at + 1 < bytes.size()) {
+        if (const auto scan = AltLetterScanCode(static_cast<unsigned char>(bytes[at + 1]))) {
+          machine.PushExtendedKey(*scan);
+          at += 2;
+          continue;
+        }
+      }
+      machine.PushKey(kEsc);
+      ++at;
+      continue;
+    }
+    std::size_t length = 1;
+    if (const auto ch = NextCharacter(bytes, at, length)) Queue(Event{false, *ch}, machine);
+    at += length;
+  }
 }
 
 void KeyDecoder::Queue(const Event& event, pc::Machine& machine) const {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 
 #include "pc/machine.h"
@@ -23,6 +24,11 @@ class KeyDecoder {
   // what it means in the machine. Esc followed at once by a letter is Alt with that letter.
   // Returns false when nothing arrived.
   bool ReadInto(WINDOW* input, int timeoutMs, pc::Machine& machine) const;
+  // Queues the keys in bytes that were read from the terminal outside ncurses (typed while the
+  // terminal was being asked something), decoded as ReadInto decodes them: the sequences ncurses
+  // knows, Esc with a letter as Alt, UTF-8 characters. The bytes are all there is: a lone Esc at
+  // the end is the Esc key.
+  void QueueBytes(std::string_view bytes, pc::Machine& machine) const;
 
  private:
   struct Event {

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/terminal/graphics_presenter.h"
 #include "host/terminal/terminal_output.h"
+#include "host/terminal/terminal_probe.h"
 
 namespace host {
 namespace {
@@ -96,6 +96,7 @@ bool TerminalFrontEnd::Start(FILE* in, FILE* out, std::string& error) {
     depth_ = COLORS >= 16 ? ColourDepth::Sixteen : ColourDepth::Eight;
   }
   text_.Start(depth_);
+  graphics_.Start(depth_);
   cursorStyle_ = Capability("Ss");
   cursorReset_ = Capability("Se");
   TerminalSignals::SetCrashResetSequence(Capability("rmcup") + Capability("sgr0") +
@@ -153,6 +154,9 @@ void TerminalFrontEnd::ShowCursor(CursorLook look) {
 }
 
 void TerminalFrontEnd::LeaveCurses() {
+  // Kitty images outlive the screen they were put on: they go first. The picture is sent again
+  // on return from a suspension.
+  output_->Write(graphics_.Leave());
   curs_set(1);
   endwin();
   if (!cursorReset_.empty()) output_->Write(cursorReset_);
@@ -162,11 +166,25 @@ void TerminalFrontEnd::LeaveCurses() {
   modes_.RestoreSaved();
 }
 
+void TerminalFrontEnd::DecideGraphics(pc::Machine& machine) {
+  GraphicsSupport support;
+  if (ChoiceNeedsProbe(options_.graphics)) {
+    // Keys ncurses has already taken in go first, so the order of typing is kept.
+    while (keys_.ReadInto(input_, 0, machine)) {
+    }
+    ProbeOutcome outcome = ProbeTerminal(fileno(inFile_), *output_);
+    keys_.QueueBytes(outcome.typed, machine);
+    support = outcome.support;
+  }
+  graphics_.Decide(options_.graphics, support);
+}
+
 void TerminalFrontEnd::Present(pc::Machine& machine) {
   cellsDrawn_ = 0;
   if (!active_) return;
   if (COLS < pc::kTextColumns || LINES < kMinimumRows) {
     if (noticeShown_ && !fullRedraw_) return;
+    output_->Write(graphics_.Leave());
     erase();
     static const char* const kNotice[] = {"FENRO needs a window of at least 80 x 24 characters.",
                                           "Please make the window larger."};
@@ -202,6 +220,12 @@ void TerminalFrontEnd::Present(pc::Machine& machine) {
   const int visibleRows = LINES > pc::kTextRows ? pc::kTextRows : LINES;  // 24 leaves out the last
   const int originRow = (LINES - visibleRows) / 2;
   const int originColumn = (COLS - pc::kTextColumns) / 2;
+  if (hadPresent_ && form == pc::DisplayForm::Text && shownForm_ != pc::DisplayForm::Text) {
+    // Back to text: nothing of the picture may remain. Kitty images are deleted; a sixel picture
+    // is covered by repainting every cell after a clear.
+    output_->Write(graphics_.Leave());
+    fullRedraw_ = true;
+  }
   const bool redraw = fullRedraw_ || !hadPresent_;
   if (fullRedraw_) {
     erase();
@@ -211,6 +235,7 @@ void TerminalFrontEnd::Present(pc::Machine& machine) {
   }
 
   CursorLook look = CursorLook::Hidden;
+  std::string image;
   if (form == pc::DisplayForm::Text) {
     cellsDrawn_ = text_.Draw(machine, originColumn, originRow, visibleRows);
     const int startLine = cursorShape >> 8;
@@ -221,13 +246,16 @@ void TerminalFrontEnd::Present(pc::Machine& machine) {
       look = (startLine & 0x1F) < cellLines / 2 ? CursorLook::Block : CursorLook::Underline;
     }
   } else {
+    if (graphics_.Protocol() == GraphicsProtocol::Undecided) DecideGraphics(machine);
     GraphicsArea area;
     area.originColumn = originColumn;
     area.originRow = originRow;
     area.columns = pc::kTextColumns;
     area.rows = visibleRows;
+    area.terminalColumns = COLS;
+    area.terminalRows = LINES;
     area.redraw = redraw || shownForm_ != form;
-    PresentGraphics(machine, area, options_, *output_);
+    image = graphics_.Present(machine, area, text_);
     text_.Invalidate();
   }
   ShowCursor(look);
@@ -239,6 +267,8 @@ void TerminalFrontEnd::Present(pc::Machine& machine) {
   }
   wnoutrefresh(stdscr);
   doupdate();
+  // After ncurses' update, so its blanks under the picture do not paint over the image.
+  if (!image.empty()) output_->Write(image);
   if (!pendingCursorStyle_.empty()) {
     output_->Write(pendingCursorStyle_);
     pendingCursorStyle_.clear();

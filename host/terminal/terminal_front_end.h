@@ -9,6 +9,7 @@
 #include <string>
 
 #include "host/terminal/cell_style.h"
+#include "host/terminal/graphics_presenter.h"
 #include "host/terminal/key_decoder.h"
 #include "host/terminal/terminal_options.h"
 #include "host/terminal/terminal_signals.h"
@@ -51,6 +52,10 @@ class TerminalFrontEnd : public pc::FrontEnd {
   int CellsDrawnLastPresent() const { return cellsDrawn_; }
   // The colours in use: none under NO_COLOR or on a terminal without colours.
   ColourDepth Colours() const { return depth_; }
+  // How pictures are shown: decided at the first graphics present (Undecided before it).
+  GraphicsProtocol Graphics() const { return graphics_.Protocol(); }
+  // What the terminal answered to the graphics probe (nothing when it was not asked).
+  const GraphicsSupport& GraphicsAnswers() const { return graphics_.Support(); }
 
  private:
   enum class CursorLook { Hidden, Underline, Block };
@@ -63,6 +68,9 @@ class TerminalFrontEnd : public pc::FrontEnd {
   void FitToTerminal();  // takes the terminal's size and schedules a full redraw
   void ShowCursor(CursorLook look);
   void LeaveCurses();  // endwin, cursor and terminal modes as they were (suspend and restore)
+  // Picks the graphics protocol, asking the terminal when the choice needs its answers; keys
+  // typed meanwhile reach the machine in order.
+  void DecideGraphics(pc::Machine& machine);
 
   TerminalOptions options_;
   std::unique_ptr<TerminalOutput> output_;
@@ -73,6 +81,7 @@ class TerminalFrontEnd : public pc::FrontEnd {
   bool active_ = false;
   KeyDecoder keys_;
   TextPresenter text_;
+  GraphicsPresenter graphics_;
   ColourDepth depth_ = ColourDepth::None;
   std::string cursorStyle_;  // terminfo Ss (DECSCUSR), empty where the terminal lacks it
   std::string cursorReset_;  // terminfo Se

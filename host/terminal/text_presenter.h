@@ -19,10 +19,11 @@ class TextPresenter {
   // Draws rows 0..visibleRows-1 with the top left at the given terminal cell, in the looks of the
   // machine's adapter. Returns the number of cells drawn.
   int Draw(const pc::Machine& machine, int originColumn, int originRow, int visibleRows);
-
- private:
+  // The colour pair of an ANSI foreground (0-15) on an ANSI background (0-7), made on first use;
+  // 0 (the default colours) when the terminal has no pairs left. Shared with the pictures.
   short PairFor(int foreground, int background);
 
+ private:
   ColourDepth depth_ = ColourDepth::None;
   pc::Adapter adapter_ = pc::Adapter::Colour;
   std::array<uint16_t, pc::kTextColumns * pc::kTextRows> shown_{};  // character << 8 | attribute

@@ -14,94 +14,11 @@
 #include <vector>
 
 #include "host/terminal/terminal_front_end.h"
+#include "host/terminal_test_support.h"
 #include "pc/machine.h"
 
 namespace host {
 namespace {
-
-struct TerminalSetup {
-  const char* term = "xterm-256color";
-  int columns = 80;
-  int rows = 25;
-  pc::Adapter adapter = pc::Adapter::Colour;
-  bool noColor = false;
-};
-
-class TerminalUnderTest {
- public:
-  explicit TerminalUnderTest(const TerminalSetup& setup) {
-    std::setlocale(LC_ALL, "C.UTF-8");
-    setenv("TERM", setup.term, 1);
-    // With no terminal to ask, ncurses takes the size from these.
-    setenv("COLUMNS", std::to_string(setup.columns).c_str(), 1);
-    setenv("LINES", std::to_string(setup.rows).c_str(), 1);
-    if (setup.noColor) {
-      setenv("NO_COLOR", "1", 1);
-    } else {
-      unsetenv("NO_COLOR");
-    }
-    int fds[2];
-    if (pipe(fds) != 0) std::abort();
-    in_ = fdopen(fds[0], "r");
-    typeFd_ = fds[1];
-    out_ = std::tmpfile();
-    std::string error;
-    front_ = TerminalFrontEnd::Open(in_, out_, TerminalOptions{}, error);
-    EXPECT_TRUE(front_) << error;
-    machine_ = std::make_unique<pc::Machine>(pc::Machine::Options{setup.adapter, {}, {}});
-    machine_->SetFrontEnd(front_.get());
-  }
-  ~TerminalUnderTest() {
-    machine_->SetFrontEnd(nullptr);
-    front_.reset();
-    close(typeFd_);
-    std::fclose(in_);
-    std::fclose(out_);
-    unsetenv("COLUMNS");
-    unsetenv("LINES");
-    unsetenv("NO_COLOR");
-  }
-
-  pc::Machine& machine() { return *machine_; }
-  TerminalFrontEnd& front() { return *front_; }
-
-  void Type(const std::string& bytes) {
-    ASSERT_EQ(write(typeFd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-  // What reached the terminal since the last call.
-  std::string NewOutput() {
-    const uint64_t total = front_->BytesWritten();
-    std::string bytes(total - read_, '\0');
-    EXPECT_EQ(pread(fileno(out_), bytes.data(), bytes.size(), static_cast<off_t>(read_)),
-              static_cast<ssize_t>(bytes.size()));
-    read_ = total;
-    return bytes;
-  }
-  void PutCell(int column, int row, uint8_t code, uint8_t attribute) {
-    const uint16_t segment = machine_->TextSegment();
-    const auto offset = static_cast<uint16_t>((row * 80 + column) * 2);
-    machine_->Poke(segment, offset, code);
-    machine_->Poke(segment, static_cast<uint16_t>(offset + 1), attribute);
-  }
-  // The character ncurses holds for a terminal cell after a present.
-  static wchar_t ShownAt(int row, int column) {
-    cchar_t cell;
-    if (mvin_wch(row, column, &cell) == ERR) return L'?';
-    wchar_t text[CCHARW_MAX + 1] = {};
-    attr_t attrs;
-    short pair;
-    getcchar(&cell, text, &attrs, &pair, nullptr);
-    return text[0];
-  }
-
- private:
-  FILE* in_ = nullptr;
-  FILE* out_ = nullptr;
-  int typeFd_ = -1;
-  uint64_t read_ = 0;
-  std::unique_ptr<TerminalFrontEnd> front_;
-  std::unique_ptr<pc::Machine> machine_;
-};
 
 // The reads a key produces: its character code, or 0 and its scan code.
 std::vector<int> Reads(pc::Machine& machine, size_t count) {
