@@ -196,14 +196,16 @@ void KeyDecoder::QueueBytes(std::string_view bytes, pc::Machine& machine) const 
   std::size_t at = 0;
   while (at < bytes.size()) {
     if (static_cast<unsigned char>(bytes[at]) == kEsc) {
-      // The longest sequence from here that names a key.
-      std::size_t length = std::min(bytes.size() - at, kLongestSequence);
+      // The sequence from here that names a key. ncurses' key_defined also names the key of a
+      // sequence with bytes after it, so the shortest match is the key's own sequence.
+      const std::size_t longest = std::min(bytes.size() - at, kLongestSequence);
       int code = 0;
-      for (; length >= 2; --length) {
+      std::size_t length = 2;
+      for (; length <= longest; ++length) {
         code = key_defined(std::string(bytes.substr(at, length)).c_str());
         if (code > 0) break;
       }
-      if (length >= 2 && code > 0) {
+      if (code > 0) {
         Queue(Event{true, static_cast<uint32_t>(code)}, machine);
         at += length;
         continue;

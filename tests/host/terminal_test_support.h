@@ -68,6 +68,14 @@ class TerminalUnderTest {
   void Type(const std::string& bytes) {
     ASSERT_EQ(write(typeFd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
+  // Everything that reached the terminal so far, without waiting for the relay (safe to call
+  // from another thread).
+  std::string SentSoFar() const {
+    std::string bytes(1 << 16, '\0');
+    const ssize_t n = pread(fileno(out_), bytes.data(), bytes.size(), 0);
+    bytes.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    return bytes;
+  }
   // What reached the terminal since the last call.
   std::string NewOutput() {
     const uint64_t total = front_->BytesWritten();
