@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -129,6 +130,64 @@ TEST_F(TerminalTmux, CtrlBackslashBreaksAtOnce) {
   ASSERT_TRUE(tmux.WaitForText("Press Any Key to Continue")) << tmux.Screen();
   tmux.Keys("-H 1c");  // Ctrl-backslash
   ExpectEndWithRestoredTerminal(tmux, 130);
+}
+
+// Braille patterns with at least one dot (U+2801..U+28FF) in UTF-8 text.
+int BrailleCharacters(const std::string& utf8) {
+  int count = 0;
+  for (std::size_t at = 0; at + 2 < utf8.size(); ++at) {
+    const auto b0 = static_cast<unsigned char>(utf8[at]);
+    const auto b1 = static_cast<unsigned char>(utf8[at + 1]);
+    const auto b2 = static_cast<unsigned char>(utf8[at + 2]);
+    if (b0 == 0xE2 && b1 >= 0xA0 && b1 <= 0xA3 && !(b1 == 0xA0 && b2 == 0x80)) ++count;
+  }
+  return count;
+}
+
+// tmux shows neither sixel nor kitty images and answers the device attributes without either,
+// so the preview comes as braille.
+TEST_F(TerminalTmux, PreviewShowsBrailleThenTheEditorAgain) {
+  const std::string font = root_ + "/TEST.KDF";
+  {
+    // Every glyph a pattern of bars, so every key typed lights dots.
+    std::ofstream out(font, std::ios::binary);
+    for (int i = 0; i < 12288; ++i) out.put(static_cast<char>(i % 3 == 0 ? 0xFF : 0x18));
+  }
+  TmuxSession tmux;
+  tmux.StartFenro(root_);
+  ASSERT_TRUE(tmux.WaitForText("Press Any Key to Continue")) << tmux.Screen();
+  tmux.Keys("Enter");
+  ASSERT_TRUE(tmux.WaitForText("TEST.KDF")) << tmux.Screen();
+  tmux.Keys("Enter");
+  ASSERT_TRUE(tmux.WaitForText("Copy  Erase")) << tmux.Screen();
+  EXPECT_EQ(BrailleCharacters(tmux.Screen()), 0);
+  tmux.Keys("V");
+  ASSERT_TRUE(tmux.WaitForText("Pick Color")) << tmux.Screen();
+  tmux.Keys("1 4 Enter");
+  bool braille = false;
+  for (int waited = 0; waited < 10000 && !braille; waited += 50) {
+    braille = BrailleCharacters(tmux.Screen()) > 0;
+    if (!braille) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(braille) << tmux.Screen();
+  const int beforeKey = BrailleCharacters(tmux.Screen());
+  tmux.Keys("A");
+  for (int waited = 0; waited < 10000; waited += 50) {
+    if (BrailleCharacters(tmux.Screen()) > beforeKey) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_GT(BrailleCharacters(tmux.Screen()), beforeKey) << "the typed glyph shows";
+  tmux.Keys("Enter");
+  ASSERT_TRUE(tmux.WaitForText("Copy  Erase")) << tmux.Screen();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // until the screen settles
+  EXPECT_EQ(BrailleCharacters(tmux.Screen()), 0) << tmux.Screen();
+  tmux.Keys("q");
+  ASSERT_TRUE(tmux.WaitForText("EXIT  Editor ?")) << tmux.Screen();
+  tmux.Keys("y");
+  ASSERT_TRUE(tmux.WaitForText("Save Font ?")) << tmux.Screen();
+  tmux.Keys("n");
+  ExpectEndWithRestoredTerminal(tmux, 0);
+  unlink(font.c_str());
 }
 
 }  // namespace
