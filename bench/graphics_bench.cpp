@@ -1,13 +1,21 @@
 // Bytes and time of the terminal graphics encoders for a real preview picture: the whole picture
 // (the switch to graphics) and one typed key afterwards (one more glyph, only the change sent).
+// The BM_FrontEnd* benchmarks send the same pictures through the real terminal front-end
+// (xterm-256color, --graphics forced to sixel, kitty or text, output to a pipe that a thread
+// drains) and count the bytes that reach the terminal.
 // With FENRO_PICTURE_DIR set, BM_WritePreviewFiles writes the picture as preview.pbm and our
 // sixel form as preview.six for bench/compare_img2sixel.sh.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <clocale>
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "app/program_state.h"
 #include "editor/glyph.h"
@@ -16,6 +24,7 @@
 #include "host/terminal/kitty_encoder.h"
 #include "host/terminal/picture.h"
 #include "host/terminal/sixel_encoder.h"
+#include "host/terminal/terminal_front_end.h"
 #include "host/terminal/text_picture.h"
 #include "pc/machine.h"
 #include "preview/view_command.h"
@@ -161,6 +170,138 @@ void BM_TextPicture(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_TextPicture)->Arg(0)->Arg(1)->ArgName("hercules");
+
+// The terminal front-end with a forced graphics choice, its output drained by a thread.
+class GraphicsTerminal {
+ public:
+  explicit GraphicsTerminal(host::GraphicsChoice choice) {
+    std::setlocale(LC_ALL, "C.UTF-8");
+    setenv("TERM", "xterm-256color", 1);
+    setenv("COLUMNS", "80", 1);
+    setenv("LINES", "25", 1);
+    unsetenv("NO_COLOR");
+    if (pipe(input_) != 0 || pipe(output_) != 0) std::abort();
+    drain_ = std::thread([fd = output_[0]] {
+      char buffer[65536];
+      while (read(fd, buffer, sizeof buffer) > 0) {
+      }
+    });
+    in_ = fdopen(input_[0], "r");
+    out_ = fdopen(output_[1], "w");
+    host::TerminalOptions options;
+    options.graphics = choice;
+    std::string error;
+    front_ = host::TerminalFrontEnd::Open(in_, out_, options, error);
+    if (!front_) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      std::abort();
+    }
+    machine_ = std::make_unique<pc::Machine>(pc::Machine::Options{});
+    front_->Present(*machine_);
+    // The first picture decides the protocol (asking the terminal for sixel, which nobody
+    // answers here: the probe's timeout); the text screen after it is where the preview starts.
+    machine_->SetVideoMode(6);
+    machine_->WriteDot(0, 0, 1);
+    front_->Present(*machine_);
+    machine_->SetVideoMode(3);
+    front_->Present(*machine_);
+  }
+  ~GraphicsTerminal() {
+    front_.reset();
+    std::fclose(in_);
+    close(input_[1]);
+    std::fclose(out_);
+    drain_.join();
+    close(output_[0]);
+  }
+  // Makes the display show `picture` (CGA), writing only the dots that differ.
+  void Show(const host::Picture& picture) {
+    if (machine_->VideoMode() != 6) machine_->SetVideoMode(6);
+    machine_->SetBackgroundColour(14);
+    for (int y = 0; y < picture.height; ++y) {
+      for (int x = 0; x < picture.width; ++x) {
+        if (picture.Dot(x, y) != machine_->CgaDot(x, y))
+          machine_->WriteDot(x, y, picture.Dot(x, y));
+      }
+    }
+  }
+  void BackToText() {
+    machine_->SetVideoMode(3);
+    front_->Present(*machine_);
+  }
+  uint64_t PresentBytes() {
+    const uint64_t before = front_->BytesWritten();
+    front_->Present(*machine_);
+    return front_->BytesWritten() - before;
+  }
+
+ private:
+  int input_[2] = {-1, -1};
+  int output_[2] = {-1, -1};
+  std::thread drain_;
+  FILE* in_ = nullptr;
+  FILE* out_ = nullptr;
+  std::unique_ptr<host::TerminalFrontEnd> front_;
+  std::unique_ptr<pc::Machine> machine_;
+};
+
+host::GraphicsChoice ChoiceOf(const benchmark::State& state) {
+  switch (state.range(0)) {
+    case 0:
+      return host::GraphicsChoice::Sixel;
+    case 1:
+      return host::GraphicsChoice::Kitty;
+    default:
+      return host::GraphicsChoice::Text;
+  }
+}
+
+// The switch from the colour prompt's text screen to the whole preview picture: bytes and time of
+// the present that sends it (the picture, and ncurses blanking the text under it).
+void BM_FrontEndWholePicture(benchmark::State& state) {
+  host::Picture picture = PreviewPicture(pc::Adapter::Colour, kTypedBefore);
+  GraphicsTerminal terminal(ChoiceOf(state));
+  uint64_t bytes = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    terminal.BackToText();
+    terminal.Show(picture);
+    state.ResumeTiming();
+    bytes = terminal.PresentBytes();
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_FrontEndWholePicture)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->ArgName("sixel_kitty_text")
+    ->Unit(benchmark::kMillisecond);
+
+// One typed key afterwards: one more glyph on the picture.
+void BM_FrontEndTypedKey(benchmark::State& state) {
+  host::Picture before = PreviewPicture(pc::Adapter::Colour, kTypedBefore);
+  host::Picture after = PreviewPicture(pc::Adapter::Colour, kTypedBefore + 1);
+  GraphicsTerminal terminal(ChoiceOf(state));
+  terminal.Show(before);
+  terminal.PresentBytes();
+  uint64_t bytes = 0;
+  bool forward = true;
+  for (auto _ : state) {
+    state.PauseTiming();
+    terminal.Show(forward ? after : before);
+    forward = !forward;
+    state.ResumeTiming();
+    bytes = terminal.PresentBytes();
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_FrontEndTypedKey)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->ArgName("sixel_kitty_text")
+    ->Unit(benchmark::kMillisecond);
 
 void BM_WritePreviewFiles(benchmark::State& state) {
   const char* dir = std::getenv("FENRO_PICTURE_DIR");
