@@ -15,8 +15,9 @@ make_root() {
 # Load fonts\roman.kdf, go to the grid, set and clear dots with every move key.
 keys_load='<Enter>fonts\roman.kdf<Enter><Tab><Space><Right><Enter><PgDn><Space><Down><Down><Right><Space><Home><Space><Dump>'
 # Every glyph command: Pivot, Reverse, Mirror, Del and Ins (at two places), Copy, Erase and Undo,
-# and stores by Tab and by Right in the table; then Save under the offered name.
-keys_edit='pR<End>dD<PgUp>iIm<Tab><Right>cA<Tab><Space><Tab><Right>E<Tab><Left>u<Tab><Space><Up><Space>s<Enter><Dump>'
+# and stores by Tab and by Right in the table; then Save under the offered name, and Get the saved
+# file back through the picker: into FONTS\, over "..\" and ".\" to ROMAN.KDF.
+keys_edit='pR<End>dD<PgUp>iIm<Tab><Right>cA<Tab><Space><Tab><Right>E<Tab><Left>u<Tab><Space><Up><Space>s<Enter><Dump>g<Enter><Right><Right><Enter><Dump>'
 # More edits, then Quit, Yes to leave, Yes to save, the offered name.
 keys_quit='<Tab><Right><Space><Left>qyy<Enter>'
 
@@ -39,8 +40,10 @@ check "60 x 20: the notice shows" wait_for_text "FENRO needs a window of at leas
 t resize-window -t e2e -x 80 -y 25
 check "80 x 25 again: the screen comes back whole" wait_for_screen "$E2E_DIR/expected.1"
 
-send_script "$keys_edit"
+send_script "${keys_edit%%g<Enter>*}"
 check "after every glyph command and Save, as headless" wait_for_screen "$E2E_DIR/expected.2"
+send_script "g${keys_edit#*<Dump>g}"
+check "the saved font read back through the picker, as headless" wait_for_screen "$E2E_DIR/expected.3"
 send_script "$keys_quit"
 expect_restored_terminal 0
 check "the saved font is byte for byte the headless one" \
