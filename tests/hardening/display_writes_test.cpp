@@ -1,0 +1,90 @@
+// Where the whole program writes display memory: on every adapter, through the editor, the help
+// screen, the message box, the picker and the graphics preview, every write lands in the 2000
+// text cells while text is shown and in the graphics pages while graphics are shown. The
+// machine's write watch sees every write, dropped ones included.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pc/machine.h"
+#include "support/memory_drive.h"
+#include "support/test_machine.h"
+
+namespace fenro {
+namespace {
+
+using testing::TestMachine;
+
+bool WriteAllowed(const pc::Machine& machine, uint16_t segment, uint16_t offset) {
+  switch (machine.Form()) {
+    case pc::DisplayForm::Text:
+      return segment == machine.TextSegment() && offset < pc::kTextColumns * pc::kTextRows * 2;
+    case pc::DisplayForm::CgaGraphics:
+      return segment == pc::kColourSegment && offset < 0x4000;
+    case pc::DisplayForm::HerculesGraphics:
+      return (segment == pc::kMonoSegment || segment == pc::kColourSegment) && offset < 0x8000;
+  }
+  return false;
+}
+
+TEST(DisplayWriteWatch, SeesEveryPokeIncludingThoseOutsideDisplayMemory) {
+  pc::Machine machine(pc::Machine::Options{});
+  std::vector<std::pair<uint16_t, uint16_t>> seen;
+  machine.SetWriteWatch(
+      [&](uint16_t segment, uint16_t offset) { seen.emplace_back(segment, offset); });
+  machine.Poke(0xB800, 0x0010, 1);
+  machine.Poke(0xA000, 0x0000, 2);  // below display memory: dropped, but seen
+  machine.WriteDot(3, 1, 1);        // the BIOS dot service writes through the same path
+  EXPECT_EQ(seen, (std::vector<std::pair<uint16_t, uint16_t>>{{0xB800, 0x0010}, {0xA000, 0x0000}}));
+  machine.SetVideoMode(6);
+  seen.clear();
+  machine.WriteDot(3, 1, 1);
+  EXPECT_EQ(seen, (std::vector<std::pair<uint16_t, uint16_t>>{{0xB800, 0x2000}}));
+}
+
+struct Session {
+  const char* name;
+  pc::Adapter adapter;
+  std::vector<std::string> arguments;
+};
+
+class DisplayWrites : public ::testing::TestWithParam<Session> {};
+
+TEST_P(DisplayWrites, StayInsideWhatTheDisplayShows) {
+  const Session& session = GetParam();
+  // Title; a font; the editor with dots, Help, a copy; the preview with glyphs typed past the end
+  // of its first row; Get through the picker; Get of a missing font (message box); Quit.
+  std::string keys = " roman.kdf<Enter><Tab><Space><Right><Space><F1><Esc>CA";
+  keys += "V2<Enter>";  // the colour asked for first, then glyphs
+  for (int i = 0; i < 60; ++i) keys += "AB";
+  keys += "<BS><BS><Enter>G<Right><Enter><Esc>Gnofont<Enter><Esc>qyn";
+  TestMachine tm(keys, pc::Machine::Options{session.adapter, session.arguments, {}});
+  pc::MemoryHostFolder& folder = testing::AttachMemoryDrive(tm);
+  folder.AddDirectory("fonts");
+  folder.AddFile("ROMAN.KDF", std::string(12288, '\x5A'));
+  pc::Machine& machine = tm.machine();
+  int writes = 0;
+  int graphicsWrites = 0;
+  int stray = 0;
+  machine.SetWriteWatch([&](uint16_t segment, uint16_t offset) {
+    ++writes;
+    if (machine.Form() != pc::DisplayForm::Text) ++graphicsWrites;
+    if (!WriteAllowed(machine, segment, offset)) ++stray;
+  });
+  EXPECT_EQ(tm.RunProgram(), 0);
+  EXPECT_GT(writes, 10000);
+  EXPECT_GT(graphicsWrites, 0) << "the preview drew nothing";
+  EXPECT_EQ(stray, 0);
+  EXPECT_FALSE(machine.TakeTones().empty()) << "the message box was not reached";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Program, DisplayWrites,
+    ::testing::Values(Session{"Colour", pc::Adapter::Colour, {}},
+                      Session{"Hercules", pc::Adapter::Hercules, {}},
+                      Session{"HerculesSecondPageOff", pc::Adapter::Hercules, {"/H2"}}),
+    [](const ::testing::TestParamInfo<Session>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace fenro
