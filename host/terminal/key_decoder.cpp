@@ -133,28 +133,50 @@ std::optional<KeyDecoder::Event> KeyDecoder::Read(WINDOW* input, int timeoutMs) 
   return Event{status == KEY_CODE_YES, static_cast<uint32_t>(ch)};
 }
 
-bool KeyDecoder::ReadInto(WINDOW* input, int timeoutMs, pc::Machine& machine) const {
+bool KeyDecoder::ReadInto(WINDOW* input, int timeoutMs, pc::Machine& machine) {
+  const bool readingReply = !reply_.empty();
+  if (readingReply)
+    timeoutMs = timeoutMs < 0 ? ReplyWaitLeftMs() : std::min(timeoutMs, ReplyWaitLeftMs());
   std::optional<Event> event = Read(input, timeoutMs);
-  if (!event) return false;
-  // ncurses hands over a lone Esc once its sequence wait has passed; a key already behind it
-  // came with it, as Alt-letter does. Esc Esc is two Escs.
-  while (!event->function && event->code == kEsc) {
-    std::optional<Event> next = Read(input, 0);
-    if (!next) {
-      machine.PushKey(kEsc);
-      return true;
+  if (!event) {
+    if (!readingReply || ReplyWaitLeftMs() > 0) return false;
+    ReplyWasKeys(machine);  // the rest never came
+    return true;
+  }
+  for (;;) {
+    if (!reply_.empty() && ContinueReply(*event, machine)) {
+      if (reply_.empty()) return true;
+      event = Read(input, 0);
+      if (!event) return true;  // the rest may come with the next read
+      continue;
     }
-    if (!next->function) {
-      if (const auto scan = AltLetterScanCode(next->code)) {
-        machine.PushExtendedKey(*scan);
+    // ncurses hands over a lone Esc once its sequence wait has passed; a key already behind it
+    // came with it, as Alt-letter does. Esc Esc is two Escs.
+    if (!event->function && event->code == kEsc) {
+      std::optional<Event> next = Read(input, 0);
+      if (!next) {
+        machine.PushKey(kEsc);
         return true;
       }
+      if (!next->function) {
+        if (const auto scan = AltLetterScanCode(next->code)) {
+          machine.PushExtendedKey(*scan);
+          return true;
+        }
+        if (next->code == '[' || next->code == '_') {
+          StartReply(static_cast<char>(next->code));
+          event = Read(input, 0);
+          if (!event) return true;
+          continue;
+        }
+      }
+      machine.PushKey(kEsc);
+      event = next;
+      continue;
     }
-    machine.PushKey(kEsc);
-    event = next;
+    Queue(*event, machine);
+    return true;
   }
-  Queue(*event, machine);
-  return true;
 }
 
 namespace {
@@ -190,41 +212,130 @@ std::optional<uint32_t> NextCharacter(std::string_view bytes, std::size_t at, st
 
 constexpr std::size_t kLongestSequence = 16;
 
+// The length of the key sequence ncurses knows at bytes[at], 0 when there is none. ncurses'
+// key_defined also names the key of a sequence with bytes after it, so the shortest match is the
+// key's own sequence.
+std::size_t KeySequenceLength(std::string_view bytes, std::size_t at) {
+  const std::size_t longest = std::min(bytes.size() - at, kLongestSequence);
+  for (std::size_t length = 2; length <= longest; ++length) {
+    if (key_defined(std::string(bytes.substr(at, length)).c_str()) > 0) return length;
+  }
+  return 0;
+}
+
+// Longer than any reply a terminal sends to the probe (kitty's error texts included).
+constexpr std::size_t kLongestReply = 256;
+
+enum class ReplyMatch { Partial, Whole, None };
+
+// Whether `text` (from its Esc) is a terminal's reply, the start of one, or no reply.
+ReplyMatch MatchReply(std::string_view text) {
+  if (text.size() > kLongestReply) return ReplyMatch::None;
+  if (text.size() < 3) return ReplyMatch::Partial;
+  if (text[1] == '[') {
+    // ESC [ ? <digits ;> c (device attributes) or ESC [ <digits ;> t (window reports).
+    const bool attributes = text[2] == '?';
+    bool digits = false;
+    for (std::size_t at = attributes ? 3 : 2; at < text.size(); ++at) {
+      const char ch = text[at];
+      if (ch >= '0' && ch <= '9') {
+        digits = true;
+      } else if (ch != ';') {
+        const bool whole = at + 1 == text.size() && (attributes ? ch == 'c' : ch == 't' && digits);
+        return whole ? ReplyMatch::Whole : ReplyMatch::None;
+      }
+    }
+    return ReplyMatch::Partial;
+  }
+  // ESC _ G <anything> ESC backslash (kitty graphics).
+  if (text[1] != '_' || text[2] != 'G') return ReplyMatch::None;
+  if (text.size() >= 5 && text.ends_with("\033\\")) return ReplyMatch::Whole;
+  return ReplyMatch::Partial;
+}
+
 }  // namespace
 
-void KeyDecoder::QueueBytes(std::string_view bytes, pc::Machine& machine) const {
+std::size_t KeyDecoder::QueueKeyAt(std::string_view bytes, std::size_t at,
+                                   pc::Machine& machine) const {
+  if (static_cast<unsigned char>(bytes[at]) == kEsc) {
+    const std::size_t length = KeySequenceLength(bytes, at);
+    if (length > 0) {
+      const int code = key_defined(std::string(bytes.substr(at, length)).c_str());
+      Queue(Event{true, static_cast<uint32_t>(code)}, machine);
+      return length;
+    }
+    if (at + 1 < bytes.size()) {
+      if (const auto scan = AltLetterScanCode(static_cast<unsigned char>(bytes[at + 1]))) {
+        machine.PushExtendedKey(*scan);
+        return 2;
+      }
+    }
+    machine.PushKey(kEsc);
+    return 1;
+  }
+  std::size_t length = 1;
+  if (const auto ch = NextCharacter(bytes, at, length)) Queue(Event{false, *ch}, machine);
+  return length;
+}
+
+void KeyDecoder::QueueBytes(std::string_view bytes, pc::Machine& machine) {
   std::size_t at = 0;
   while (at < bytes.size()) {
-    if (static_cast<unsigned char>(bytes[at]) == kEsc) {
-      // The sequence from here that names a key. ncurses' key_defined also names the key of a
-      // sequence with bytes after it, so the shortest match is the key's own sequence.
-      const std::size_t longest = std::min(bytes.size() - at, kLongestSequence);
-      int code = 0;
-      std::size_t length = 2;
-      for (; length <= longest; ++length) {
-        code = key_defined(std::string(bytes.substr(at, length)).c_str());
-        if (code > 0) break;
-      }
-      if (code > 0) {
-        Queue(Event{true, static_cast<uint32_t>(code)}, machine);
-        at += length;
-        continue;
-      }
-      if (at + 1 < bytes.size()) {
-        if (const auto scan = AltLetterScanCode(static_cast<unsigned char>(bytes[at + 1]))) {
-          machine.PushExtendedKey(*scan);
-          at += 2;
-          continue;
-        }
-      }
-      machine.PushKey(kEsc);
+    if (!reply_.empty() &&
+        ContinueReply(Event{false, static_cast<unsigned char>(bytes[at])}, machine)) {
       ++at;
       continue;
     }
-    std::size_t length = 1;
-    if (const auto ch = NextCharacter(bytes, at, length)) Queue(Event{false, *ch}, machine);
-    at += length;
+    if (static_cast<unsigned char>(bytes[at]) == kEsc && at + 1 < bytes.size() &&
+        (bytes[at + 1] == '[' || bytes[at + 1] == '_') && KeySequenceLength(bytes, at) == 0) {
+      StartReply(bytes[at + 1]);
+      at += 2;
+      continue;
+    }
+    at += QueueKeyAt(bytes, at, machine);
   }
+}
+
+void KeyDecoder::StartReply(char introducer) {
+  reply_.assign({static_cast<char>(kEsc), introducer});
+  replyLastByte_ = Clock::now();
+}
+
+bool KeyDecoder::ContinueReply(const Event& event, pc::Machine& machine) {
+  if (!event.function && event.code < 0x80) {
+    reply_ += static_cast<char>(event.code);
+    switch (MatchReply(reply_)) {
+      case ReplyMatch::Partial:
+        replyLastByte_ = Clock::now();
+        return true;
+      case ReplyMatch::Whole:
+        reply_.clear();  // dropped: it means nothing to the program
+        return true;
+      case ReplyMatch::None:
+        // A plain character that ends it may finish a key's sequence (one cut short at the end
+        // of the probe's bytes); an Esc begins something new.
+        if (event.code != kEsc) {
+          ReplyWasKeys(machine);
+          return true;
+        }
+        reply_.pop_back();
+        break;
+    }
+  }
+  ReplyWasKeys(machine);
+  return false;
+}
+
+void KeyDecoder::ReplyWasKeys(pc::Machine& machine) {
+  const std::string bytes = std::move(reply_);
+  reply_.clear();
+  for (std::size_t at = 0; at < bytes.size();) at += QueueKeyAt(bytes, at, machine);
+}
+
+int KeyDecoder::ReplyWaitLeftMs() const {
+  const auto waited =
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - replyLastByte_).count();
+  return waited >= kReplyGapMs ? 0 : static_cast<int>(kReplyGapMs - waited);
 }
 
 void KeyDecoder::Queue(const Event& event, pc::Machine& machine) const {

@@ -1,10 +1,18 @@
 // Terminal key input to PC keyboard reads. ncurses decodes the escape sequences (terminfo, plus
 // the xterm sequences taught to it where terminfo lacks them); this turns its results into the
 // character codes and scan codes the program reads from the machine's keyboard.
+//
+// Replies to the graphics probe that come after the probe stopped listening arrive among the keys:
+// device attributes (ESC [ ? digits c), window reports such as the cell size (ESC [ digits t) and
+// kitty graphics replies (ESC _ G ... ESC \). They are dropped whenever they come, even split
+// across reads or across the probe's bytes and ncurses' input. A sequence that begins like one but
+// turns out otherwise, or stops coming for kReplyGapMs, is decoded as keys as before.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 
@@ -23,22 +31,36 @@ class KeyDecoder {
   // Reads one key from `input`, waiting up to timeoutMs (0: only what has arrived), and queues
   // what it means in the machine. Esc followed at once by a letter is Alt with that letter.
   // Returns false when nothing arrived.
-  bool ReadInto(WINDOW* input, int timeoutMs, pc::Machine& machine) const;
+  bool ReadInto(WINDOW* input, int timeoutMs, pc::Machine& machine);
   // Queues the keys in bytes that were read from the terminal outside ncurses (typed while the
   // terminal was being asked something), decoded as ReadInto decodes them: the sequences ncurses
   // knows, Esc with a letter as Alt, UTF-8 characters. The bytes are all there is: a lone Esc at
-  // the end is the Esc key.
-  void QueueBytes(std::string_view bytes, pc::Machine& machine) const;
+  // the end is the Esc key; a reply cut short at the end waits for its rest from ReadInto.
+  void QueueBytes(std::string_view bytes, pc::Machine& machine);
+
+  // How long the rest of a reply may take before what came of it is taken as keys.
+  static constexpr int kReplyGapMs = 100;
 
  private:
   struct Event {
     bool function;  // an ncurses key code rather than a character
     uint32_t code;
   };
+  using Clock = std::chrono::steady_clock;
   static std::optional<Event> Read(WINDOW* input, int timeoutMs);
   void Queue(const Event& event, pc::Machine& machine) const;
+  // Decodes the key at bytes[at] (a sequence, Alt-letter, Esc or a character); returns its length.
+  std::size_t QueueKeyAt(std::string_view bytes, std::size_t at, pc::Machine& machine) const;
+  void StartReply(char introducer);
+  // Adds the next input to the reply being read. False when it is no part of it: what was read of
+  // the reply has been queued as keys and the input is to be decoded on its own.
+  bool ContinueReply(const Event& event, pc::Machine& machine);
+  void ReplyWasKeys(pc::Machine& machine);
+  int ReplyWaitLeftMs() const;
 
   std::unordered_map<int, uint8_t> scanCodes_;
+  std::string reply_;  // the possible reply being read, from its Esc; empty when none
+  Clock::time_point replyLastByte_;
 };
 
 // The scan code of Alt with a letter (either case), if `ch` is a letter.

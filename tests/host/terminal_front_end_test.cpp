@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <regex>
 #include <string>
 #include <vector>
@@ -92,6 +93,10 @@ std::vector<KeyCase> XtermKeys() {
       {"Alt-Z", "\033z", Extended(44)},
       {"Esc Esc", "\033\033", {27, 27}},
       {"Esc then digit", "\0331", {27, '1'}},
+      // Begin like a terminal's reply, and are not one.
+      {"Esc then [", "\033[", {27, '['}},
+      {"Esc then _", "\033_", {27, '_'}},
+      {"unknown CSI key", "\033[1;9A", {27, '[', '1', ';', '9', 'A'}},
   };
 }
 
@@ -159,6 +164,105 @@ TEST(TerminalKeysAlone, CtrlBackslashIsCtrlBreak) {
     ADD_FAILURE() << "Ctrl-Break did not end the run";
   } catch (const pc::ProgramExit&) {
   }
+}
+
+// Replies to the graphics probe that come after it stopped listening. A decoder of the test's
+// own reads the terminal's input, so each piece of a reply has been read before the next is typed.
+class LateReplies : public ::testing::Test {
+ protected:
+  LateReplies() : terminal_(TerminalSetup{}), pad_(newpad(1, 1)) {
+    keypad(pad_, TRUE);
+    decoder_.Setup();
+  }
+  ~LateReplies() override { delwin(pad_); }
+
+  // Types bytes and reads everything that has arrived.
+  void Arrive(const std::string& bytes) {
+    terminal_.Type(bytes);
+    while (decoder_.ReadInto(pad_, 0, terminal_.machine())) {
+    }
+  }
+  std::vector<int> Queued() {
+    std::vector<int> reads;
+    while (terminal_.machine().KeyWaiting()) reads.push_back(terminal_.machine().ReadKey());
+    return reads;
+  }
+
+  TerminalUnderTest terminal_;
+  WINDOW* pad_;
+  KeyDecoder decoder_;
+};
+
+struct LateReply {
+  const char* name;
+  std::vector<std::string> pieces;  // as they come, one read each
+};
+
+const std::vector<LateReply>& LateReplyCases() {
+  static const std::vector<LateReply> cases = {
+      {"device attributes", {"\033[", "?62;4", ";22c"}},
+      {"kitty OK", {"\033_G", "i=31;OK\033", "\\"}},
+      {"kitty error", {"\033_Gi=31;ENOTSUPPORTED:", "no image\033\\"}},
+      {"cell size", {"\033[6", ";16;", "8t"}},
+      {"window size", {"\033[8;", "24;80t"}},
+  };
+  return cases;
+}
+
+TEST_F(LateReplies, DroppedFromAmongKeysAcrossReads) {
+  for (const LateReply& reply : LateReplyCases()) {
+    SCOPED_TRACE(reply.name);
+    Arrive("a" + reply.pieces.front());
+    for (std::size_t k = 1; k < reply.pieces.size(); ++k) Arrive(reply.pieces[k]);
+    Arrive("\033OAb\033");
+    const std::vector<int> expected = {'a', 0, 72, 'b', 27};
+    EXPECT_EQ(Queued(), expected);
+  }
+}
+
+TEST_F(LateReplies, ContinuedFromTheProbesBytes) {
+  // The probe hands over what it read of a reply when its time is up; the rest comes after.
+  for (const LateReply& reply : LateReplyCases()) {
+    SCOPED_TRACE(reply.name);
+    decoder_.QueueBytes("a" + reply.pieces.front(), terminal_.machine());
+    for (std::size_t k = 1; k < reply.pieces.size(); ++k) Arrive(reply.pieces[k]);
+    Arrive("b");
+    const std::vector<int> expected = {'a', 'b'};
+    EXPECT_EQ(Queued(), expected);
+  }
+}
+
+TEST_F(LateReplies, OneAfterAnotherInOneRead) {
+  Arrive("\033[?1;2c\033_Gi=31;OK\033\\\033[6;16;8t\033[?62;4c\033q");
+  EXPECT_EQ(Queued(), (std::vector<int>{0, 16}));
+}
+
+TEST_F(LateReplies, AKeyCutShortByTheProbeEndsWithItsRest) {
+  decoder_.QueueBytes("\033[6", terminal_.machine());
+  Arrive("~");
+  EXPECT_EQ(Queued(), (std::vector<int>{0, 81}));
+  decoder_.QueueBytes("\033[?6", terminal_.machine());
+  Arrive("\033[A");  // the beginning was no reply: as before, its bytes are keys
+  EXPECT_EQ(Queued(), (std::vector<int>{27, '[', '?', '6', 0, 72}));
+}
+
+TEST_F(LateReplies, AReplysBeginningWhoseRestNeverComesIsKeys) {
+  for (const char* bytes : {"\033[?6", "\033_Gi=31"}) {
+    SCOPED_TRACE(bytes);
+    decoder_.QueueBytes(bytes, terminal_.machine());
+    for (int wait = 0; wait < 50 && !terminal_.machine().KeyWaiting(); ++wait) {
+      decoder_.ReadInto(pad_, 100, terminal_.machine());
+    }
+    std::vector<int> expected(bytes, bytes + std::strlen(bytes));
+    EXPECT_EQ(Queued(), expected);
+  }
+}
+
+TEST(TerminalKeysAlone, LateRepliesNeverReachTheProgram) {
+  TerminalUnderTest terminal(TerminalSetup{});
+  terminal.Type("a\033[?62;4c\033_Gi=31;OK\033\\b\033[6;16;8t\033[5~");
+  EXPECT_EQ(Reads(terminal.machine(), 4), (std::vector<int>{'a', 'b', 0, 73}));
+  EXPECT_FALSE(terminal.machine().KeyWaiting());
 }
 
 TEST(TerminalDisplay, SendsTheColoursAndPicturesOfACell) {
