@@ -1,9 +1,9 @@
 // The whole program, headless, driven by an arbitrary key stream over a small folder of fonts.
 //
 // Input: byte 0 picks the adapter and the program arguments, byte 1 may inject one failure into
-// the folder's file services, every later byte is one console read (0 and the next byte make an
-// extended key). Each input runs on a fresh machine, folder and program state. What must always
-// hold, checked at every key wait and at the end:
+// the folder's file services or pick a large folder, every later byte is one console read (0 and
+// the next byte make an extended key). Each input runs on a fresh machine, folder and program
+// state. What must always hold, checked at every key wait and at the end:
 // - no write to display memory outside the 2000 text cells while text is shown, or outside the
 //   graphics pages while graphics are shown;
 // - every font file is either its old content or a complete new 12288-byte file, and no
@@ -39,52 +39,63 @@ std::string Pattern(std::size_t size, int seed) {
   return bytes;
 }
 
-// The folder every run starts from: fonts at the root and in a subdirectory, a short and a long
-// file, a long lower-case name that gets an alias, and an entry that is not a regular file.
+// The folder a run starts from: fonts at the root and in a subdirectory, a short and a long file,
+// a long lower-case name that gets an alias, and an entry that is not a regular file. The large
+// form adds more names than the sorted name list holds and folders past the picker's pages.
 struct StartFolder {
   std::map<std::string, std::string> files;  // host path -> bytes
+  std::vector<std::string> folders;
 
-  StartFolder() {
+  explicit StartFolder(bool large) {
     files["ROMAN.KDF"] = Pattern(kFontBytes, 1);
     files["short.kd1"] = Pattern(100, 2);
     files["Long Font Name.kdf"] = Pattern(kFontBytes + 5, 3);
     files["fonts/SCRIPT.KDF"] = Pattern(kFontBytes, 4);
     files["fonts/old/a.kd2"] = Pattern(kFontBytes, 5);
+    folders = {"fonts", "fonts/old"};
+    if (!large) return;
+    for (int i = 0; i < 230; ++i) {
+      files["many/font" + std::to_string(i) +
+            (i % 3 == 0 ? ".kdf" : ".KD" + std::to_string(i % 10))] =
+          Pattern(i % 7 == 0 ? kFontBytes : static_cast<std::size_t>(i), i);
+    }
+    folders.push_back("many");
+    for (int i = 0; i < 40; ++i) folders.push_back("many/sub folder " + std::to_string(i));
   }
 
   void Build(MemoryHostFolder& folder) const {
-    folder.AddDirectory("fonts");
-    folder.AddDirectory("fonts/old");
+    for (const std::string& dir : folders) folder.AddDirectory(dir);
     folder.AddSpecial("pipe.kdf");
     for (const auto& [path, bytes] : files) folder.AddFile(path, bytes);
   }
 };
 
-const StartFolder& Start() {
-  static const StartFolder start;
-  return start;
+const StartFolder& Start(bool large) {
+  static const StartFolder small(false);
+  static const StartFolder big(true);
+  return large ? big : small;
 }
 
-void CheckFolder(const MemoryHostFolder& folder, const std::string& dir) {
+void CheckFolder(const MemoryHostFolder& folder, const StartFolder& start, const std::string& dir) {
   for (const std::string& name : folder.Names(dir)) {
     const std::string path = dir.empty() ? name : dir + "/" + name;
     FUZZ_CHECK(name.empty() || name[0] != '.', "a temporary file was left in the folder");
     if (path == "pipe.kdf") continue;
     const std::optional<std::string> bytes = folder.Contents(path);
     if (!bytes) {  // a folder
-      CheckFolder(folder, path);
+      CheckFolder(folder, start, path);
       continue;
     }
-    auto old = Start().files.find(path);
-    const bool isOld = old != Start().files.end() && *bytes == old->second;
+    auto old = start.files.find(path);
+    const bool isOld = old != start.files.end() && *bytes == old->second;
     FUZZ_CHECK(isOld || bytes->size() == kFontBytes,
                "a font file is neither its old content nor a complete new one");
   }
 }
 
-void CheckFolderWhole(const MemoryHostFolder& folder) {
-  CheckFolder(folder, "");
-  for (const auto& [path, bytes] : Start().files) {
+void CheckFolderWhole(const MemoryHostFolder& folder, const StartFolder& start) {
+  CheckFolder(folder, start, "");
+  for (const auto& [path, bytes] : start.files) {
     FUZZ_CHECK(folder.Exists(path), "a font file disappeared");
   }
 }
@@ -104,12 +115,20 @@ bool WriteAllowed(const pc::Machine& machine, uint16_t segment, uint16_t offset)
 
 class FuzzFrontEnd : public pc::FrontEnd {
  public:
-  FuzzFrontEnd(const uint8_t* keys, std::size_t size, const MemoryHostFolder& folder)
-      : keys_(keys), size_(size), folder_(folder) {}
+  FuzzFrontEnd(const uint8_t* keys, std::size_t size, const MemoryHostFolder& folder,
+               const StartFolder& start)
+      : keys_(keys), size_(size), folder_(folder), start_(start) {}
 
   void WaitForKey(pc::Machine& machine) override {
     FUZZ_CHECK(folder_.OpenDescriptors() == 0, "a file stayed open while the program waits");
-    CheckFolderWhole(folder_);
+    // Files change only through these calls; look at the folder again only after one.
+    const int changes = folder_.Calls(MemoryHostFolder::Op::CreateTemporary) +
+                        folder_.Calls(MemoryHostFolder::Op::Rename) +
+                        folder_.Calls(MemoryHostFolder::Op::Unlink);
+    if (changes != checkedChanges_) {
+      CheckFolderWhole(folder_, start_);
+      checkedChanges_ = changes;
+    }
     if (next_ >= size_) throw pc::ProgramExit{3};
     machine.PushKey(keys_[next_++]);
   }
@@ -123,6 +142,8 @@ class FuzzFrontEnd : public pc::FrontEnd {
   std::size_t size_;
   std::size_t next_ = 0;
   const MemoryHostFolder& folder_;
+  const StartFolder& start_;
+  int checkedChanges_ = 0;
 };
 
 const std::vector<std::vector<std::string>> kArgumentSets = {
@@ -159,7 +180,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   auto owned = std::make_unique<MemoryHostFolder>();
   MemoryHostFolder& folder = *owned;
-  Start().Build(folder);
+  // A fault byte with bit 6 set (and no fault) starts from the large folder.
+  const StartFolder& start = Start(fault >= 0x40 && fault < 0x80);
+  start.Build(folder);
   if (fault >= 0x80) {
     // One failure of one file service, at one of its first 8 calls.
     const auto op = static_cast<MemoryHostFolder::Op>((fault & 0x7F) % 13);
@@ -167,7 +190,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
   machine.SetDrive(std::make_unique<pc::HostDosDrive>(std::move(owned)));
 
-  FuzzFrontEnd front(data + 2, size - 2, folder);
+  FuzzFrontEnd front(data + 2, size - 2, folder, start);
   machine.SetFrontEnd(&front);
   machine.SetWriteWatch([&machine](uint16_t segment, uint16_t offset) {
     FUZZ_CHECK(WriteAllowed(machine, segment, offset),
@@ -181,6 +204,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
   fenro::UseMachine(nullptr);
   machine.SetFrontEnd(nullptr);
-  CheckFolderWhole(folder);
+  CheckFolderWhole(folder, start);
   return 0;
 }
