@@ -30,6 +30,17 @@ end_by SIGTERM 143 kill_fenro TERM
 end_by SIGHUP 129 kill_fenro HUP
 end_by "Ctrl-Break (Ctrl-\\)" 130 t send-keys -t e2e C-'\'
 
+# In the graphics preview the terminal shows a picture (in tmux: its text form); an end there
+# must take that down too.
+in_preview_then() {
+  send_script 'V2<Enter>ABC'
+  check "the preview is up" wait_for_no_text "Copy  Erase"
+  sleep 0.3
+  "$@"
+}
+end_by "SIGTERM in the preview" 143 in_preview_then kill_fenro TERM
+end_by "Ctrl-Break in the preview" 130 in_preview_then t send-keys -t e2e C-'\'
+
 echo "== Ctrl-Z (SIGTSTP) and fg"
 run_fenro --root "$E2E_DIR/root"
 check "title screen" wait_for_text "Press Any Key to Continue"
