@@ -41,6 +41,17 @@ in_preview_then() {
 end_by "SIGTERM in the preview" 143 in_preview_then kill_fenro TERM
 end_by "Ctrl-Break in the preview" 130 in_preview_then t send-keys -t e2e C-'\'
 
+echo "== started in a 60 x 20 window, then grown"
+t resize-window -t e2e -x 60 -y 20
+run_fenro --root "$E2E_DIR/root"
+check "the notice shows at once" wait_for_text "FENRO needs a window of at least 80 x 24"
+t resize-window -t e2e -x 80 -y 25
+check "grown to 80 x 25: the title screen" wait_for_text "Press Any Key to Continue"
+send_script "$keys_edit"
+check "editing, as headless" wait_for_screen "$E2E_DIR/expected.1"
+send_script 'qyn'
+expect_restored_terminal 0
+
 echo "== Ctrl-Z (SIGTSTP) and fg"
 run_fenro --root "$E2E_DIR/root"
 check "title screen" wait_for_text "Press Any Key to Continue"
