@@ -9,6 +9,7 @@
 // - every font file is either its old content or a complete new 12288-byte file, and no
 //   temporary file is left beside it;
 // - no file descriptor stays open once the program waits for a key.
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -186,7 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (fault >= 0x80) {
     // One failure of one file service, at one of its first 8 calls.
     const auto op = static_cast<MemoryHostFolder::Op>((fault & 0x7F) % 13);
-    folder.FailCall(op, ((fault >> 4) & 7) + 1, (fault & 1) ? 5 /* EIO */ : 28 /* ENOSPC */);
+    folder.FailCall(op, ((fault >> 4) & 7) + 1, (fault & 1) ? EIO : ENOSPC);
   }
   machine.SetDrive(std::make_unique<pc::HostDosDrive>(std::move(owned)));
 
