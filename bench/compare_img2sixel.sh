@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Compares FENRO's sixel encoder with img2sixel (libsixel) on the same preview picture: the
 # picture after 98 typed keys, CGA 640 x 200, stretched to 800 x 500 pixels (10 x 20 cells).
-# Usage: bench/compare_img2sixel.sh [path/to/fenro_bench]   (default: build/bench/fenro_bench)
+# Usage: bench/compare_img2sixel.sh [path/to/fenro_bench]   (default: build-ci/bench/fenro_bench)
 set -euo pipefail
 cd "${0%/*}/.."
 
-bench=${1:-build/bench/fenro_bench}
+bench=${1:-build-ci/bench/fenro_bench}
 if ! command -v img2sixel >/dev/null 2>&1; then
   echo "img2sixel not found (Debian package libsixel-bin): comparison skipped"
   exit 0

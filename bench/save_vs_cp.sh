@@ -3,7 +3,7 @@
 # 12288-byte file with cp followed by sync of that file.
 #   bench/save_vs_cp.sh [path/to/fenro_bench]
 set -euo pipefail
-bench=${1:-build/bench/fenro_bench}
+bench=${1:-build-ci/bench/fenro_bench}
 runs=200
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
@@ -20,5 +20,5 @@ echo "cp + sync of a 12288-byte file: $(( (end - start) / runs / 1000 )) us per 
 if [ -x "$bench" ]; then
   "$bench" --benchmark_filter='BM_SaveThroughDrive|BM_PlainWriteFsync' --benchmark_min_time=1
 else
-  echo "no benchmark binary at $bench: build the default preset first"
+  echo "no benchmark binary at $bench: run scripts/test first"
 fi
