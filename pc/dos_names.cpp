@@ -1,15 +1,26 @@
 #include "pc/dos_names.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
+
+#include "pc/fcb_name_index.h"
 
 namespace pc {
 namespace {
 
 constexpr std::string_view kDosSpecials = "!#$%&'()-@^_`{}~";
+
+// IsDosNameChar for every byte, as a table: conversion asks it of every character of every name.
+constexpr std::array<bool, 256> kIsDosNameChar = [] {
+  std::array<bool, 256> table{};
+  for (char c = 'A'; c <= 'Z'; ++c) table[static_cast<unsigned char>(c)] = true;
+  for (char c = '0'; c <= '9'; ++c) table[static_cast<unsigned char>(c)] = true;
+  for (char c : kDosSpecials) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}();
 
 char Upper(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
@@ -19,17 +30,26 @@ bool AllDosChars(std::string_view text) {
   return std::all_of(text.begin(), text.end(), IsDosNameChar);
 }
 
-// A host name taken apart the VFAT way: base and extension in DOS characters, and whether the
-// conversion lost anything besides the case of letters.
+// A host name taken apart the VFAT way: the first 8 characters of the converted base and the first
+// 3 of the extension in FCB form, their whole sizes, and whether the conversion lost anything
+// besides the case of letters. The converted text never holds a blank or a dot, so the blanks of
+// the FCB form are padding.
 struct ShortBasis {
-  std::string base;
-  std::string ext;
+  FcbName fcb;
+  std::size_t baseSize = 0;
+  std::size_t extSize = 0;
   bool lossy = false;
 };
 
-// Appends the DOS form of text to out, one character at a time: letters upper-cased, spaces and
-// dots dropped, anything else DOS does not allow as "_" (one for each UTF-8 sequence).
-void AppendConverted(std::string_view text, std::string& out, bool& lossy) {
+// Converts text to its DOS form one character at a time: letters upper-cased, spaces and dots
+// dropped, anything else DOS does not allow as "_" (one for each UTF-8 sequence). The first width
+// characters go to field; size counts them all.
+void Convert(std::string_view text, char* field, std::size_t width, std::size_t& size,
+             bool& lossy) {
+  const auto put = [&](char c) {
+    if (size < width) field[size] = c;
+    ++size;
+  };
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
     if (byte >= 0x80) {
@@ -38,17 +58,17 @@ void AppendConverted(std::string_view text, std::string& out, bool& lossy) {
           ++i;
         }
       }
-      out.push_back('_');
+      put('_');
       lossy = true;
       continue;
     }
     const char c = Upper(static_cast<char>(byte));
-    if (IsDosNameChar(c)) {
-      out.push_back(c);
+    if (kIsDosNameChar[static_cast<unsigned char>(c)]) {
+      put(c);
     } else if (c == ' ' || c == '.') {
       lossy = true;
     } else {
-      out.push_back('_');
+      put('_');
       lossy = true;
     }
   }
@@ -56,21 +76,51 @@ void AppendConverted(std::string_view text, std::string& out, bool& lossy) {
 
 ShortBasis ConvertHostName(std::string_view host) {
   ShortBasis basis;
+  basis.fcb.fill(' ');
+  char* base = basis.fcb.data();
+  char* ext = basis.fcb.data() + 8;
   const std::size_t start = std::min(host.find_first_not_of('.'), host.size());
   if (start > 0) basis.lossy = true;
   const std::size_t lastDot = host.rfind('.');
   if (lastDot == std::string_view::npos || lastDot < start) {
-    AppendConverted(host.substr(start), basis.base, basis.lossy);
+    Convert(host.substr(start), base, 8, basis.baseSize, basis.lossy);
     return basis;
   }
-  AppendConverted(host.substr(start, lastDot - start), basis.base, basis.lossy);
-  AppendConverted(host.substr(lastDot + 1), basis.ext, basis.lossy);
-  if (basis.ext.empty()) basis.lossy = true;  // "name." loses its dot
+  Convert(host.substr(start, lastDot - start), base, 8, basis.baseSize, basis.lossy);
+  Convert(host.substr(lastDot + 1), ext, 3, basis.extSize, basis.lossy);
+  if (basis.extSize == 0) basis.lossy = true;  // "name." loses its dot
   return basis;
 }
 
 bool Fits(const ShortBasis& basis) {
-  return !basis.base.empty() && basis.base.size() <= 8 && basis.ext.size() <= 3;
+  return basis.baseSize >= 1 && basis.baseSize <= 8 && basis.extSize <= 3;
+}
+
+// The alias base and extension of a name that needs a numeric tail, as one key: up to 6
+// characters of the base and 3 of the extension, blank-padded, 7 bits each (they are ASCII).
+uint64_t TailKey(const FcbName& basis) {
+  uint64_t key = 0;
+  for (std::size_t i : {0, 1, 2, 3, 4, 5, 8, 9, 10}) {
+    key = key << 7 | static_cast<unsigned char>(basis[i]);
+  }
+  return key;
+}
+
+// basis with its base replaced by up to 6 of its characters, "~" and number, cut to 8 characters.
+FcbName WithTail(const FcbName& basis, uint32_t number) {
+  char tail[16];
+  tail[0] = '~';
+  const std::string digits = std::to_string(number);
+  std::copy(digits.begin(), digits.end(), tail + 1);
+  const std::size_t tailSize = digits.size() + 1;
+  std::size_t base6 = 0;
+  while (base6 < 6 && basis[base6] != ' ') ++base6;
+  const std::size_t keep = std::min<std::size_t>(base6, 8 - std::min<std::size_t>(tailSize, 7));
+  FcbName name = basis;
+  std::fill(name.begin() + static_cast<std::ptrdiff_t>(keep), name.begin() + 8, ' ');
+  std::copy_n(tail, std::min<std::size_t>(tailSize, 8 - keep),
+              name.begin() + static_cast<std::ptrdiff_t>(keep));
+  return name;
 }
 
 std::string Join(std::string_view base, std::string_view ext) {
@@ -85,8 +135,7 @@ std::string Join(std::string_view base, std::string_view ext) {
 }  // namespace
 
 bool IsDosNameChar(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-         kDosSpecials.find(c) != std::string_view::npos;
+  return kIsDosNameChar[static_cast<unsigned char>(c)];
 }
 
 bool IsValidDosName(std::string_view name) {
@@ -174,47 +223,53 @@ bool AttributeAllowed(uint8_t attribute, uint8_t mask) {
   return (attribute & kExclusive & ~mask) == 0;
 }
 
-std::vector<std::string> AssignAliases(const std::vector<std::string>& hostNames) {
+void AssignFcbAliases(std::span<const std::string_view> hostNames, std::vector<FcbName>& aliases,
+                      FcbNameIndex& index) {
   const std::size_t count = hostNames.size();
-  std::vector<ShortBasis> bases;
-  bases.reserve(count);
-  for (const std::string& host : hostNames) bases.push_back(ConvertHostName(host));
-
-  std::vector<std::string> aliases(count);
-  std::unordered_set<std::string> taken;
-  taken.reserve(count * 2);
+  // The claim each name makes first: its own upper-case form, its converted form, or none.
+  enum : uint8_t { kExact, kConverted, kTail };
+  std::vector<uint8_t> claim(count);
+  aliases.resize(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const ShortBasis basis = ConvertHostName(hostNames[i]);
+    aliases[i] = basis.fcb;
+    claim[i] = !Fits(basis) ? kTail : basis.lossy ? kConverted : kExact;
+  }
 
   // First claim: names that are DOS names already, but for their case. Second: names that fit
   // once converted. Within each, the lower host name wins a clash.
-  for (int pass = 0; pass < 2; ++pass) {
-    const bool wantLossy = pass == 1;
+  index.Reset(count);
+  for (const uint8_t pass : {kExact, kConverted}) {
     for (std::size_t i = 0; i < count; ++i) {
-      if (bases[i].lossy != wantLossy || !Fits(bases[i])) continue;
-      std::string name = Join(bases[i].base, bases[i].ext);
-      if (taken.insert(name).second) aliases[i] = std::move(name);
+      if (claim[i] == pass && !index.Insert(aliases, static_cast<uint32_t>(i))) claim[i] = kTail;
     }
   }
 
   // The rest get a numeric tail. The next number to try is kept per base and extension, so a
   // folder of many similar long names costs one probe per name, not one per earlier name.
-  std::unordered_map<std::string, int> nextNumber;
+  std::unordered_map<uint64_t, uint32_t> nextNumber;
   for (std::size_t i = 0; i < count; ++i) {
-    if (!aliases[i].empty()) continue;
-    const std::string base6 = bases[i].base.substr(0, 6);
-    const std::string ext = bases[i].ext.substr(0, 3);
-    int& number = nextNumber.try_emplace(Join(base6, ext), 1).first->second;
+    if (claim[i] != kTail) continue;
+    const FcbName basis = aliases[i];
+    uint32_t& number = nextNumber.try_emplace(TailKey(basis), 1).first->second;
     for (;; ++number) {
-      const std::string tail = "~" + std::to_string(number);
-      const std::size_t keep =
-          std::min<std::size_t>(base6.size(), 8 - std::min<std::size_t>(tail.size(), 7));
-      std::string name = Join(base6.substr(0, keep) + tail, ext);
-      if (taken.insert(name).second) {
-        aliases[i] = std::move(name);
+      aliases[i] = WithTail(basis, number);
+      if (index.Insert(aliases, static_cast<uint32_t>(i))) {
         ++number;
         break;
       }
     }
   }
+}
+
+std::vector<std::string> AssignAliases(const std::vector<std::string>& hostNames) {
+  const std::vector<std::string_view> views(hostNames.begin(), hostNames.end());
+  std::vector<FcbName> fcbs;
+  FcbNameIndex index;
+  AssignFcbAliases(views, fcbs, index);
+  std::vector<std::string> aliases;
+  aliases.reserve(fcbs.size());
+  for (const FcbName& fcb : fcbs) aliases.push_back(FromFcbName(fcb));
   return aliases;
 }
 

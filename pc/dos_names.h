@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,5 +57,12 @@ bool AttributeAllowed(uint8_t attribute, uint8_t mask);
 // 6 characters of the converted name, "~" and the lowest free number, and up to 3 of the
 // extension. Clash checks use hash sets: the cost is linear in the number of names.
 std::vector<std::string> AssignAliases(const std::vector<std::string>& hostNames);
+
+class FcbNameIndex;
+
+// AssignAliases in FCB form, without a string per name: aliases[i] is the DOS name of
+// hostNames[i], and index is left holding every position of aliases, to look names up by.
+void AssignFcbAliases(std::span<const std::string_view> hostNames, std::vector<FcbName>& aliases,
+                      FcbNameIndex& index);
 
 }  // namespace pc

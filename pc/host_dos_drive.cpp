@@ -3,10 +3,12 @@
 #include <time.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
 
+#include "pc/byte_order.h"
 #include "pc/posix_host_folder.h"
 
 namespace pc {
@@ -21,6 +23,11 @@ constexpr std::size_t kFolderAt = 17;  // 4 bytes: the folder's id
 constexpr std::size_t kMaxLoadedTables = 8;
 // A folder changed this recently may change again within the same mtime tick unseen.
 constexpr int64_t kRacyNs = int64_t{2} * 1000000000;
+
+// The DOS names of "." and "..", which lead a listing below the root.
+constexpr std::array<FcbName, 2> kDotFcbs = {
+    FcbName{'.', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '},
+    FcbName{'.', '.', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '}};
 
 bool IsSeparator(char c) {
   return c == '\\' || c == '/';
@@ -125,36 +132,40 @@ HostDosDrive::Table* HostDosDrive::GetTable(uint32_t id, bool validate) {
 
 int HostDosDrive::BuildTable(Table& table, const HostStat& dirStat) {
   table.loaded = false;
+  table.names.clear();
   table.entries.clear();
-  table.byFcb.clear();
-  std::vector<HostEntry> listed;
-  if (int error = folder_->ListDirectory(table.hostDir, listed)) return error;
-  std::erase_if(listed, [](const HostEntry& e) { return e.name.empty() || e.name[0] == '.'; });
-  std::sort(listed.begin(), listed.end(),
-            [](const HostEntry& a, const HostEntry& b) { return a.name < b.name; });
-  std::vector<std::string> names;
-  names.reserve(listed.size());
-  for (const HostEntry& entry : listed) names.push_back(entry.name);
-  const std::vector<std::string> aliases = AssignAliases(names);
-  names.clear();
-  names.shrink_to_fit();
-
-  const bool root = table.hostDir.empty();
-  table.entries.reserve(listed.size() + (root ? 0 : 2));
-  if (!root) {
-    table.entries.push_back({".", ToFcbName("."), HostEntryType::Directory});
-    table.entries.push_back({"..", ToFcbName(".."), HostEntryType::Directory});
+  table.fcbs.clear();
+  bool tooBig = false;
+  const int error =
+      folder_->VisitDirectory(table.hostDir, [&](std::string_view name, HostEntryType type) {
+        if (name.empty() || name[0] == '.') return;
+        if (table.names.size() + name.size() > UINT32_MAX) {
+          tooBig = true;
+          return;
+        }
+        table.entries.push_back(
+            {static_cast<uint32_t>(table.names.size()), static_cast<uint32_t>(name.size()), type});
+        table.names.append(name);
+      });
+  if (error != 0 || tooBig) {
+    table.names = {};
+    table.entries = {};
+    return error != 0 ? error : EOVERFLOW;
   }
-  const auto first = static_cast<uint32_t>(table.entries.size());
-  for (std::size_t i = 0; i < listed.size(); ++i) {
-    table.entries.push_back({std::move(listed[i].name), ToFcbName(aliases[i]), listed[i].type});
+  {
+    std::vector<std::string_view> hostNames;
+    hostNames.reserve(table.entries.size());
+    for (const Entry& entry : table.entries) hostNames.push_back(HostName(table, entry));
+    const std::vector<uint32_t> order = ByteOrder(hostNames);
+    std::vector<Entry> sorted;
+    sorted.reserve(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      sorted.push_back(table.entries[order[i]]);
+      hostNames[i] = HostName(table, sorted.back());
+    }
+    table.entries = std::move(sorted);
+    AssignFcbAliases(hostNames, table.fcbs, table.byFcb);
   }
-  table.byFcb.resize(table.entries.size() - first);
-  for (std::size_t i = 0; i < table.byFcb.size(); ++i) {
-    table.byFcb[i] = first + static_cast<uint32_t>(i);
-  }
-  std::sort(table.byFcb.begin(), table.byFcb.end(),
-            [&](uint32_t a, uint32_t b) { return table.entries[a].fcb < table.entries[b].fcb; });
   table.mtimeNs = dirStat.mtimeNs;
   table.changeStamp = dirStat.changeStamp;
   table.racy = folder_->NowNs() - dirStat.mtimeNs < kRacyNs;
@@ -171,18 +182,21 @@ void HostDosDrive::EvictTables() {
       if (table.loaded && (oldest == nullptr || table.lastUse < oldest->lastUse)) oldest = &table;
     }
     oldest->loaded = false;
+    oldest->names = {};
     oldest->entries = {};
+    oldest->fcbs = {};
     oldest->byFcb = {};
     --loaded;
   }
 }
 
-const HostDosDrive::Entry* HostDosDrive::Lookup(const Table& table, const FcbName& name) const {
-  auto it = std::lower_bound(
-      table.byFcb.begin(), table.byFcb.end(), name,
-      [&](uint32_t index, const FcbName& key) { return table.entries[index].fcb < key; });
-  if (it == table.byFcb.end() || table.entries[*it].fcb != name) return nullptr;
-  return &table.entries[*it];
+const HostDosDrive::Entry* HostDosDrive::Lookup(const Table& table, const FcbName& name) {
+  const uint32_t at = table.byFcb.Find(table.fcbs, name);
+  return at == FcbNameIndex::kNone ? nullptr : &table.entries[at];
+}
+
+std::string_view HostDosDrive::HostName(const Table& table, const Entry& entry) {
+  return std::string_view(table.names.data() + entry.nameAt, entry.nameSize);
 }
 
 // --- Paths ---
@@ -237,7 +251,7 @@ int HostDosDrive::ResolveFolders(const std::vector<std::string>& dosDirs, Locati
     if (table == nullptr) return kDosPathNotFound;
     const Entry* entry = Lookup(*table, ToFcbName(name));
     if (entry == nullptr || entry->type != HostEntryType::Directory) return kDosPathNotFound;
-    hostDir = JoinHostPath(hostDir, entry->host);
+    hostDir = JoinHostPath(hostDir, std::string(HostName(*table, *entry)));
     id = IdFor(hostDir);
   }
   folder.id = id;
@@ -290,30 +304,38 @@ int HostDosDrive::ContinueSearch(DiskTransferArea& dta) {
   FcbName pattern;
   std::copy_n(dta.bytes.begin() + kPatternAt, pattern.size(), pattern.begin());
   const uint8_t mask = dta.bytes[kMaskAt];
-  for (std::size_t i = Get32(dta, kIndexAt); i < table->entries.size(); ++i) {
-    const Entry& entry = table->entries[i];
-    const bool isDir = entry.type == HostEntryType::Directory;
-    if (!MatchesFcbPattern(pattern, entry.fcb)) continue;
+  // Below the root the listing starts with "." and "..", then come the named entries.
+  const std::size_t dots = table->hostDir.empty() ? 0 : 2;
+  const std::size_t size = dots + table->entries.size();
+  for (std::size_t i = Get32(dta, kIndexAt); i < size; ++i) {
+    const Entry* entry = i < dots ? nullptr : &table->entries[i - dots];
+    const FcbName& fcb = entry != nullptr ? table->fcbs[i - dots] : kDotFcbs[i];
+    const bool isDir = entry == nullptr || entry->type == HostEntryType::Directory;
+    if (!MatchesFcbPattern(pattern, fcb)) continue;
     if (!AttributeAllowed(isDir ? kAttrDirectory : kAttrArchive, mask)) continue;
     // "." and ".." show the times of their folders; both are always plain directories, so a
     // read-only parent never hides the way up.
-    std::string hostPath = JoinHostPath(table->hostDir, entry.host);
-    if (entry.host == ".") hostPath = table->hostDir;
-    if (entry.host == "..") hostPath = HostParent(table->hostDir);
+    if (entry != nullptr) {
+      statPath_ = table->hostDir;
+      if (!statPath_.empty()) statPath_.push_back('/');
+      statPath_.append(HostName(*table, *entry));
+    } else {
+      statPath_ = i == 0 ? table->hostDir : HostParent(table->hostDir);
+    }
     HostStat stat;
-    if (folder_->Stat(hostPath, stat) != 0) continue;  // gone since the folder was read
+    if (folder_->Stat(statPath_, stat) != 0) continue;  // gone since the folder was read
     uint8_t attribute = kAttrDirectory;
     if (!isDir) attribute = kAttrArchive | (stat.ownerWritable ? 0 : kAttrReadOnly);
     dta.bytes[21] = attribute;
     PutDosTime(dta, stat.mtimeNs);
     Put32(dta, 26, static_cast<uint32_t>(isDir ? 0 : std::min<uint64_t>(stat.size, 0xFFFFFFFFu)));
-    const std::string name = FromFcbName(entry.fcb);
+    const std::string name = FromFcbName(fcb);
     std::fill(dta.bytes.begin() + 30, dta.bytes.end(), 0);
     std::copy(name.begin(), name.end(), dta.bytes.begin() + 30);
     Put32(dta, kIndexAt, static_cast<uint32_t>(i + 1));
     return kDosOk;
   }
-  Put32(dta, kIndexAt, static_cast<uint32_t>(table->entries.size()));
+  Put32(dta, kIndexAt, static_cast<uint32_t>(size));
   return kDosNoMoreFiles;
 }
 
@@ -341,7 +363,8 @@ int HostDosDrive::OpenRead(const std::string& path, int& handle) {
   if (entry == nullptr) return kDosFileNotFound;
   if (entry->type != HostEntryType::Regular) return kDosAccessDenied;
   OpenFile file;
-  if (int error = folder_->OpenRead(JoinHostPath(folder.hostDir, entry->host), file.fd)) {
+  const std::string hostPath = JoinHostPath(folder.hostDir, std::string(HostName(*table, *entry)));
+  if (int error = folder_->OpenRead(hostPath, file.fd)) {
     return OpenError(error);
   }
   file.fdOpen = true;
@@ -363,7 +386,8 @@ int HostDosDrive::Create(const std::string& path, int& handle) {
   if (const Entry* entry = Lookup(*table, ToFcbName(name))) {
     // Replacing a file: only a regular file its owner may write, as DOS refuses a read-only one.
     if (entry->type != HostEntryType::Regular) return kDosAccessDenied;
-    const std::string hostPath = JoinHostPath(folder.hostDir, entry->host);
+    const std::string hostPath =
+        JoinHostPath(folder.hostDir, std::string(HostName(*table, *entry)));
     HostStat stat;
     if (folder_->Stat(hostPath, stat) != 0 || stat.type != HostEntryType::Regular ||
         !stat.ownerWritable) {

@@ -23,6 +23,7 @@
 
 #include "pc/dos_drive.h"
 #include "pc/dos_names.h"
+#include "pc/fcb_name_index.h"
 #include "pc/host_folder.h"
 
 namespace pc {
@@ -51,16 +52,18 @@ class HostDosDrive : public DosDrive {
   HostFolder& Folder() { return *folder_; }
 
  private:
-  struct Entry {
-    std::string host;  // the host name; "." and ".." for those entries
-    FcbName fcb;       // the DOS name
-    HostEntryType type;
+  struct Entry {          // a named entry of a folder
+    uint32_t nameAt = 0;  // its host name: in the table's names, from here
+    uint32_t nameSize = 0;
+    HostEntryType type = HostEntryType::Other;
   };
   struct Table {
     std::string hostDir;
     bool loaded = false;
-    std::vector<Entry> entries;   // ".", ".." (below the root), then by host name
-    std::vector<uint32_t> byFcb;  // indices of the named entries, sorted by DOS name
+    std::string names;           // the host names of the entries, end to end
+    std::vector<Entry> entries;  // by host name; a listing below the root puts "." and ".." first
+    std::vector<FcbName> fcbs;   // the DOS name of each entry
+    FcbNameIndex byFcb;          // positions in entries, by DOS name
     int64_t mtimeNs = 0;
     uint64_t changeStamp = 0;
     bool racy = false;  // built so soon after a change that a later one could share its mtime
@@ -95,7 +98,8 @@ class HostDosDrive : public DosDrive {
   Table* GetTable(uint32_t id, bool validate);
   int BuildTable(Table& table, const HostStat& dirStat);
   void EvictTables();
-  const Entry* Lookup(const Table& table, const FcbName& name) const;
+  static const Entry* Lookup(const Table& table, const FcbName& name);
+  static std::string_view HostName(const Table& table, const Entry& entry);
   int ContinueSearch(DiskTransferArea& dta);
   void Discard(OpenFile& file);
   int FinishCreated(OpenFile& file);
@@ -106,6 +110,7 @@ class HostDosDrive : public DosDrive {
   std::deque<Table> tables_;          // by folder id - 1
   std::unordered_map<std::string, uint32_t> idByHostDir_;
   uint64_t useCounter_ = 0;
+  std::string statPath_;  // the path of the entry a search stats, kept to spare an allocation each
   std::map<int, OpenFile> files_;
   int nextHandle_ = 5;  // DOS handles 0-4 are the standard devices
 };

@@ -5,7 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pc {
@@ -33,6 +35,16 @@ class HostFolder {
 
   // The entries of a folder, in whatever order the host gives them, without "." and "..".
   virtual int ListDirectory(const std::string& dir, std::vector<HostEntry>& entries) = 0;
+  // The same entries, each handed to visit as it is read: the name lasts only for the call, so a
+  // caller can keep the names its own way instead of as a string each. Through ListDirectory
+  // unless a folder reads its entries more cheaply itself.
+  using EntryVisitor = std::function<void(std::string_view name, HostEntryType type)>;
+  virtual int VisitDirectory(const std::string& dir, const EntryVisitor& visit) {
+    std::vector<HostEntry> entries;
+    if (int error = ListDirectory(dir, entries)) return error;
+    for (const HostEntry& entry : entries) visit(entry.name, entry.type);
+    return 0;
+  }
   // Follows symbolic links.
   virtual int Stat(const std::string& path, HostStat& stat) = 0;
   // Opens a regular file for reading. Anything else (a FIFO, a device, a directory) fails with

@@ -63,6 +63,12 @@ PosixHostFolder::~PosixHostFolder() {
 
 int PosixHostFolder::ListDirectory(const std::string& dir, std::vector<HostEntry>& entries) {
   entries.clear();
+  return VisitDirectory(dir, [&](std::string_view name, HostEntryType type) {
+    entries.push_back({std::string(name), type});
+  });
+}
+
+int PosixHostFolder::VisitDirectory(const std::string& dir, const EntryVisitor& visit) {
   const int fd = openat(rootFd_, AtPath(dir), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno;
   DIR* stream = fdopendir(fd);
@@ -93,7 +99,7 @@ int PosixHostFolder::ListDirectory(const std::string& dir, std::vector<HostEntry
       default:
         break;
     }
-    entries.push_back({name, type});
+    visit(name, type);
     errno = 0;
   }
   const int error = errno;

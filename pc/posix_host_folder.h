@@ -18,6 +18,7 @@ class PosixHostFolder : public HostFolder {
   PosixHostFolder& operator=(const PosixHostFolder&) = delete;
 
   int ListDirectory(const std::string& dir, std::vector<HostEntry>& entries) override;
+  int VisitDirectory(const std::string& dir, const EntryVisitor& visit) override;
   int Stat(const std::string& path, HostStat& stat) override;
   int OpenRead(const std::string& path, int& fd) override;
   int Read(int fd, uint8_t* buffer, std::size_t size, std::size_t& got) override;
