@@ -50,18 +50,16 @@ void Put16(DiskTransferArea& dta, std::size_t at, uint16_t value) {
 
 // DOS packs a local time as hhhhhmmm mmmsssss (seconds / 2) and a date as yyyyyyym mmmddddd
 // (years from 1980); times outside 1980..2107 are clamped.
-void PutDosTime(DiskTransferArea& dta, int64_t mtimeNs) {
-  const time_t seconds = static_cast<time_t>(mtimeNs / 1000000000);
+void PackDosTime(int64_t seconds, uint16_t& time, uint16_t& date) {
+  const auto hostSeconds = static_cast<time_t>(seconds);
   tm local{};
-  uint16_t time = 0;
-  uint16_t date = (1 << 5) | 1;  // 1 January 1980
-  if (localtime_r(&seconds, &local) != nullptr && local.tm_year >= 80) {
+  time = 0;
+  date = (1 << 5) | 1;  // 1 January 1980
+  if (localtime_r(&hostSeconds, &local) != nullptr && local.tm_year >= 80) {
     const int year = std::min(local.tm_year - 80, 127);
     date = static_cast<uint16_t>((year << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
     time = static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
   }
-  Put16(dta, 22, time);
-  Put16(dta, 24, date);
 }
 
 int OpenError(int error) {
@@ -157,13 +155,22 @@ int HostDosDrive::BuildTable(Table& table, const HostStat& dirStat) {
     hostNames.reserve(table.entries.size());
     for (const Entry& entry : table.entries) hostNames.push_back(HostName(table, entry));
     const std::vector<uint32_t> order = ByteOrder(hostNames);
+    // The names are laid out again in the order they are listed in, so the aliases and every
+    // listing read them front to back instead of all over the buffer.
+    std::string names;
+    names.reserve(table.names.size());
     std::vector<Entry> sorted;
     sorted.reserve(order.size());
-    for (std::size_t i = 0; i < order.size(); ++i) {
-      sorted.push_back(table.entries[order[i]]);
-      hostNames[i] = HostName(table, sorted.back());
+    for (uint32_t at : order) {
+      const Entry& entry = table.entries[at];
+      sorted.push_back({static_cast<uint32_t>(names.size()), entry.nameSize, entry.type});
+      names.append(hostNames[at]);
     }
+    table.names = std::move(names);
     table.entries = std::move(sorted);
+    for (std::size_t i = 0; i < hostNames.size(); ++i) {
+      hostNames[i] = HostName(table, table.entries[i]);
+    }
     AssignFcbAliases(hostNames, table.fcbs, table.byFcb);
   }
   table.mtimeNs = dirStat.mtimeNs;
@@ -327,7 +334,14 @@ int HostDosDrive::ContinueSearch(DiskTransferArea& dta) {
     uint8_t attribute = kAttrDirectory;
     if (!isDir) attribute = kAttrArchive | (stat.ownerWritable ? 0 : kAttrReadOnly);
     dta.bytes[21] = attribute;
-    PutDosTime(dta, stat.mtimeNs);
+    // Files copied or unpacked together share their second; its local time is worked out once.
+    const int64_t seconds = stat.mtimeNs / 1000000000;
+    if (seconds != lastTime_.seconds) {
+      lastTime_.seconds = seconds;
+      PackDosTime(seconds, lastTime_.time, lastTime_.date);
+    }
+    Put16(dta, 22, lastTime_.time);
+    Put16(dta, 24, lastTime_.date);
     Put32(dta, 26, static_cast<uint32_t>(isDir ? 0 : std::min<uint64_t>(stat.size, 0xFFFFFFFFu)));
     const std::string name = FromFcbName(fcb);
     std::fill(dta.bytes.begin() + 30, dta.bytes.end(), 0);

@@ -69,6 +69,11 @@ class HostDosDrive : public DosDrive {
     bool racy = false;  // built so soon after a change that a later one could share its mtime
     uint64_t lastUse = 0;
   };
+  struct DosTime {  // a host time in whole seconds as DOS packs it
+    int64_t seconds = INT64_MIN;
+    uint16_t time = 0;
+    uint16_t date = 0;
+  };
   struct Location {  // a resolved folder
     uint32_t id = 0;
     std::string hostDir;
@@ -110,6 +115,7 @@ class HostDosDrive : public DosDrive {
   std::deque<Table> tables_;          // by folder id - 1
   std::unordered_map<std::string, uint32_t> idByHostDir_;
   uint64_t useCounter_ = 0;
+  DosTime lastTime_;      // the last time a search gave
   std::string statPath_;  // the path of the entry a search stats, kept to spare an allocation each
   std::map<int, OpenFile> files_;
   int nextHandle_ = 5;  // DOS handles 0-4 are the standard devices

@@ -1,10 +1,12 @@
 // Drive C: on a real host folder: what only a real file system shows (FIFOs, modes, symbolic
 // links, changes made behind the drive's back).
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -173,6 +175,77 @@ TEST_F(DosPosixTest, ChangesBehindTheDrivesBackShowAtOnce) {
   EXPECT_EQ(List("*.KDF"), (std::vector<std::string>{"A.KDF", "B.KDF"}));
   fs::remove(root / "a.kdf");
   EXPECT_EQ(List("*.KDF"), std::vector<std::string>{"B.KDF"});
+}
+
+// The time, date and size a search leaves in the transfer area.
+struct Stamp {
+  uint16_t time;
+  uint16_t date;
+  uint32_t size;
+  uint8_t attribute;
+  bool operator==(const Stamp&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Stamp& s) {
+  return out << std::hex << s.time << " " << s.date << " " << s.size << " " << int{s.attribute};
+}
+
+std::vector<Stamp> Stamps(DosDrive& drive, const std::string& pattern) {
+  std::vector<Stamp> stamps;
+  DiskTransferArea dta;
+  for (int code = drive.FindFirst(pattern, 0x13, dta); code == kDosOk; code = drive.FindNext(dta)) {
+    const auto& b = dta.bytes;
+    stamps.push_back(
+        {static_cast<uint16_t>(b[22] | b[23] << 8), static_cast<uint16_t>(b[24] | b[25] << 8),
+         static_cast<uint32_t>(b[26] | b[27] << 8 | b[28] << 16 | b[29] << 24), b[21]});
+  }
+  return stamps;
+}
+
+// Sets a file's mtime to a local time.
+void SetLocalTime(const fs::path& path, int year, int month, int day, int hour, int minute,
+                  int second) {
+  tm local{};
+  local.tm_year = year - 1900;
+  local.tm_mon = month - 1;
+  local.tm_mday = day;
+  local.tm_hour = hour;
+  local.tm_min = minute;
+  local.tm_sec = second;
+  local.tm_isdst = -1;
+  const timespec times[2] = {{mktime(&local), 0}, {mktime(&local), 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+constexpr uint16_t DosTime(int hour, int minute, int second) {
+  return static_cast<uint16_t>(hour << 11 | minute << 5 | second / 2);
+}
+
+constexpr uint16_t DosDate(int year, int month, int day) {
+  return static_cast<uint16_t>((year - 1980) << 9 | month << 5 | day);
+}
+
+TEST_F(DosPosixTest, EachEntryShowsItsOwnTimeSizeAndModeAsTheyAreNow) {
+  WriteHostFile("a.kdf", "12345");
+  WriteHostFile("b.kdf", "1");
+  WriteHostFile("c.kdf", "123");
+  SetLocalTime(root / "a.kdf", 2021, 3, 4, 5, 6, 8);
+  SetLocalTime(root / "b.kdf", 2021, 3, 4, 5, 6, 8);  // the same second as a.kdf
+  SetLocalTime(root / "c.kdf", 1999, 12, 31, 23, 59, 58);
+  EXPECT_EQ(Stamps(*drive, "*.KDF"),
+            (std::vector<Stamp>{{DosTime(5, 6, 8), DosDate(2021, 3, 4), 5, 0x20},
+                                {DosTime(5, 6, 8), DosDate(2021, 3, 4), 1, 0x20},
+                                {DosTime(23, 59, 58), DosDate(1999, 12, 31), 3, 0x20}}));
+
+  // Changes to the files alone leave the folder as it was; the next listing shows them all.
+  std::ofstream(root / "a.kdf", std::ios::app) << "678";
+  SetLocalTime(root / "a.kdf", 2030, 1, 2, 3, 4, 6);
+  chmod((root / "b.kdf").c_str(), 0444);
+  SetLocalTime(root / "c.kdf", 2021, 3, 4, 5, 6, 8);
+  EXPECT_EQ(Stamps(*drive, "*.KDF"),
+            (std::vector<Stamp>{{DosTime(3, 4, 6), DosDate(2030, 1, 2), 8, 0x20},
+                                {DosTime(5, 6, 8), DosDate(2021, 3, 4), 1, 0x21},
+                                {DosTime(5, 6, 8), DosDate(2021, 3, 4), 3, 0x20}}));
 }
 
 }  // namespace
