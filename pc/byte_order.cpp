@@ -1,6 +1,7 @@
 #include "pc/byte_order.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 
 namespace pc {
@@ -24,6 +25,39 @@ Key KeyAt(std::string_view name, uint32_t position, std::size_t depth) {
   return {chunk, static_cast<uint32_t>(std::min<std::size_t>(rest, 9)), position};
 }
 
+// Sorts keys by chunk, then rest: a least-significant-digit radix sort, a byte a pass, that skips
+// the bytes all keys share (in a folder, most of them). Few keys go to std::sort.
+void SortKeys(std::span<Key> keys, std::vector<Key>& scratch) {
+  const std::size_t count = keys.size();
+  if (count < 256) {
+    std::sort(keys.begin(), keys.end());
+    return;
+  }
+  // Digit 0 is rest, digits 1..8 the bytes of chunk from the lowest.
+  const auto digit = [](const Key& key, int d) {
+    return d == 0 ? key.rest : static_cast<uint32_t>(key.chunk >> (8 * (d - 1)) & 0xFF);
+  };
+  std::array<std::array<uint32_t, 256>, 9> counts{};
+  for (const Key& key : keys) {
+    for (int d = 0; d < 9; ++d) ++counts[d][digit(key, d)];
+  }
+  scratch.resize(count);
+  Key* from = keys.data();
+  Key* to = scratch.data();
+  for (int d = 0; d < 9; ++d) {
+    if (counts[d][digit(from[0], d)] == count) continue;  // one value: nothing to move
+    std::array<uint32_t, 256> next;
+    uint32_t start = 0;
+    for (std::size_t v = 0; v < 256; ++v) {
+      next[v] = start;
+      start += counts[d][v];
+    }
+    for (std::size_t i = 0; i < count; ++i) to[next[digit(from[i], d)]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != keys.data()) std::copy(from, from + count, keys.data());
+}
+
 }  // namespace
 
 std::vector<uint32_t> ByteOrder(std::span<const std::string_view> names) {
@@ -40,11 +74,11 @@ std::vector<uint32_t> ByteOrder(std::span<const std::string_view> names) {
     std::size_t depth;
   };
   std::vector<Range> pending = {{0, keys.size(), 0}};
+  std::vector<Key> scratch;
   while (!pending.empty()) {
     const Range range = pending.back();
     pending.pop_back();
-    const auto first = keys.begin() + static_cast<std::ptrdiff_t>(range.begin);
-    std::sort(first, keys.begin() + static_cast<std::ptrdiff_t>(range.end));
+    SortKeys(std::span(keys).subspan(range.begin, range.end - range.begin), scratch);
     for (std::size_t run = range.begin; run < range.end;) {
       std::size_t next = run + 1;
       while (next < range.end && keys[next].chunk == keys[run].chunk &&

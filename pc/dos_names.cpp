@@ -109,16 +109,20 @@ uint64_t TailKey(const FcbName& basis) {
 // basis with its base replaced by up to 6 of its characters, "~" and number, cut to 8 characters.
 FcbName WithTail(const FcbName& basis, uint32_t number) {
   char tail[16];
-  tail[0] = '~';
-  const std::string digits = std::to_string(number);
-  std::copy(digits.begin(), digits.end(), tail + 1);
-  const std::size_t tailSize = digits.size() + 1;
+  std::size_t tailSize = sizeof tail;
+  do {
+    tail[--tailSize] = static_cast<char>('0' + number % 10);
+    number /= 10;
+  } while (number != 0);
+  tail[--tailSize] = '~';
+  const char* tailStart = tail + tailSize;
+  tailSize = sizeof tail - tailSize;
   std::size_t base6 = 0;
   while (base6 < 6 && basis[base6] != ' ') ++base6;
   const std::size_t keep = std::min<std::size_t>(base6, 8 - std::min<std::size_t>(tailSize, 7));
   FcbName name = basis;
   std::fill(name.begin() + static_cast<std::ptrdiff_t>(keep), name.begin() + 8, ' ');
-  std::copy_n(tail, std::min<std::size_t>(tailSize, 8 - keep),
+  std::copy_n(tailStart, std::min<std::size_t>(tailSize, 8 - keep),
               name.begin() + static_cast<std::ptrdiff_t>(keep));
   return name;
 }

@@ -18,6 +18,16 @@ std::size_t HashOf(const FcbName& name) {
   return static_cast<std::size_t>(h);
 }
 
+// Two overlapping 8-byte loads instead of a call to memcmp.
+bool Same(const FcbName& a, const FcbName& b) {
+  uint64_t a0, a1, b0, b1;
+  std::memcpy(&a0, a.data(), 8);
+  std::memcpy(&a1, a.data() + 3, 8);
+  std::memcpy(&b0, b.data(), 8);
+  std::memcpy(&b1, b.data() + 3, 8);
+  return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+}
+
 }  // namespace
 
 void FcbNameIndex::Reset(std::size_t count) {
@@ -32,7 +42,7 @@ bool FcbNameIndex::Insert(std::span<const FcbName> names, uint32_t at) {
       slots_[slot] = at + 1;
       return true;
     }
-    if (names[held - 1] == names[at]) return false;
+    if (Same(names[held - 1], names[at])) return false;
   }
 }
 
@@ -42,7 +52,7 @@ uint32_t FcbNameIndex::Find(std::span<const FcbName> names, const FcbName& name)
   for (std::size_t slot = HashOf(name) & mask;; slot = (slot + 1) & mask) {
     const uint32_t held = slots_[slot];
     if (held == 0) return kNone;
-    if (names[held - 1] == name) return held - 1;
+    if (Same(names[held - 1], name)) return held - 1;
   }
 }
 
