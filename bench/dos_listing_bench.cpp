@@ -123,6 +123,7 @@ BENCHMARK(BM_ReaddirOnce)->Unit(benchmark::kMillisecond);
 // A fresh drive each time: the folder is read, sorted and given its aliases, then every entry is
 // found (each one stat'ed for its attribute, time and size).
 void BM_FindAllColdDrive(benchmark::State& state) {
+  BigFolder::Get();  // made before the clock runs, also when this benchmark runs alone
   int64_t entries = 0;
   for (auto _ : state) {
     auto drive = OpenDrive();
@@ -143,6 +144,7 @@ BENCHMARK(BM_FindAllWarmDrive)->Unit(benchmark::kMillisecond);
 
 // What the file picker does: directories with "*", then "*.KD?", until 200 names are held.
 void BM_PickerScanColdDrive(benchmark::State& state) {
+  BigFolder::Get();
   int64_t entries = 0;
   for (auto _ : state) {
     auto drive = OpenDrive();
