@@ -14,9 +14,9 @@ extern std::string CommandLine;  // the arguments, each followed by a blank, upp
 extern std::string StartDir;     // the current directory at start: "C:\", "C:\FONTS"
 extern bool MonoAdapter;
 extern bool HerculesCard;
-extern int GraphicsKind;         // handed to the preview's set-up, which decides by its own probe
-extern std::string FontDir;      // the directory the font-name prompt lists, ending in "\"
-extern bool IoFailed;            // the last file operation seen by CheckIo failed
+extern int GraphicsKind;     // handed to the preview's set-up, which decides by its own probe
+extern std::string FontDir;  // the directory the font-name prompt lists, ending in "\"
+extern bool IoFailed;        // the last file operation seen by CheckIo failed
 // Room for 200 names of 13 bytes: a length byte and up to 12 characters each.
 extern std::array<uint8_t, kNameListEntries * kNameEntryBytes> NameList;
 

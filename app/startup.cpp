@@ -100,12 +100,15 @@ void TitleScreen() {
   const std::string lines[9] = {
       RepeatChar('\xB0', 59),
       shade + " " + kBoxTopLeft + rule + kBoxTopRight + " " + shade,
-      shade + " " + side + "   FENRO Version 2.0 - Graphics Character Editor   " + side + " " + shade,
+      shade + " " + side + "   FENRO Version 2.0 - Graphics Character Editor   " + side + " " +
+          shade,
       shade + " " + side + RepeatChar(' ', 51) + side + " " + shade,
       shade + " " + side + RepeatChar(' ', 51) + side + " " + shade,
       shade + " \xC3" + rule + "\xB4 " + shade,
-      shade + " " + side + "     This editor is distributed with MORVA  and    " + side + " " + shade,
-      shade + " " + side + "     permits you to design your own font styles... " + side + " " + shade,
+      shade + " " + side + "     This editor is distributed with MORVA  and    " + side + " " +
+          shade,
+      shade + " " + side + "     permits you to design your own font styles... " + side + " " +
+          shade,
       shade + " " + kBoxBottomLeft + rule + kBoxBottomRight + " " + shade,
   };
   ConsoleClear();

@@ -1,3 +1,5 @@
 #include "host/run.h"
 
-int main(int argc, char** argv) { return host::RunFenro(argc, argv); }
+int main(int argc, char** argv) {
+  return host::RunFenro(argc, argv);
+}

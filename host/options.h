@@ -10,11 +10,11 @@
 namespace host {
 
 struct HostOptions {
-  std::string root = ".";                 // --root DIR: the folder that is drive C:
-  std::optional<pc::Adapter> adapter;     // --adapter colour|mono|hercules
-  std::string graphics = "auto";          // --graphics auto|sixel|kitty|text
-  std::string keysFile;                   // --keys FILE: run headless from this key script
-  std::string dumpFile;                   // --dump FILE: append screen dumps here
+  std::string root = ".";              // --root DIR: the folder that is drive C:
+  std::optional<pc::Adapter> adapter;  // --adapter colour|mono|hercules
+  std::string graphics = "auto";       // --graphics auto|sixel|kitty|text
+  std::string keysFile;                // --keys FILE: run headless from this key script
+  std::string dumpFile;                // --dump FILE: append screen dumps here
   bool help = false;
   bool version = false;
   std::vector<std::string> programArguments;  // DOS arguments: runs of characters above 20h

@@ -9,11 +9,11 @@
 #include "app/startup.h"
 #include "host/headless/headless_front_end.h"
 #include "host/options.h"
+#include "host/terminal/terminal_front_end.h"
 #include "pc/dos_drive.h"
+#include "pc/host_dos_drive.h"
 #include "pc/machine.h"
 #include "screen/console.h"
-#include "host/terminal/terminal_front_end.h"
-#include "pc/host_dos_drive.h"
 
 #ifndef FENRO_VERSION
 #define FENRO_VERSION "2.0"
@@ -74,8 +74,8 @@ int RunFenro(int argc, const char* const* argv) {
     return Fail(error);
   }
 
-  pc::Machine machine(pc::Machine::Options{options.ChosenAdapter(), options.programArguments,
-                                           HostEnvironment()});
+  pc::Machine machine(
+      pc::Machine::Options{options.ChosenAdapter(), options.programArguments, HostEnvironment()});
   std::unique_ptr<pc::DosDrive> drive = pc::OpenHostDrive(options.root, error);
   if (!drive) return Fail(error);
   machine.SetDrive(std::move(drive));

@@ -36,7 +36,9 @@ Machine::Machine(Options options)
 
 Machine::~Machine() = default;
 
-void Machine::SetDrive(std::unique_ptr<DosDrive> drive) { drive_ = std::move(drive); }
+void Machine::SetDrive(std::unique_ptr<DosDrive> drive) {
+  drive_ = std::move(drive);
+}
 
 uint8_t Machine::Peek(uint16_t segment, uint16_t offset) const {
   long index = Linear(segment, offset);
@@ -152,7 +154,9 @@ void Machine::WriteDot(int x, int y, int colour) {
   Poke(kColourSegment, offset, byte);
 }
 
-uint16_t Machine::EquipmentWord() const { return adapter_ == Adapter::Colour ? 0x0020 : 0x0030; }
+uint16_t Machine::EquipmentWord() const {
+  return adapter_ == Adapter::Colour ? 0x0020 : 0x0030;
+}
 
 uint16_t Machine::TextSegment() const {
   return adapter_ == Adapter::Colour ? kColourSegment : kMonoSegment;
@@ -186,14 +190,18 @@ bool Machine::HerculesDot(int x, int y) const {
   return Peek(segment, offset) & (0x80 >> (x % 8));
 }
 
-void Machine::PushKey(uint8_t code) { keyboard_.push_back(code); }
+void Machine::PushKey(uint8_t code) {
+  keyboard_.push_back(code);
+}
 
 void Machine::PushExtendedKey(uint8_t scan) {
   keyboard_.push_back(0);
   keyboard_.push_back(scan);
 }
 
-void Machine::PushBreak() { keyboard_.push_back(kBreakKey); }
+void Machine::PushBreak() {
+  keyboard_.push_back(kBreakKey);
+}
 
 uint8_t Machine::ReadKey() {
   while (keyboard_.empty()) {
@@ -251,7 +259,9 @@ std::string Machine::CurrentDirectory() const {
   return "C:\\" + path;
 }
 
-void Machine::ExitProgram(int code) { throw ProgramExit{code}; }
+void Machine::ExitProgram(int code) {
+  throw ProgramExit{code};
+}
 
 std::string DiskTransferArea::Name() const {
   std::string name;

@@ -53,7 +53,7 @@ class Machine {
  public:
   struct Options {
     Adapter adapter = Adapter::Colour;
-    std::vector<std::string> arguments;  // DOS program arguments, each a run of chars above 20h
+    std::vector<std::string> arguments;    // DOS program arguments, each a run of chars above 20h
     std::vector<std::string> environment;  // "NAME=value" entries in order
   };
 
@@ -104,8 +104,8 @@ class Machine {
   DisplayForm Form() const;
   uint8_t TextChar(int column, int row) const;
   uint8_t TextAttr(int column, int row) const;
-  bool CgaDot(int x, int y) const;        // mode 6 picture, interlaced rows at B800h
-  bool HerculesDot(int x, int y) const;   // the Hercules page that port 3B8h shows
+  bool CgaDot(int x, int y) const;       // mode 6 picture, interlaced rows at B800h
+  bool HerculesDot(int x, int y) const;  // the Hercules page that port 3B8h shows
   // Bumped on every change that can alter what the display shows, so a front-end can skip an
   // unchanged present cheaply.
   uint64_t DisplayGeneration() const { return generation_; }

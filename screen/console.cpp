@@ -9,9 +9,9 @@ namespace fenro {
 
 namespace {
 
-constexpr int kNoOpenFile = 103;       // file not open
-constexpr int kShortRead = 100;        // a record read past the end of the file
-constexpr int kBadNumber = 106;        // invalid numeric format
+constexpr int kNoOpenFile = 103;         // file not open
+constexpr int kShortRead = 100;          // a record read past the end of the file
+constexpr int kBadNumber = 106;          // invalid numeric format
 constexpr std::size_t kLineLimit = 127;  // the console's typed-line buffer
 
 struct ConsoleState {
@@ -43,7 +43,8 @@ void ScrollWindowUp() {
       auto to = static_cast<uint16_t>(row * 160 + column * 2);
       auto from = static_cast<uint16_t>(to + 160);
       m.Poke(segment, to, m.Peek(segment, from));
-      m.Poke(segment, static_cast<uint16_t>(to + 1), m.Peek(segment, static_cast<uint16_t>(from + 1)));
+      m.Poke(segment, static_cast<uint16_t>(to + 1),
+             m.Peek(segment, static_cast<uint16_t>(from + 1)));
     }
   }
   for (int column = console.x1 - 1; column < console.x2; ++column) {
@@ -117,11 +118,17 @@ bool ParseInteger(const std::string& word, int16_t& value) {
 
 }  // namespace
 
-void UseMachine(pc::Machine* m) { machine = m; }
+void UseMachine(pc::Machine* m) {
+  machine = m;
+}
 
-pc::Machine& TheMachine() { return *machine; }
+pc::Machine& TheMachine() {
+  return *machine;
+}
 
-void ResetConsoleState() { console = ConsoleState{}; }
+void ResetConsoleState() {
+  console = ConsoleState{};
+}
 
 void ConsoleInit() {
   pc::Machine& m = TheMachine();
@@ -156,9 +163,13 @@ void ConsoleGoto(int x, int y) {
   TheMachine().SetCursorPosition(console.x1 - 2 + x, console.y1 - 2 + y);
 }
 
-int ConsoleColumn() { return TheMachine().CursorColumn() - console.x1 + 2; }
+int ConsoleColumn() {
+  return TheMachine().CursorColumn() - console.x1 + 2;
+}
 
-int ConsoleRow() { return TheMachine().CursorRow() - console.y1 + 2; }
+int ConsoleRow() {
+  return TheMachine().CursorRow() - console.y1 + 2;
+}
 
 void ConsoleTextMode(int mode) {
   TheMachine().SetVideoMode(mode);
@@ -173,11 +184,17 @@ void ConsoleWrite(const std::string& text) {
   for (char ch : text) PutChar(static_cast<uint8_t>(ch));
 }
 
-void ConsoleBright() { console.attribute |= 0x08; }
+void ConsoleBright() {
+  console.attribute |= 0x08;
+}
 
-void ConsoleDim() { console.attribute &= static_cast<uint8_t>(~0x08); }
+void ConsoleDim() {
+  console.attribute &= static_cast<uint8_t>(~0x08);
+}
 
-uint8_t ConsoleAttribute() { return console.attribute; }
+uint8_t ConsoleAttribute() {
+  return console.attribute;
+}
 
 int16_t ConsoleReadNumber() {
   for (;;) {
@@ -201,41 +218,73 @@ int16_t ConsoleReadNumber() {
   return value;
 }
 
-uint8_t ConsoleReadKey() { return TheMachine().ReadKey(); }
+uint8_t ConsoleReadKey() {
+  return TheMachine().ReadKey();
+}
 
-void ToneOn(int hz) { TheMachine().ToneOn(hz); }
+void ToneOn(int hz) {
+  TheMachine().ToneOn(hz);
+}
 
-void ToneOff() { TheMachine().ToneOff(); }
+void ToneOff() {
+  TheMachine().ToneOff();
+}
 
-void Wait(int ms) { TheMachine().Wait(ms); }
+void Wait(int ms) {
+  TheMachine().Wait(ms);
+}
 
-void SetCursorShape(uint16_t shape) { TheMachine().SetCursorShape(shape); }
+void SetCursorShape(uint16_t shape) {
+  TheMachine().SetCursorShape(shape);
+}
 
-void SetVideoMode(int mode) { TheMachine().SetVideoMode(mode); }
+void SetVideoMode(int mode) {
+  TheMachine().SetVideoMode(mode);
+}
 
-void SetBackgroundColour(int colour) { TheMachine().SetBackgroundColour(colour); }
+void SetBackgroundColour(int colour) {
+  TheMachine().SetBackgroundColour(colour);
+}
 
-void PlotDotBios(int x, int y) { TheMachine().WriteDot(x, y, 1); }
+void PlotDotBios(int x, int y) {
+  TheMachine().WriteDot(x, y, 1);
+}
 
-uint16_t EquipmentWord() { return TheMachine().EquipmentWord(); }
+uint16_t EquipmentWord() {
+  return TheMachine().EquipmentWord();
+}
 
-uint8_t ReadPort(uint16_t port) { return TheMachine().ReadPort(port); }
+uint8_t ReadPort(uint16_t port) {
+  return TheMachine().ReadPort(port);
+}
 
-void WritePort(uint16_t port, uint8_t value) { TheMachine().WritePort(port, value); }
+void WritePort(uint16_t port, uint8_t value) {
+  TheMachine().WritePort(port, value);
+}
 
-uint8_t PeekByte(uint16_t segment, uint16_t offset) { return TheMachine().Peek(segment, offset); }
+uint8_t PeekByte(uint16_t segment, uint16_t offset) {
+  return TheMachine().Peek(segment, offset);
+}
 
 void PokeByte(uint16_t segment, uint16_t offset, uint8_t value) {
   TheMachine().Poke(segment, offset, value);
 }
 
-std::vector<std::string> ProgramArguments() { return TheMachine().Arguments(); }
+std::vector<std::string> ProgramArguments() {
+  return TheMachine().Arguments();
+}
 
-std::vector<uint8_t> EnvironmentBlock() { return TheMachine().EnvironmentBlock(); }
+std::vector<uint8_t> EnvironmentBlock() {
+  return TheMachine().EnvironmentBlock();
+}
 
-std::string CurrentDirectory() { return TheMachine().CurrentDirectory(); }
+std::string CurrentDirectory() {
+  return TheMachine().CurrentDirectory();
+}
 
-pc::DiskTransferArea& GetDiskTransferArea() { return console.dta; }
+pc::DiskTransferArea& GetDiskTransferArea() {
+  return console.dta;
+}
 
 int FindFirst(const std::string& pattern, uint8_t mask) {
   pc::DosDrive* drive = TheMachine().Drive();
@@ -305,6 +354,8 @@ int IoResult() {
   return result;
 }
 
-void ExitProgram(int code) { TheMachine().ExitProgram(code); }
+void ExitProgram(int code) {
+  TheMachine().ExitProgram(code);
+}
 
 }  // namespace fenro

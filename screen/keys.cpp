@@ -18,6 +18,8 @@ void GetKey(uint8_t& key) {
   if (key == 0) key = TranslateScanCode(ConsoleReadKey());
 }
 
-void GetRawKey(uint8_t& key) { key = ConsoleReadKey(); }
+void GetRawKey(uint8_t& key) {
+  key = ConsoleReadKey();
+}
 
 }  // namespace fenro

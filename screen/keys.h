@@ -38,13 +38,13 @@ inline constexpr uint8_t KeyCtrlPgDn = 31;
 inline constexpr uint8_t KeySpace = 32;
 
 // Entry i of ScanCodes is translated to entry i of KeyCodes; the first match wins.
-inline constexpr std::array<uint8_t, 24> ScanCodes = {117, 15, 67, 77, 60, 63, 71, 75,
-                                                      73,  79, 80, 81, 82, 83, 61, 62,
+inline constexpr std::array<uint8_t, 24> ScanCodes = {117, 15, 67, 77, 60,  63,  71,  75,
+                                                      73,  79, 80, 81, 82,  83,  61,  62,
                                                       72,  64, 59, 68, 132, 118, 115, 116};
 inline constexpr std::array<uint8_t, 24> KeyCodes = {
-    KeyCtrlEnd, KeyBackTab, KeyF9,  KeyRight, KeyF2,  KeyF5,  KeyHome,     KeyLeft,
-    KeyPgUp,    KeyEnd,     KeyDown, KeyPgDn, KeyIns, KeyDel, KeyF3,       KeyF4,
-    KeyUp,      KeyF6,      KeyF1,  KeyF10,   KeyCtrlPgUp, KeyCtrlPgDn, KeyBackTab, KeyTab};
+    KeyCtrlEnd, KeyBackTab, KeyF9,   KeyRight, KeyF2,       KeyF5,       KeyHome,    KeyLeft,
+    KeyPgUp,    KeyEnd,     KeyDown, KeyPgDn,  KeyIns,      KeyDel,      KeyF3,      KeyF4,
+    KeyUp,      KeyF6,      KeyF1,   KeyF10,   KeyCtrlPgUp, KeyCtrlPgDn, KeyBackTab, KeyTab};
 
 // The last key read, shared by all parts of the program.
 extern uint8_t LastKey;

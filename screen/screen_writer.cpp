@@ -26,11 +26,17 @@ void ResetScreenWriterState() {
   Blanks.assign(kMaxText, ' ');
 }
 
-void UseNormalAttr() { ScreenAttr = NormalAttr; }
+void UseNormalAttr() {
+  ScreenAttr = NormalAttr;
+}
 
-void UseInverseAttr() { ScreenAttr = InverseAttr; }
+void UseInverseAttr() {
+  ScreenAttr = InverseAttr;
+}
 
-void SetScreenAttr(uint16_t attribute) { ScreenAttr = attribute; }
+void SetScreenAttr(uint16_t attribute) {
+  ScreenAttr = attribute;
+}
 
 void WriteAt(const std::string& text, int column, int row) {
   std::size_t length = std::min(text.size(), kMaxText);
@@ -76,11 +82,17 @@ std::string FitText(const std::string& text, int16_t width) {
   return result;
 }
 
-std::string NumberText(int16_t value) { return std::to_string(value); }
+std::string NumberText(int16_t value) {
+  return std::to_string(value);
+}
 
-void ShowNormalCursor() { SetCursorShape(NormalCursor); }
+void ShowNormalCursor() {
+  SetCursorShape(NormalCursor);
+}
 
-void HideCursor() { SetCursorShape(HiddenCursor); }
+void HideCursor() {
+  SetCursorShape(HiddenCursor);
+}
 
 void ClearWorkArea() {
   ConsoleWindow(1, 6, 79, 23);

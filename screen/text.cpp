@@ -6,7 +6,9 @@
 
 namespace fenro {
 
-char UpperChar(char ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 32) : ch; }
+char UpperChar(char ch) {
+  return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 32) : ch;
+}
 
 void UpperText(std::string& text) {
   std::transform(text.begin(), text.end(), text.begin(), UpperChar);

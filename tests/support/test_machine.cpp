@@ -38,7 +38,9 @@ int TestMachine::Run(const std::function<void()>& fn) {
   return -1;
 }
 
-int TestMachine::RunProgram() { return Run([] { MainSequence(); }); }
+int TestMachine::RunProgram() {
+  return Run([] { MainSequence(); });
+}
 
 std::vector<std::string> TestMachine::Dumps() const {
   std::fflush(dump_);
@@ -54,7 +56,9 @@ std::vector<std::string> TestMachine::Dumps() const {
   return dumps;
 }
 
-std::string TestMachine::Row(int row) const { return Text(0, row, 80); }
+std::string TestMachine::Row(int row) const {
+  return Text(0, row, 80);
+}
 
 std::string TestMachine::Text(int column, int row, int length) const {
   std::string text;
@@ -64,7 +68,9 @@ std::string TestMachine::Text(int column, int row, int length) const {
   return text;
 }
 
-uint8_t TestMachine::Attr(int column, int row) const { return machine_->TextAttr(column, row); }
+uint8_t TestMachine::Attr(int column, int row) const {
+  return machine_->TextAttr(column, row);
+}
 
 std::vector<std::string> DumpLines(const std::string& dump) {
   std::vector<std::string> lines;

@@ -25,7 +25,7 @@ class TestMachine {
   // out: 3), or -1 when fn returned.
   int Run(const std::function<void()>& fn);
   // Runs the whole program (MainSequence) and returns its exit code.
-  int RunProgram() ;
+  int RunProgram();
 
   // Dumps appended by <Dump> tokens and by the end of the script, in order.
   std::vector<std::string> Dumps() const;
