@@ -101,19 +101,6 @@ void CheckFolderWhole(const MemoryHostFolder& folder, const StartFolder& start) 
   }
 }
 
-// Whether a write at segment:offset lands on what the display shows in its present form.
-bool WriteAllowed(const pc::Machine& machine, uint16_t segment, uint16_t offset) {
-  switch (machine.Form()) {
-    case pc::DisplayForm::Text:
-      return segment == machine.TextSegment() && offset < pc::kTextColumns * pc::kTextRows * 2;
-    case pc::DisplayForm::CgaGraphics:
-      return segment == pc::kColourSegment && offset < 0x4000;
-    case pc::DisplayForm::HerculesGraphics:
-      return (segment == pc::kMonoSegment || segment == pc::kColourSegment) && offset < 0x8000;
-  }
-  return false;
-}
-
 class FuzzFrontEnd : public pc::FrontEnd {
  public:
   FuzzFrontEnd(const uint8_t* keys, std::size_t size, const MemoryHostFolder& folder,
@@ -194,7 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   FuzzFrontEnd front(data + 2, size - 2, folder, start);
   machine.SetFrontEnd(&front);
   machine.SetWriteWatch([&machine](uint16_t segment, uint16_t offset) {
-    FUZZ_CHECK(WriteAllowed(machine, segment, offset),
+    FUZZ_CHECK(machine.OnDisplay(segment, offset),
                "a write to display memory outside what the display shows");
   });
   fenro::UseMachine(&machine);

@@ -365,14 +365,20 @@ int HostDosDrive::NewHandle(OpenFile file) {
   return handle;
 }
 
-int HostDosDrive::OpenRead(const std::string& path, int& handle) {
-  Location folder;
+int HostDosDrive::ResolveFile(const std::string& path, Location& folder, const Table*& table,
+                              std::string& name) {
   std::string last;
   if (int error = ResolvePath(path, folder, last)) return error;
-  std::string name;
   if (!NormalizeDosName(last, name)) return kDosFileNotFound;
-  const Table* table = GetTable(folder.id, true);
-  if (table == nullptr) return kDosPathNotFound;
+  table = GetTable(folder.id, true);
+  return table == nullptr ? kDosPathNotFound : kDosOk;
+}
+
+int HostDosDrive::OpenRead(const std::string& path, int& handle) {
+  Location folder;
+  const Table* table = nullptr;
+  std::string name;
+  if (int error = ResolveFile(path, folder, table, name)) return error;
   const Entry* entry = Lookup(*table, ToFcbName(name));
   if (entry == nullptr) return kDosFileNotFound;
   if (entry->type != HostEntryType::Regular) return kDosAccessDenied;
@@ -388,12 +394,9 @@ int HostDosDrive::OpenRead(const std::string& path, int& handle) {
 
 int HostDosDrive::Create(const std::string& path, int& handle) {
   Location folder;
-  std::string last;
-  if (int error = ResolvePath(path, folder, last)) return error;
+  const Table* table = nullptr;
   std::string name;
-  if (!NormalizeDosName(last, name)) return kDosFileNotFound;
-  const Table* table = GetTable(folder.id, true);
-  if (table == nullptr) return kDosPathNotFound;
+  if (int error = ResolveFile(path, folder, table, name)) return error;
   OpenFile file;
   file.writing = true;
   file.dirId = folder.id;

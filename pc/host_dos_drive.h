@@ -97,6 +97,9 @@ class HostDosDrive : public DosDrive {
   static int AppendFolder(std::vector<std::string>& dirs, std::string_view part);
   // ParsePath, and the folder found on the host.
   int ResolvePath(const std::string& path, Location& folder, std::string& last);
+  // ResolvePath for a file: its folder, the folder's table and the file's DOS name.
+  int ResolveFile(const std::string& path, Location& folder, const Table*& table,
+                  std::string& name);
   int ResolveFolders(const std::vector<std::string>& dosDirs, Location& folder);
   uint32_t IdFor(const std::string& hostDir);
   // The folder's table, rebuilt when the folder changed (validate) or was dropped.

@@ -176,6 +176,18 @@ uint8_t Machine::TextAttr(int column, int row) const {
   return Peek(TextSegment(), static_cast<uint16_t>(row * 160 + column * 2 + 1));
 }
 
+bool Machine::OnDisplay(uint16_t segment, uint16_t offset) const {
+  switch (Form()) {
+    case DisplayForm::Text:
+      return segment == TextSegment() && offset < kTextBytes;
+    case DisplayForm::CgaGraphics:
+      return segment == kColourSegment && offset < kCgaBytes;
+    case DisplayForm::HerculesGraphics:
+      return (segment == kMonoSegment || segment == kColourSegment) && offset < 0x8000;
+  }
+  return false;
+}
+
 bool Machine::CgaDot(int x, int y) const {
   if (x < 0 || y < 0 || x >= kCgaWidth || y >= kCgaHeight) return false;
   uint16_t offset = static_cast<uint16_t>(0x2000 * (y & 1) + 80 * (y >> 1) + x / 8);

@@ -104,6 +104,9 @@ class Machine {
   DisplayForm Form() const;
   uint8_t TextChar(int column, int row) const;
   uint8_t TextAttr(int column, int row) const;
+  // Whether segment:offset lies in the memory the display shows in its present form: the text
+  // page's 4000 bytes, the CGA picture, or a Hercules page.
+  bool OnDisplay(uint16_t segment, uint16_t offset) const;
   bool CgaDot(int x, int y) const;       // mode 6 picture, interlaced rows at B800h
   bool HerculesDot(int x, int y) const;  // the Hercules page that port 3B8h shows
   // Bumped on every change that can alter what the display shows, so a front-end can skip an

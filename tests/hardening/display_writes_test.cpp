@@ -16,18 +16,6 @@ namespace {
 
 using testing::TestMachine;
 
-bool WriteAllowed(const pc::Machine& machine, uint16_t segment, uint16_t offset) {
-  switch (machine.Form()) {
-    case pc::DisplayForm::Text:
-      return segment == machine.TextSegment() && offset < pc::kTextColumns * pc::kTextRows * 2;
-    case pc::DisplayForm::CgaGraphics:
-      return segment == pc::kColourSegment && offset < 0x4000;
-    case pc::DisplayForm::HerculesGraphics:
-      return (segment == pc::kMonoSegment || segment == pc::kColourSegment) && offset < 0x8000;
-  }
-  return false;
-}
-
 TEST(DisplayWriteWatch, SeesEveryPokeIncludingThoseOutsideDisplayMemory) {
   pc::Machine machine(pc::Machine::Options{});
   std::vector<std::pair<uint16_t, uint16_t>> seen;
@@ -70,7 +58,7 @@ TEST_P(DisplayWrites, StayInsideWhatTheDisplayShows) {
   machine.SetWriteWatch([&](uint16_t segment, uint16_t offset) {
     ++writes;
     if (machine.Form() != pc::DisplayForm::Text) ++graphicsWrites;
-    if (!WriteAllowed(machine, segment, offset)) ++stray;
+    if (!machine.OnDisplay(segment, offset)) ++stray;
   });
   EXPECT_EQ(tm.RunProgram(), 0);
   EXPECT_GT(writes, 10000);
