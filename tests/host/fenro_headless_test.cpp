@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "support/test_machine.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -27,14 +29,6 @@ std::string ReadFile(const fs::path& path) {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
 }
 
 class FenroCommandTest : public ::testing::Test {
@@ -85,8 +79,8 @@ class FenroCommandTest : public ::testing::Test {
 TEST_F(FenroCommandTest, VersionAndHelp) {
   Outcome version = Run({"--version"});
   EXPECT_EQ(version.status, 0);
-  ASSERT_FALSE(Lines(version.out).empty());
-  EXPECT_EQ(Lines(version.out)[0], "fenro 2.0");
+  ASSERT_FALSE(fenro::testing::SplitLines(version.out).empty());
+  EXPECT_EQ(fenro::testing::SplitLines(version.out)[0], "fenro 2.0");
 
   Outcome help = Run({"--help"});
   EXPECT_EQ(help.status, 0);
@@ -98,7 +92,7 @@ TEST_F(FenroCommandTest, ABadHostOptionIsNamedOnOneLineWithStatus2) {
        {std::vector<std::string>{"--bogus"}, {"--adapter", "vga"}, {"--keys"}}) {
     Outcome outcome = Run(args);
     EXPECT_EQ(outcome.status, 2) << args[0];
-    ASSERT_EQ(Lines(outcome.err).size(), 1u) << outcome.err;
+    ASSERT_EQ(fenro::testing::SplitLines(outcome.err).size(), 1u) << outcome.err;
     EXPECT_NE(outcome.err.find(args.back()), std::string::npos) << outcome.err;
     EXPECT_EQ(outcome.out, "") << "the screen was touched";
   }
@@ -109,10 +103,10 @@ TEST_F(FenroCommandTest, DumpsTheTitleScreenAndEndsWithStatus3WhenTheScriptRunsO
   fs::path dump = dir / "dump.txt";
   Outcome outcome = Run({"--keys", keys.string(), "--dump", dump.string()});
   EXPECT_EQ(outcome.status, 3);
-  EXPECT_EQ(Lines(outcome.err).size(), 1u) << outcome.err;
+  EXPECT_EQ(fenro::testing::SplitLines(outcome.err).size(), 1u) << outcome.err;
   EXPECT_EQ(outcome.out, "");
 
-  std::vector<std::string> lines = Lines(ReadFile(dump));
+  std::vector<std::string> lines = fenro::testing::SplitLines(ReadFile(dump));
   // Two dumps: the <Dump> and the one when the script ran out. Each is a header, the speaker
   // line, 25 rows of characters and 25 rows of attributes.
   ASSERT_EQ(lines.size(), 104u);
@@ -138,7 +132,7 @@ TEST_F(FenroCommandTest, ADumpFileIsAppendedTo) {
   fs::path dump = Write("dump.txt", "earlier\n");
   Outcome outcome = Run({"--keys=" + keys.string(), "--dump=" + dump.string()});
   EXPECT_EQ(outcome.status, 3);
-  std::vector<std::string> lines = Lines(ReadFile(dump));
+  std::vector<std::string> lines = fenro::testing::SplitLines(ReadFile(dump));
   ASSERT_EQ(lines.size(), 53u);
   EXPECT_EQ(lines[0], "earlier");
   EXPECT_TRUE(lines[1].starts_with("screen text 80x25"));
@@ -149,7 +143,7 @@ TEST_F(FenroCommandTest, ProgramArgumentsReachTheProgram) {
   fs::path dump = dir / "dump.txt";
   Outcome outcome = Run({"--dump", dump.string(), "/h"});
   EXPECT_EQ(outcome.status, 3);
-  std::vector<std::string> lines = Lines(ReadFile(dump));
+  std::vector<std::string> lines = fenro::testing::SplitLines(ReadFile(dump));
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0], "screen text 80x25 cursor 50,20 shape 0B0C");
 }
@@ -159,7 +153,7 @@ TEST_F(FenroCommandTest, AnUnknownKeyNameStopsTheRunBeforeTheProgramStarts) {
   fs::path dump = dir / "dump.txt";
   Outcome outcome = Run({"--keys", keys.string(), "--dump", dump.string()});
   EXPECT_EQ(outcome.status, 2);
-  ASSERT_EQ(Lines(outcome.err).size(), 1u) << outcome.err;
+  ASSERT_EQ(fenro::testing::SplitLines(outcome.err).size(), 1u) << outcome.err;
   EXPECT_NE(outcome.err.find("line 2"), std::string::npos) << outcome.err;
   EXPECT_NE(outcome.err.find("<Frob>"), std::string::npos) << outcome.err;
   EXPECT_FALSE(fs::exists(dump)) << "the program ran";
@@ -170,7 +164,7 @@ TEST_F(FenroCommandTest, AnUnreadableScriptIsNamed) {
   for (fs::path keys : {dir / "missing.txt", dir}) {
     Outcome outcome = Run({"--keys", keys.string(), "--dump", dump.string()});
     EXPECT_EQ(outcome.status, 2) << keys;
-    ASSERT_EQ(Lines(outcome.err).size(), 1u) << outcome.err;
+    ASSERT_EQ(fenro::testing::SplitLines(outcome.err).size(), 1u) << outcome.err;
     EXPECT_NE(outcome.err.find(keys.string()), std::string::npos) << outcome.err;
     EXPECT_FALSE(fs::exists(dump)) << "the program ran";
   }

@@ -2,22 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/test_machine.h"
 
 #include "pc/machine.h"
 
 namespace host {
 namespace {
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
-}
 
 void PutCell(pc::Machine& m, int column, int row, uint8_t ch, uint8_t attr) {
   auto offset = static_cast<uint16_t>(row * 160 + column * 2);
@@ -34,7 +27,7 @@ TEST(ScreenDumpTest, TextScreenLayout) {
   PutCell(m, 79, 24, 'z', 0x1E);
   m.SetCursorPosition(79, 24);
   m.SetCursorShape(0x2000);
-  std::vector<std::string> lines = Lines(DumpDisplay(m));
+  std::vector<std::string> lines = fenro::testing::SplitLines(DumpDisplay(m));
   ASSERT_EQ(lines.size(), 52u);
   EXPECT_EQ(lines[0], "screen text 80x25 cursor 79,24 shape 2000");
   EXPECT_EQ(lines[1], "speaker -");
@@ -53,14 +46,14 @@ TEST(ScreenDumpTest, SpeakerLineHoldsTheTonesSinceThePreviousDump) {
   m.ToneOn(880);
   m.Wait(50);
   m.ToneOff();
-  EXPECT_EQ(Lines(DumpDisplay(m))[1], "speaker 440:100 880:50");
-  EXPECT_EQ(Lines(DumpDisplay(m))[1], "speaker -");
+  EXPECT_EQ(fenro::testing::SplitLines(DumpDisplay(m))[1], "speaker 440:100 880:50");
+  EXPECT_EQ(fenro::testing::SplitLines(DumpDisplay(m))[1], "speaker -");
 }
 
 TEST(ScreenDumpTest, MonochromeTextComesFromB000) {
   pc::Machine m({pc::Adapter::Mono, {}, {}});
   m.Poke(0xB000, 0, 'M');
-  std::vector<std::string> lines = Lines(DumpDisplay(m));
+  std::vector<std::string> lines = fenro::testing::SplitLines(DumpDisplay(m));
   EXPECT_EQ(lines[0], "screen text 80x25 cursor 0,0 shape 0B0C");
   EXPECT_EQ(lines[2][0], 'M');
 }
@@ -73,7 +66,7 @@ TEST(ScreenDumpTest, CgaGraphicsScreen) {
   m.WriteDot(1, 1, 1);  // odd rows live in the second bank
   m.WriteDot(639, 199, 1);
   m.WriteDot(640, 0, 1);  // outside: dropped
-  std::vector<std::string> lines = Lines(DumpDisplay(m));
+  std::vector<std::string> lines = fenro::testing::SplitLines(DumpDisplay(m));
   ASSERT_EQ(lines.size(), 202u);
   EXPECT_EQ(lines[0], "screen graphics 640x200 colour 9");
   EXPECT_EQ(lines[1], "speaker -");
@@ -90,14 +83,14 @@ TEST(ScreenDumpTest, HerculesGraphicsShowsThePageThatPort3B8hSelects) {
   m.Poke(0xB000, 0, 0x80);       // page 0, dot (0, 0)
   m.Poke(0xB800, 0x2000, 0x01);  // page 1, row 1, dot (7, 1)
   m.WritePort(0x3B8, 0x0A);      // graphics, display on, page 0
-  std::vector<std::string> page0 = Lines(DumpDisplay(m));
+  std::vector<std::string> page0 = fenro::testing::SplitLines(DumpDisplay(m));
   ASSERT_EQ(page0.size(), 350u);
   EXPECT_EQ(page0[0], "screen graphics 720x348");
   EXPECT_EQ(page0[2], "#" + std::string(719, '.'));
   EXPECT_EQ(page0[3], std::string(720, '.'));
 
   m.WritePort(0x3B8, 0x8A);  // page 1
-  std::vector<std::string> page1 = Lines(DumpDisplay(m));
+  std::vector<std::string> page1 = fenro::testing::SplitLines(DumpDisplay(m));
   EXPECT_EQ(page1[2], std::string(720, '.'));
   EXPECT_EQ(page1[3], std::string(7, '.') + "#" + std::string(712, '.'));
 

@@ -42,6 +42,16 @@ inline std::vector<std::string> NamesOf(const std::vector<Found>& found) {
   return names;
 }
 
+// Create, Write of one record, Close: the first failing code, or kDosOk.
+inline int SaveThrough(DosDrive& drive, const std::string& path, const std::string& bytes) {
+  int handle = -1;
+  if (int code = drive.Create(path, handle)) return code;
+  const int written =
+      drive.Write(handle, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  const int closed = drive.Close(handle);
+  return written != kDosOk ? written : closed;
+}
+
 // Hands the drive a folder the test keeps, so the folder can be looked at after the drive is
 // gone.
 class BorrowedFolder : public HostFolder {

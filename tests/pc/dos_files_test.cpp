@@ -35,14 +35,8 @@ class DosFilesTest : public MemoryDriveTest {
     return std::string(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(got));
   }
 
-  // Create, Write of one record, Close: the first failing code, or kDosOk.
   int Save(const std::string& path, const std::string& bytes) {
-    int handle = -1;
-    if (int code = drive->Create(path, handle)) return code;
-    const int written =
-        drive->Write(handle, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    const int closed = drive->Close(handle);
-    return written != kDosOk ? written : closed;
+    return SaveThrough(*drive, path, bytes);
   }
 
   std::string NewFont() const { return std::string(kRecord, 'n'); }

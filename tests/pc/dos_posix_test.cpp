@@ -61,12 +61,7 @@ class DosPosixTest : public ::testing::Test {
   }
 
   int Save(const std::string& path, const std::string& bytes) {
-    int handle = -1;
-    if (int code = drive->Create(path, handle)) return code;
-    const int written =
-        drive->Write(handle, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    const int closed = drive->Close(handle);
-    return written != kDosOk ? written : closed;
+    return SaveThrough(*drive, path, bytes);
   }
 
   std::vector<std::string> List(const std::string& pattern) {

@@ -72,11 +72,16 @@ uint8_t TestMachine::Attr(int column, int row) const {
   return machine_->TextAttr(column, row);
 }
 
-std::vector<std::string> DumpLines(const std::string& dump) {
+std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;
-  std::istringstream in(dump);
+  std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> DumpLines(const std::string& dump) {
+  std::vector<std::string> lines = SplitLines(dump);
   if (lines.size() < 27) return {};
   return std::vector<std::string>(lines.begin() + 2, lines.begin() + 27);
 }

@@ -43,6 +43,9 @@ class TestMachine {
   std::size_t dumpSize_ = 0;
 };
 
+// The text split at line feeds.
+std::vector<std::string> SplitLines(const std::string& text);
+
 // The screen part of a text dump as 25 lines of UTF-8, for comparing with expected screens.
 std::vector<std::string> DumpLines(const std::string& dump);
 
