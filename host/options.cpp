@@ -42,6 +42,10 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     std::string argument = argv[i];
+    // The short forms every command is expected to know; other words with one dash go to the
+    // program.
+    if (!optionsEnded && argument == "-h") argument = "--help";
+    if (!optionsEnded && argument == "-V") argument = "--version";
     if (optionsEnded || !argument.starts_with("--")) {
       SplitIntoDosArguments(argument, options.programArguments);
       continue;
@@ -109,7 +113,7 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
       if (!noValue()) return false;
       options.version = true;
     } else {
-      error = "unknown option " + name;
+      error = "unknown option " + name + ". Try 'fenro --help'.";
       return false;
     }
   }
@@ -127,8 +131,8 @@ std::string UsageText() {
          "  --graphics KIND     how the preview is shown: auto, sixel, kitty or text\n"
          "  --keys FILE         run headless, taking the keys from this key script\n"
          "  --dump FILE         append screen dumps of a headless run to this file\n"
-         "  --help              show this text\n"
-         "  --version           show the version\n"
+         "  -h, --help          show this text\n"
+         "  -V, --version       show the version\n"
          "  --                  end of host options\n"
          "\n"
          "Program arguments: /H (Hercules card), /H2 (Hercules, second page off),\n"

@@ -25,8 +25,9 @@ struct HostOptions {
   pc::Adapter ChosenAdapter() const;
 };
 
-// Parses argv[1..]. Host options may stand anywhere before "--"; everything else is a program
-// argument. Returns false with a one-line message naming the bad option.
+// Parses argv[1..]. Host options ("-h" and "-V" are --help and --version) may stand anywhere
+// before "--"; everything else is a program argument. Returns false with a one-line message
+// naming the bad option; an unknown one's ends by pointing to --help.
 bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, std::string& error);
 
 std::string UsageText();
