@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string>
 
 namespace host {
 
@@ -23,6 +24,42 @@ void SplitIntoDosArguments(const std::string& text, std::vector<std::string>& ou
 
 bool OneOf(const std::string& value, std::initializer_list<const char*> allowed) {
   return std::any_of(allowed.begin(), allowed.end(), [&](const char* a) { return value == a; });
+}
+
+// The options that shape a conversion; the value checks that need no file happen here.
+template <typename TakeValue, typename NoValue>
+bool ParseConvertOption(const std::string& name, TakeValue& takeValue, NoValue& noValue,
+                        ConvertOptions& convert, std::string& error) {
+  if (convert.firstOtherOption.empty()) convert.firstOtherOption = name;
+  if (name == "--crop") {
+    convert.crop = true;
+    return noValue();
+  }
+  std::string text;
+  if (!takeValue(text)) return false;
+  if (name == "--from") {
+    convert.from = text;
+  } else if (name == "--to") {
+    convert.to = text;
+  } else if (name == "--family") {
+    convert.family = text;
+  } else if (name == "--codepage") {
+    if (text != "cp437" && text != "none") {
+      error = "option --codepage takes cp437 or none, not '" + text + "'";
+      return false;
+    }
+    convert.codePage = text == "cp437" ? fenro::CodePage::Cp437 : fenro::CodePage::None;
+  } else {
+    const bool digits = text.size() <= 2 && std::all_of(text.begin(), text.end(), ::isdigit);
+    const int scale = digits ? std::stoi(text) : 0;
+    if (scale < 1 || scale > fenro::kSpecimenLargestScale) {
+      error = "option --scale takes a whole number from 1 to " +
+              std::to_string(fenro::kSpecimenLargestScale) + ", not '" + text + "'";
+      return false;
+    }
+    convert.scale = scale;
+  }
+  return true;
 }
 
 }  // namespace
@@ -102,6 +139,17 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
       if (!takeValue(options.keysFile)) return false;
     } else if (name == "--dump") {
       if (!takeValue(options.dumpFile)) return false;
+    } else if (name == "--convert") {
+      if (!takeValue(options.convert.input)) return false;
+      if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+        error = "option --convert needs two files, IN and OUT";
+        return false;
+      }
+      options.convert.output = argv[++i];
+      options.convert.requested = true;
+    } else if (name == "--from" || name == "--to" || name == "--codepage" || name == "--crop" ||
+               name == "--family" || name == "--scale") {
+      if (!ParseConvertOption(name, takeValue, noValue, options.convert, error)) return false;
     } else if (name == "--help") {
       if (!noValue()) return false;
       options.help = true;
@@ -132,7 +180,18 @@ std::string UsageText() {
          "  --                  end of host options\n"
          "\n"
          "Program arguments: /H (Hercules card), /H2 (Hercules, second page off),\n"
-         "/Q and /E (no retrace wait on a colour display).\n";
+         "/Q and /E (no retrace wait on a colour display).\n"
+         "\n"
+         "Font conversion (on the host, then exit):\n"
+         "  --convert IN OUT    convert the font IN into OUT; formats by the names' endings:\n"
+         "                      .kdf .psf .psfu .psf.gz .bdf .hex .png (a specimen, write only)\n"
+         "  --from FORMAT       the format of IN: kdf, psf, psfu, psf.gz, bdf or hex\n"
+         "  --to FORMAT         the format of OUT: kdf, psf, psfu, psf.gz, bdf, hex or png\n"
+         "  --codepage PAGE     cp437 (default): codes are the characters of the editor's table,\n"
+         "                      01h-1Fh and 7Fh as their pictures; none: codes are themselves\n"
+         "  --crop              cut glyphs larger than 24 x 16 to the cell instead of refusing\n"
+         "  --family NAME       the family name of a BDF font (default: Fenro)\n"
+         "  --scale N           pixels a dot in a PNG specimen, 1 to 16 (default: 2)\n";
 }
 
 }  // namespace host
