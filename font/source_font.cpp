@@ -2,6 +2,8 @@
 
 #include <unordered_map>
 
+#include "font/glyph_rows.h"
+
 namespace fenro {
 
 std::string OffsetText(std::size_t offset) {
@@ -19,7 +21,24 @@ bool FitsTheCell(const SourceGlyph& glyph) {
          glyph.top + glyph.height <= kGlyphRows;
 }
 
-void Place(const SourceGlyph& source, Glyph& cell) {
+// A glyph inside the cell, a row at a time.
+void PlaceWhole(const SourceGlyph& source, Glyph& cell) {
+  RowBits rows{};
+  const int rowBytes = source.RowBytes();
+  const uint32_t widthMask = (1u << source.width) - 1;
+  for (int y = 0; y < source.height; ++y) {
+    uint32_t bits = 0;
+    for (int i = 0; i < rowBytes; ++i)
+      bits = bits << 8 | source.rows[static_cast<std::size_t>(y * rowBytes + i)];
+    bits = (bits >> (8 * rowBytes - source.width)) & widthMask;  // without the padding
+    rows[static_cast<std::size_t>(source.top + y)] =
+        bits << (kGlyphColumns - source.left - source.width);
+  }
+  AddRowBits(rows, cell);
+}
+
+// A glyph partly outside the cell, a dot at a time.
+void PlaceCropped(const SourceGlyph& source, Glyph& cell) {
   for (int y = 0; y < source.height; ++y) {
     const int row = source.top + y;
     if (row < 0 || row >= kGlyphRows) continue;
@@ -48,16 +67,19 @@ PlacedFont PlaceOnCells(const SourceFont& source, CodePage page, bool crop) {
       continue;
     }
     const SourceGlyph& glyph = source.glyphs[found->second];
-    if (!FitsTheCell(glyph)) {
-      if (!crop) {
-        throw SizeError(glyph.name + " is " + std::to_string(glyph.width) + " x " +
-                        std::to_string(glyph.height) + " dots at column " +
-                        std::to_string(glyph.left + 1) + ", row " + std::to_string(glyph.top + 1) +
-                        ", beyond the 24 x 16 cell (--crop cuts it to the cell)");
-      }
-      ++placed.cropped;
+    Glyph& cell = placed.font[static_cast<std::size_t>(code)];
+    if (FitsTheCell(glyph)) {
+      PlaceWhole(glyph, cell);
+      continue;
     }
-    Place(glyph, placed.font[static_cast<std::size_t>(code)]);
+    if (!crop) {
+      throw SizeError(glyph.name + " is " + std::to_string(glyph.width) + " x " +
+                      std::to_string(glyph.height) + " dots at column " +
+                      std::to_string(glyph.left + 1) + ", row " + std::to_string(glyph.top + 1) +
+                      ", beyond the 24 x 16 cell (--crop cuts it to the cell)");
+    }
+    ++placed.cropped;
+    PlaceCropped(glyph, cell);
   }
   return placed;
 }
