@@ -134,7 +134,7 @@ class BdfParser {
       if (!NextLine()) Fail("the file ends inside a glyph");
       if (words_.empty()) continue;
       const std::string_view key = words_[0];
-      if (key == "ENDCHAR") break;
+      if (key == "ENDCHAR") Fail("ENDCHAR before BITMAP");
       if (key == "STARTCHAR" || key == "ENDFONT")
         Fail("ENDCHAR missing before " + std::string(key));
       if (key == "ENCODING") {
@@ -155,7 +155,6 @@ class BdfParser {
         break;
       }
     }
-    if (!boxed) Fail("a glyph without BBX");
     if (encoding && *encoding >= 0) {
       glyph.characters.push_back(static_cast<char32_t>(*encoding));
       font_.glyphs.push_back(std::move(glyph));

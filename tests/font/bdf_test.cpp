@@ -111,6 +111,7 @@ TEST(Bdf, BrokenInputNamesTheLine) {
        "line 23: BITMAP before BBX"},
       {with("ENDCHAR\r\nENDFONT", "ENDFONT"), "line 28: ENDCHAR missing"},
       {with("BBX 3 2 1 0", "BBX 3 2 1 99999999"), "line 16: a number out of range"},
+      {with("BITMAP\nA0\n60\n", ""), "line 17: ENDCHAR before BITMAP"},
       {kSmallFont.substr(0, kSmallFont.size() - 8), "line 28: the file ends before ENDFONT"},
   };
   for (const auto& [text, message] : cases) EXPECT_EQ(ReadError(text), message);
