@@ -163,7 +163,6 @@ class BdfParser {
 
   void Bitmap(SourceGlyph& glyph) {
     const std::size_t rowBytes = static_cast<std::size_t>(glyph.RowBytes());
-    glyph.rows.reserve(rowBytes * static_cast<std::size_t>(glyph.height));
     for (int y = 0; y < glyph.height; ++y) {
       if (!NextLine()) Fail("the file ends inside a BITMAP");
       const std::string_view row = words_.empty() ? std::string_view() : words_[0];
