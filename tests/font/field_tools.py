@@ -132,16 +132,22 @@ def check_round_trips(work, fonts):
 
 # FreeType's view of every code, against the KDF: one charmap entry a code, the advance of the
 # cell, and the bitmap placed by its offsets on the baseline.
-def check_freetype(path, font, page, what):
+def check_freetype(path, font, page, what, unicode=None):
     face = freetype.Face(path)
     face.select_size(0)
     if face.charmaps:
         face.set_charmap(face.charmaps[0])
     encodings = {code for code, _ in face.get_chars()}
     expected = {character(code, page) for code in range(256)}
-    if not expected <= encodings:
-        fail(f"{what}: FreeType lacks encodings {sorted(expected - encodings)[:8]}")
+    if encodings != expected:
+        fail(f"{what}: FreeType lists other encodings, lacking {sorted(expected - encodings)[:8]}"
+             f" and adding {sorted(encodings - expected)[:8]}")
         return
+    charmap = face.charmap.encoding_name
+    if unicode is None:
+        unicode = page == "cp437"
+    if charmap != ("FT_ENCODING_UNICODE" if unicode else "FT_ENCODING_NONE"):
+        fail(f"{what}: FreeType's charmap is {charmap}")
     wrong = []
     for code in range(256):
         face.load_char(character(code, page),
@@ -279,8 +285,9 @@ def check_hex(work, font):
         if result.returncode != 0:
             fail(f"hex2bdf ({page}): status {result.returncode}: {result.stderr.strip()}")
             continue
-        # hex2bdf puts the baseline 2 rows above the bottom, as FENRO's BDF does.
-        check_freetype(bdf, font, page, f"hex2bdf's BDF ({page})")
+        # hex2bdf puts the baseline 2 rows above the bottom, as FENRO's BDF does; a .hex names
+        # Unicode code points, so its BDF is ISO10646 whatever the code page made of the codes.
+        check_freetype(bdf, font, page, f"hex2bdf's BDF ({page})", unicode=True)
     # unihex2png draws page 0 (U+0000-U+00FF), 32 x 32 pixels a code, the high digit across; it
     # takes glyphs up to 24 dots wide at 16 rows.
     picture = os.path.join(work, "unihex.png")
