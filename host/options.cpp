@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <string>
 
 namespace host {
 
@@ -24,42 +23,6 @@ void SplitIntoDosArguments(const std::string& text, std::vector<std::string>& ou
 
 bool OneOf(const std::string& value, std::initializer_list<const char*> allowed) {
   return std::any_of(allowed.begin(), allowed.end(), [&](const char* a) { return value == a; });
-}
-
-// The options that shape a conversion; the value checks that need no file happen here.
-template <typename TakeValue, typename NoValue>
-bool ParseConvertOption(const std::string& name, TakeValue& takeValue, NoValue& noValue,
-                        ConvertOptions& convert, std::string& error) {
-  if (convert.firstOtherOption.empty()) convert.firstOtherOption = name;
-  if (name == "--crop") {
-    convert.crop = true;
-    return noValue();
-  }
-  std::string text;
-  if (!takeValue(text)) return false;
-  if (name == "--from") {
-    convert.from = text;
-  } else if (name == "--to") {
-    convert.to = text;
-  } else if (name == "--family") {
-    convert.family = text;
-  } else if (name == "--codepage") {
-    if (text != "cp437" && text != "none") {
-      error = "option --codepage takes cp437 or none, not '" + text + "'";
-      return false;
-    }
-    convert.codePage = text == "cp437" ? fenro::CodePage::Cp437 : fenro::CodePage::None;
-  } else {
-    const bool digits = text.size() <= 2 && std::all_of(text.begin(), text.end(), ::isdigit);
-    const int scale = digits ? std::stoi(text) : 0;
-    if (scale < 1 || scale > fenro::kSpecimenLargestScale) {
-      error = "option --scale takes a whole number from 1 to " +
-              std::to_string(fenro::kSpecimenLargestScale) + ", not '" + text + "'";
-      return false;
-    }
-    convert.scale = scale;
-  }
-  return true;
 }
 
 }  // namespace
@@ -147,8 +110,7 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
       }
       options.convert.output = argv[++i];
       options.convert.requested = true;
-    } else if (name == "--from" || name == "--to" || name == "--codepage" || name == "--crop" ||
-               name == "--family" || name == "--scale") {
+    } else if (IsConvertOption(name)) {
       if (!ParseConvertOption(name, takeValue, noValue, options.convert, error)) return false;
     } else if (name == "--help") {
       if (!noValue()) return false;

@@ -32,8 +32,7 @@ class Failure {
   std::string message;
 };
 
-std::optional<FontFormat> ChosenFormat(const std::string& named, const std::string& path,
-                                       const char* option) {
+FontFormat ChosenFormat(const std::string& named, const std::string& path, const char* option) {
   if (!named.empty()) {
     std::optional<FontFormat> format = FontFormatByName(named);
     if (!format) {
@@ -41,14 +40,14 @@ std::optional<FontFormat> ChosenFormat(const std::string& named, const std::stri
                                    " takes kdf, psf, psfu, psf.gz, bdf, hex or png, not '" + named +
                                    "'");
     }
-    return format;
+    return *format;
   }
   std::optional<FontFormat> format = FontFormatOfPath(path);
   if (!format) {
     throw Failure(kBadInput, "cannot tell the format of " + path + " from its name; give " +
                                  option + " FORMAT");
   }
-  return format;
+  return *format;
 }
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path) {
@@ -135,8 +134,8 @@ void Note(const std::string& message) {
 
 int RunConvert(const ConvertOptions& options) {
   try {
-    const FontFormat from = *ChosenFormat(options.from, options.input, "--from");
-    const FontFormat to = *ChosenFormat(options.to, options.output, "--to");
+    const FontFormat from = ChosenFormat(options.from, options.input, "--from");
+    const FontFormat to = ChosenFormat(options.to, options.output, "--to");
     if (from == FontFormat::Png) {
       throw Failure(kBadInput, "a PNG specimen cannot be read back; convert from the font");
     }

@@ -1,6 +1,7 @@
 // What `fenro --convert IN OUT` is asked to do, as the host options give it.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "font/code_page.h"
@@ -21,5 +22,17 @@ struct ConvertOptions {
   // The options above other than --convert that were given, for the message when --convert is not.
   std::string firstOtherOption;
 };
+
+inline bool IsConvertOption(const std::string& name) {
+  return name == "--from" || name == "--to" || name == "--codepage" || name == "--crop" ||
+         name == "--family" || name == "--scale";
+}
+
+// One of the options above other than --convert, parsed with the host options: takeValue gets
+// its value (false with the error set when there is none), noValue checks it has none. The value
+// checks that need no file happen here.
+bool ParseConvertOption(const std::string& name, const std::function<bool(std::string&)>& takeValue,
+                        const std::function<bool()>& noValue, ConvertOptions& convert,
+                        std::string& error);
 
 }  // namespace host
