@@ -271,6 +271,13 @@ def check_psf(work, font):
         if index is None or theirs["glyphs"][index] != mine["glyphs"][code]:
             fail(f"bdf2psf's glyph for U+{CP437[code]:04X} differs from FENRO's PSF")
             break
+    # FENRO reads bdf2psf's font, with its own order and table, back into the same glyphs.
+    back = os.path.join(work, "bdf2psf.kdf")
+    convert(built, back, "--from", "psf")
+    with open(back, "rb") as f:
+        again = f.read()
+    if any(kdf_dots(again, code) != kdf_dots(font, code) for code in range(1, 256)):
+        fail("bdf2psf's PSF does not read back into the font")
 
 
 def check_hex(work, font):
@@ -288,6 +295,12 @@ def check_hex(work, font):
         # hex2bdf puts the baseline 2 rows above the bottom, as FENRO's BDF does; a .hex names
         # Unicode code points, so its BDF is ISO10646 whatever the code page made of the codes.
         check_freetype(bdf, font, page, f"hex2bdf's BDF ({page})", unicode=True)
+        # And FENRO reads that BDF, written by another tool, back into the same font.
+        back = os.path.join(work, "hex2bdf.kdf")
+        convert(bdf, back, "--codepage", page)
+        with open(back, "rb") as f:
+            if f.read() != font:
+                fail(f"hex2bdf's BDF ({page}) does not read back into the font")
     # unihex2png draws page 0 (U+0000-U+00FF), 32 x 32 pixels a code, the high digit across; it
     # takes glyphs up to 24 dots wide at 16 rows.
     picture = os.path.join(work, "unihex.png")
