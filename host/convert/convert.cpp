@@ -1,8 +1,6 @@
 #include "host/convert/convert.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +14,7 @@
 #include "font/specimen.h"
 #include "host/convert/font_format.h"
 #include "host/convert/gzip.h"
+#include "host/convert/input_file.h"
 #include "host/convert/output_file.h"
 #include "host/convert/png_file.h"
 
@@ -50,15 +49,6 @@ FontFormat ChosenFormat(const std::string& named, const std::string& path, const
   return *format;
 }
 
-std::vector<uint8_t> ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw Failure(kBadInput, "cannot read " + path);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
-  if (in.bad()) throw Failure(kBadInput, "cannot read " + path);
-  return bytes;
-}
-
 std::string_view AsText(const std::vector<uint8_t>& bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
@@ -70,7 +60,9 @@ struct LoadedFont {
 };
 
 LoadedFont Load(const ConvertOptions& options, FontFormat format) {
-  std::vector<uint8_t> bytes = ReadWholeFile(options.input);
+  std::vector<uint8_t> bytes;
+  std::string error;
+  if (!ReadWholeFile(options.input, bytes, error)) throw Failure(kBadInput, error);
   if (format == FontFormat::Kdf) {
     fenro::KdfFont kdf = fenro::ReadKdf(bytes);
     return {kdf.font, kdf.missing, 0};

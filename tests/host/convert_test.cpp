@@ -203,6 +203,19 @@ TEST(ConvertOptionsTest, BadValuesGetOneLineNamingTheOption) {
   }
 }
 
+TEST_F(ConvertTest, OnlyARegularFileIsRead) {
+  const fs::path fifo = dir / "fifo.kdf";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(Run({"--convert", fifo, dir / "out.psf"}), 2);  // it would block if it were opened
+  EXPECT_EQ(err, "fenro: cannot read " + fifo.string() + ": Permission denied\n");
+  EXPECT_EQ(Run({"--convert", dir, dir / "out.psf", "--from", "kdf"}), 2);
+  EXPECT_EQ(err, "fenro: cannot read " + dir.string() + ": Is a directory\n");
+  EXPECT_EQ(Run({"--convert", dir / "none.kdf", dir / "out.psf"}), 2);
+  EXPECT_EQ(err,
+            "fenro: cannot read " + (dir / "none.kdf").string() + ": No such file or directory\n");
+  EXPECT_FALSE(fs::exists(dir / "out.psf"));
+}
+
 TEST_F(ConvertTest, ConversionOptionsWithoutConvertAreRefused) {
   EXPECT_EQ(Run({"--to", "bdf"}), 2);
   EXPECT_EQ(err, "fenro: option --to needs --convert IN OUT\n");
