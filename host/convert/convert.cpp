@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "font/bdf.h"
@@ -24,8 +25,8 @@ namespace {
 constexpr int kBadInput = 2;
 constexpr int kCannotWrite = 1;
 
-class Failure {
- public:
+// Ends the conversion with an exit status and the one line that says why.
+struct Failure {
   Failure(int status, std::string message) : status(status), message(std::move(message)) {}
   int status;
   std::string message;
