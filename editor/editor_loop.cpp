@@ -4,10 +4,12 @@
 
 #include "dialogs/choice_bar.h"
 #include "editor/editor_screen.h"
-#include "editor/glyph.h"
 #include "editor/glyph_ops.h"
+#include "editor/work_glyph.h"
+#include "font/the_font.h"
 #include "fontfile/font_file.h"
 #include "preview/view_command.h"
+#include "screen/banner.h"
 #include "screen/console.h"
 #include "screen/keys.h"
 #include "screen/screen_writer.h"

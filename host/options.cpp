@@ -106,6 +106,16 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
       if (!takeValue(options.keysFile)) return false;
     } else if (name == "--dump") {
       if (!takeValue(options.dumpFile)) return false;
+    } else if (name == "--convert") {
+      if (!takeValue(options.convert.input)) return false;
+      if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+        error = "option --convert needs two files, IN and OUT";
+        return false;
+      }
+      options.convert.output = argv[++i];
+      options.convert.requested = true;
+    } else if (IsConvertOption(name)) {
+      if (!ParseConvertOption(name, takeValue, noValue, options.convert, error)) return false;
     } else if (name == "--help") {
       if (!noValue()) return false;
       options.help = true;
@@ -136,7 +146,18 @@ std::string UsageText() {
          "  --                  end of host options\n"
          "\n"
          "Program arguments: /H (Hercules card), /H2 (Hercules, second page off),\n"
-         "/Q and /E (no retrace wait on a colour display).\n";
+         "/Q and /E (no retrace wait on a colour display).\n"
+         "\n"
+         "Font conversion (on the host, then exit):\n"
+         "  --convert IN OUT    convert the font IN into OUT; formats by the names' endings:\n"
+         "                      .kdf .psf .psfu .psf.gz .bdf .hex .png (a specimen, write only)\n"
+         "  --from FORMAT       the format of IN: kdf, psf, psfu, psf.gz, bdf or hex\n"
+         "  --to FORMAT         the format of OUT: kdf, psf, psfu, psf.gz, bdf, hex or png\n"
+         "  --codepage PAGE     cp437 (default): codes are the characters of the editor's table,\n"
+         "                      01h-1Fh and 7Fh as their pictures; none: codes are themselves\n"
+         "  --crop              cut glyphs larger than 24 x 16 to the cell instead of refusing\n"
+         "  --family NAME       the family name of a BDF font (default: Fenro)\n"
+         "  --scale N           pixels a dot in a PNG specimen, 1 to 16 (default: 2)\n";
 }
 
 }  // namespace host

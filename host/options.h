@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/convert/convert_options.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -18,6 +19,7 @@ struct HostOptions {
   bool help = false;
   bool version = false;
   std::vector<std::string> programArguments;  // DOS arguments: runs of characters above 20h
+  ConvertOptions convert;                     // --convert IN OUT and the options that go with it
 
   bool Headless() const { return !keysFile.empty() || !dumpFile.empty(); }
   // The adapter to emulate: the one asked for, else Hercules when an argument holds "/H" in

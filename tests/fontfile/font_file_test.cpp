@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/settings.h"
-#include "editor/glyph.h"
+#include "font/the_font.h"
 #include "screen/keys.h"
 #include "support/memory_drive.h"
 #include "support/test_machine.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/settings.h"
-#include "editor/glyph.h"
+#include "font/the_font.h"
 #include "fontfile/font_file.h"
 #include "support/memory_drive.h"
 #include "support/test_machine.h"
