@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "host/editor_grid_cells.h"
 #include "host/terminal/terminal_front_end.h"
 #include "host/terminal_test_support.h"
 #include "pc/machine.h"
@@ -320,6 +321,44 @@ TEST(TerminalDisplay, OnlyChangedCellsAreSent) {
   terminal.front().Present(terminal.machine());
   EXPECT_EQ(terminal.front().CellsDrawnLastPresent(), 0);
   EXPECT_EQ(terminal.NewOutput().size(), 0u);
+}
+
+// What a key in the editing grid sends to xterm-256color: a grid cursor move is two cells in the
+// normal colours, 5 bytes; Reverse turns all 384 cells of a checkerboard, 525 bytes. Twice that
+// means the colours are being set and reset around every cell again.
+TEST(TerminalDisplay, EditorKeysCostFewBytes) {
+  using Grid = EditorGridCells;
+  TerminalUnderTest terminal(TerminalSetup{});
+  terminal.machine().SetCursorShape(0x2000);  // hidden while the grid is edited
+  Grid::DrawGrid(terminal.machine(), false);
+  terminal.front().Present(terminal.machine());
+  terminal.NewOutput();
+  Grid::MoveRight(terminal.machine(), 0, 3, false);  // the first comes from elsewhere
+  terminal.front().Present(terminal.machine());
+  terminal.NewOutput();
+  for (int column = 1; column < 6; ++column) {
+    Grid::MoveRight(terminal.machine(), column, 3, false);
+    terminal.front().Present(terminal.machine());
+    EXPECT_LT(terminal.NewOutput().size(), 10u) << "move " << column;
+  }
+  for (const bool reversed : {true, false}) {
+    Grid::DrawGrid(terminal.machine(), reversed);
+    terminal.front().Present(terminal.machine());
+    EXPECT_EQ(terminal.front().CellsDrawnLastPresent(), Grid::kColumns * Grid::kRows);
+    EXPECT_LT(terminal.NewOutput().size(), 1050u);
+  }
+  // The grid's light grey on black still reaches the terminal as such.
+  attr_t attrs = 0;
+  short pair = -1;
+  cchar_t cell;
+  mvin_wch(Grid::kRow, Grid::kColumn, &cell);
+  wchar_t text[CCHARW_MAX + 1] = {};
+  getcchar(&cell, text, &attrs, &pair, nullptr);
+  short foreground = -1;
+  short background = -1;
+  pair_content(pair, &foreground, &background);
+  EXPECT_EQ(foreground, COLOR_WHITE);
+  EXPECT_EQ(background, COLOR_BLACK);
 }
 
 TEST(TerminalDisplay, CursorShapes) {
