@@ -86,12 +86,55 @@ bool Usable(const char* capability) {
          *capability != '\0';
 }
 
+// The length of the UTF-8 form that begins with `lead`; 0 for a byte that begins none.
+std::size_t Utf8Length(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;  // continuation bytes, C0 and C1 (only ever overlong), F5 to FF (past U+10FFFF)
+}
+
+// The character at bytes[at] in UTF-8; `length` is set to the bytes it takes, or, when they are
+// no UTF-8 (malformed, cut short, overlong, a surrogate, past U+10FFFF), to the bytes to skip:
+// the lead and the continuation bytes after it.
+std::optional<uint32_t> DecodeUtf8(std::string_view bytes, std::size_t at, std::size_t& length) {
+  const auto lead = static_cast<unsigned char>(bytes[at]);
+  const std::size_t expected = Utf8Length(lead);
+  length = 1;
+  if (expected == 0) return std::nullopt;
+  uint32_t value = expected == 1 ? lead : lead & (0x7Fu >> expected);
+  while (length < expected && at + length < bytes.size() &&
+         (static_cast<unsigned char>(bytes[at + length]) & 0xC0) == 0x80) {
+    value = (value << 6) | (static_cast<unsigned char>(bytes[at + length]) & 0x3Fu);
+    ++length;
+  }
+  if (length < expected) return std::nullopt;
+  static constexpr uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (value < kSmallest[expected] || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF) {
+    return std::nullopt;
+  }
+  return value;
+}
+
 }  // namespace
 
 std::optional<uint8_t> AltLetterScanCode(uint32_t ch) {
   if (ch >= 'a' && ch <= 'z') return kLetterScan[ch - 'a'];
   if (ch >= 'A' && ch <= 'Z') return kLetterScan[ch - 'A'];
   return std::nullopt;
+}
+
+void KeyDecoder::PrepareWindow(WINDOW* input) {
+  keypad(input, TRUE);
+  // meta() also sends the terminal's meta mode sequence (xterm's "Alt sets the eighth bit"),
+  // which would change what Alt with a letter sends; it is held back for the call.
+  char* metaOn = tigetstr("smm");
+  const bool held = Usable(metaOn);
+  const char first = held ? metaOn[0] : '\0';
+  if (held) metaOn[0] = '\0';
+  meta(input, TRUE);
+  if (held) metaOn[0] = first;
 }
 
 void KeyDecoder::Setup() {
@@ -125,12 +168,39 @@ std::optional<uint8_t> KeyDecoder::ScanCode(int cursesKey) const {
   return it->second;
 }
 
-std::optional<KeyDecoder::Event> KeyDecoder::Read(WINDOW* input, int timeoutMs) {
+std::optional<KeyDecoder::Event> KeyDecoder::ReadByte(WINDOW* input, int timeoutMs) {
+  if (pending_) {
+    const Event event = *pending_;
+    pending_.reset();
+    return event;
+  }
   wtimeout(input, timeoutMs);
-  wint_t ch = 0;
-  const int status = wget_wch(input, &ch);
-  if (status == ERR) return std::nullopt;
-  return Event{status == KEY_CODE_YES, static_cast<uint32_t>(ch)};
+  const int code = wgetch(input);
+  if (code == ERR) return std::nullopt;
+  return Event{code >= KEY_MIN, static_cast<uint32_t>(code)};
+}
+
+std::optional<KeyDecoder::Event> KeyDecoder::Read(WINDOW* input, int timeoutMs) {
+  // ncurses' own UTF-8 reading lets overlong forms through (C0 9C would be 1Ch, Ctrl-Break), so
+  // characters are put together here from the bytes, which arrive together.
+  for (;;) {
+    std::optional<Event> event = ReadByte(input, timeoutMs);
+    if (!event || event->function || event->code < 0x80) return event;
+    std::string bytes(1, static_cast<char>(event->code));
+    const std::size_t length = Utf8Length(static_cast<unsigned char>(bytes[0]));
+    while (bytes.size() < length) {
+      std::optional<Event> next = ReadByte(input, 0);
+      if (!next) break;
+      if (next->function || (next->code & 0xC0) != 0x80) {
+        pending_ = next;  // not part of this character: the next read's
+        break;
+      }
+      bytes += static_cast<char>(next->code);
+    }
+    std::size_t used = 0;
+    if (const auto ch = DecodeUtf8(bytes, 0, used)) return Event{false, *ch};
+    timeoutMs = 0;  // no UTF-8: dropped, and whatever came after it is the key
+  }
 }
 
 bool KeyDecoder::ReadInto(WINDOW* input, int timeoutMs, pc::Machine& machine) {
@@ -180,35 +250,6 @@ bool KeyDecoder::ReadInto(WINDOW* input, int timeoutMs, pc::Machine& machine) {
 }
 
 namespace {
-
-// The character at bytes[at] in UTF-8 and its length; an invalid byte is skipped on its own.
-std::optional<uint32_t> NextCharacter(std::string_view bytes, std::size_t at, std::size_t& length) {
-  const auto lead = static_cast<unsigned char>(bytes[at]);
-  length = 1;
-  if (lead < 0x80) return lead;
-  std::size_t extra = 0;
-  uint32_t value = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    extra = 1;
-    value = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    extra = 2;
-    value = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    extra = 3;
-    value = lead & 0x07;
-  } else {
-    return std::nullopt;
-  }
-  if (at + extra >= bytes.size()) return std::nullopt;  // cut short
-  for (std::size_t k = 1; k <= extra; ++k) {
-    const auto next = static_cast<unsigned char>(bytes[at + k]);
-    if ((next & 0xC0) != 0x80) return std::nullopt;
-    value = (value << 6) | (next & 0x3F);
-  }
-  length = extra + 1;
-  return value;
-}
 
 constexpr std::size_t kLongestSequence = 16;
 
@@ -274,7 +315,7 @@ std::size_t KeyDecoder::QueueKeyAt(std::string_view bytes, std::size_t at,
     return 1;
   }
   std::size_t length = 1;
-  if (const auto ch = NextCharacter(bytes, at, length)) Queue(Event{false, *ch}, machine);
+  if (const auto ch = DecodeUtf8(bytes, at, length)) Queue(Event{false, *ch}, machine);
   return length;
 }
 

@@ -26,6 +26,9 @@ class KeyDecoder {
  public:
   // Teaches the current ncurses screen the extra sequences. Call once after newterm.
   void Setup();
+  // Makes `input` a window to read keys from: key sequences decoded, all eight bits of each byte
+  // kept (ncurses strips the eighth when it cannot see the terminal's character size).
+  static void PrepareWindow(WINDOW* input);
   // The PC scan code of an ncurses key code, if the program knows that key.
   std::optional<uint8_t> ScanCode(int cursesKey) const;
   // Reads one key from `input`, waiting up to timeoutMs (0: only what has arrived), and queues
@@ -47,7 +50,10 @@ class KeyDecoder {
     uint32_t code;
   };
   using Clock = std::chrono::steady_clock;
-  static std::optional<Event> Read(WINDOW* input, int timeoutMs);
+  // One key: an ncurses key code or a character, put together from its UTF-8 bytes; bytes that
+  // are no UTF-8 give nothing.
+  std::optional<Event> Read(WINDOW* input, int timeoutMs);
+  std::optional<Event> ReadByte(WINDOW* input, int timeoutMs);
   void Queue(const Event& event, pc::Machine& machine) const;
   // Decodes the key at bytes[at] (a sequence, Alt-letter, Esc or a character); returns its length.
   std::size_t QueueKeyAt(std::string_view bytes, std::size_t at, pc::Machine& machine) const;
@@ -59,7 +65,8 @@ class KeyDecoder {
   int ReplyWaitLeftMs() const;
 
   std::unordered_map<int, uint8_t> scanCodes_;
-  std::string reply_;  // the possible reply being read, from its Esc; empty when none
+  std::optional<Event> pending_;  // read after a character cut short, not yet handed on
+  std::string reply_;             // the possible reply being read, from its Esc; empty when none
   Clock::time_point replyLastByte_;
 };
 

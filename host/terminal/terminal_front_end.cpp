@@ -89,7 +89,7 @@ bool TerminalFrontEnd::Start(FILE* in, FILE* out, std::string& error) {
   nonl();
   set_escdelay(kEscDelayMs);
   input_ = newpad(1, 1);
-  keypad(input_, TRUE);
+  KeyDecoder::PrepareWindow(input_);
   const char* noColor = std::getenv("NO_COLOR");
   if (has_colors() && !(noColor != nullptr && *noColor != '\0')) {
     start_color();

@@ -157,6 +157,65 @@ TEST(TerminalKeysAlone, CharactersOutsideTheCodePageAreDropped) {
   EXPECT_EQ(terminal.machine().ReadKey(), 'a');
 }
 
+// Byte strings that are no UTF-8: overlong forms (of 1Ch, Ctrl-Break, and of DEL, Backspace),
+// surrogates, code points past U+10FFFF, stray continuation bytes and leads cut short.
+const std::vector<std::string>& InvalidUtf8() {
+  static const std::vector<std::string> cases = {
+      "\xc0\x9c",
+      "\xe0\x80\x9c",
+      "\xf0\x80\x80\x9c",
+      "\xc1\xbf",
+      "\xc0\x80",
+      "\xe0\x9f\xbf",
+      "\xed\xa0\x80",
+      "\xf4\x90\x80\x80",
+      "\xf8\x88\x80\x80",
+      "\x9c",
+      "\xbf\xbf",
+      "\xe2\x96",
+      "\xfe",
+      "\xff",
+  };
+  return cases;
+}
+
+// The reads queued so far; a Ctrl-Break among them is read as -1 (and ends them).
+std::vector<int> QueuedReads(pc::Machine& machine) {
+  std::vector<int> reads;
+  try {
+    while (machine.KeyWaiting()) reads.push_back(machine.ReadKey());
+  } catch (const pc::ProgramExit&) {
+    reads.push_back(-1);
+  }
+  return reads;
+}
+
+TEST(TerminalKeysAlone, InvalidUtf8GivesNoKey) {
+  for (const std::string& bytes : InvalidUtf8()) {
+    SCOPED_TRACE(::testing::PrintToString(bytes));
+    TerminalUnderTest terminal(TerminalSetup{});
+    terminal.Type(bytes + "\xc3\xa9~");
+    std::vector<int> reads;
+    try {
+      while (reads.empty() || reads.back() != '~') reads.push_back(terminal.machine().ReadKey());
+    } catch (const pc::ProgramExit&) {
+      reads.push_back(-1);
+    }
+    EXPECT_EQ(reads, (std::vector<int>{0x82, '~'}));
+  }
+}
+
+TEST(TerminalKeysAlone, InvalidUtf8AmongTheProbesBytesGivesNoKey) {
+  TerminalUnderTest terminal(TerminalSetup{});
+  KeyDecoder decoder;
+  decoder.Setup();
+  for (const std::string& bytes : InvalidUtf8()) {
+    SCOPED_TRACE(::testing::PrintToString(bytes));
+    decoder.QueueBytes("a" + bytes + "\xc3\xa9~", terminal.machine());
+    EXPECT_EQ(QueuedReads(terminal.machine()), (std::vector<int>{'a', 0x82, '~'}));
+  }
+}
+
 TEST(TerminalKeysAlone, CtrlBackslashIsCtrlBreak) {
   TerminalUnderTest terminal(TerminalSetup{});
   terminal.Type("\x1c");
@@ -172,7 +231,7 @@ TEST(TerminalKeysAlone, CtrlBackslashIsCtrlBreak) {
 class LateReplies : public ::testing::Test {
  protected:
   LateReplies() : terminal_(TerminalSetup{}), pad_(newpad(1, 1)) {
-    keypad(pad_, TRUE);
+    KeyDecoder::PrepareWindow(pad_);
     decoder_.Setup();
   }
   ~LateReplies() override { delwin(pad_); }
