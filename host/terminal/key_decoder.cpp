@@ -225,12 +225,12 @@ bool KeyDecoder::ReadInto(WINDOW* input, int timeoutMs, pc::Machine& machine) {
     if (!event->function && event->code == kEsc) {
       std::optional<Event> next = Read(input, 0);
       if (!next) {
-        machine.PushKey(kEsc);
+        PushKey(machine, kEsc);
         return true;
       }
       if (!next->function) {
         if (const auto scan = AltLetterScanCode(next->code)) {
-          machine.PushExtendedKey(*scan);
+          PushExtendedKey(machine, *scan);
           return true;
         }
         if (next->code == '[' || next->code == '_') {
@@ -240,7 +240,7 @@ bool KeyDecoder::ReadInto(WINDOW* input, int timeoutMs, pc::Machine& machine) {
           continue;
         }
       }
-      machine.PushKey(kEsc);
+      PushKey(machine, kEsc);
       event = next;
       continue;
     }
@@ -307,11 +307,11 @@ std::size_t KeyDecoder::QueueKeyAt(std::string_view bytes, std::size_t at,
     }
     if (at + 1 < bytes.size()) {
       if (const auto scan = AltLetterScanCode(static_cast<unsigned char>(bytes[at + 1]))) {
-        machine.PushExtendedKey(*scan);
+        PushExtendedKey(machine, *scan);
         return 2;
       }
     }
-    machine.PushKey(kEsc);
+    PushKey(machine, kEsc);
     return 1;
   }
   std::size_t length = 1;
@@ -379,17 +379,25 @@ int KeyDecoder::ReplyWaitLeftMs() const {
   return waited >= kReplyGapMs ? 0 : static_cast<int>(kReplyGapMs - waited);
 }
 
+void KeyDecoder::PushKey(pc::Machine& machine, uint8_t code) const {
+  if (!dropKeys_) machine.PushKey(code);
+}
+
+void KeyDecoder::PushExtendedKey(pc::Machine& machine, uint8_t scan) const {
+  if (!dropKeys_) machine.PushExtendedKey(scan);
+}
+
 void KeyDecoder::Queue(const Event& event, pc::Machine& machine) const {
   if (event.function) {
     const int key = static_cast<int>(event.code);
     if (key == KEY_BACKSPACE) {
-      machine.PushKey(kBackspace);
+      PushKey(machine, kBackspace);
     } else if (key == KEY_ENTER) {
-      machine.PushKey(kEnter);
+      PushKey(machine, kEnter);
     } else if (key == KEY_SUSPEND) {
-      machine.PushKey(kCtrlZ);  // the Linux console's entry names Ctrl-Z the suspend key
+      PushKey(machine, kCtrlZ);  // the Linux console's entry names Ctrl-Z the suspend key
     } else if (const auto scan = ScanCode(key)) {
-      machine.PushExtendedKey(*scan);
+      PushExtendedKey(machine, *scan);
     }
     return;  // other keys (resize, mouse, unknown functions) mean nothing to the program
   }
@@ -397,13 +405,13 @@ void KeyDecoder::Queue(const Event& event, pc::Machine& machine) const {
   if (ch == kCtrlBackslash) {
     machine.PushBreak();
   } else if (ch == 0x7F || ch == kBackspace) {
-    machine.PushKey(kBackspace);
+    PushKey(machine, kBackspace);
   } else if (ch == 0) {
-    machine.PushExtendedKey(3);  // Ctrl-@, as the PC keyboard reports it
+    PushExtendedKey(machine, 3);  // Ctrl-@, as the PC keyboard reports it
   } else if (ch < 0x20) {
-    machine.PushKey(static_cast<uint8_t>(ch));
+    PushKey(machine, static_cast<uint8_t>(ch));
   } else if (const auto code = UnicodeToCp437(ch)) {
-    machine.PushKey(*code);
+    PushKey(machine, *code);
   }
 }
 

@@ -41,6 +41,9 @@ class KeyDecoder {
   // the end is the Esc key; a reply cut short at the end waits for its rest from ReadInto.
   void QueueBytes(std::string_view bytes, pc::Machine& machine);
 
+  // While set, keys are decoded and dropped, all but Ctrl-Break (the program cannot be seen).
+  void DropKeys(bool drop) { dropKeys_ = drop; }
+
   // How long the rest of a reply may take before what came of it is taken as keys.
   static constexpr int kReplyGapMs = 100;
 
@@ -55,6 +58,8 @@ class KeyDecoder {
   std::optional<Event> Read(WINDOW* input, int timeoutMs);
   std::optional<Event> ReadByte(WINDOW* input, int timeoutMs);
   void Queue(const Event& event, pc::Machine& machine) const;
+  void PushKey(pc::Machine& machine, uint8_t code) const;
+  void PushExtendedKey(pc::Machine& machine, uint8_t scan) const;
   // Decodes the key at bytes[at] (a sequence, Alt-letter, Esc or a character); returns its length.
   std::size_t QueueKeyAt(std::string_view bytes, std::size_t at, pc::Machine& machine) const;
   void StartReply(char introducer);
@@ -68,6 +73,7 @@ class KeyDecoder {
   std::optional<Event> pending_;  // read after a character cut short, not yet handed on
   std::string reply_;             // the possible reply being read, from its Esc; empty when none
   Clock::time_point replyLastByte_;
+  bool dropKeys_ = false;
 };
 
 // The scan code of Alt with a letter (either case), if `ch` is a letter.

@@ -323,7 +323,10 @@ void TerminalFrontEnd::WaitForKey(pc::Machine& machine) {
   while (!machine.KeyWaiting()) {
     HandleSignals(machine);
     if (!active_) throw pc::ProgramExit{1};  // restored from outside: no terminal to read
+    // Keys typed while the notice hides the screen would act unseen; only Ctrl-Break counts.
+    keys_.DropKeys(noticeShown_);
     keys_.ReadInto(input_, kPollMs, machine);
+    keys_.DropKeys(false);
   }
 }
 

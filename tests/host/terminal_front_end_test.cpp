@@ -497,6 +497,20 @@ TEST(TerminalDisplay, ASmallerTerminalShowsANotice) {
   EXPECT_EQ(shown.find('T'), std::string::npos);
 }
 
+TEST(TerminalDisplay, KeysTypedWhileTheNoticeShowsAreDroppedButCtrlBreak) {
+  TerminalSetup setup;
+  setup.columns = 40;
+  setup.rows = 10;
+  TerminalUnderTest terminal(setup);
+  terminal.Type("e\033OA\033q\r\x1c");
+  try {
+    const int key = terminal.machine().ReadKey();
+    ADD_FAILURE() << "a key reached the program unseen: " << key;
+  } catch (const pc::ProgramExit& exit) {
+    EXPECT_EQ(exit.code, pc::kBreakExitCode);
+  }
+}
+
 TEST(TerminalDisplay, NoColorUsesAttributesOnly) {
   TerminalSetup setup;
   setup.noColor = true;
