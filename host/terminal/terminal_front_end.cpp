@@ -80,6 +80,17 @@ bool TerminalFrontEnd::Start(FILE* in, FILE* out, std::string& error) {
     return false;
   }
   set_term(screen_);
+  if (Capability("cup").empty()) {
+    // A terminal that cannot place the cursor (dumb, a printing terminal) would show one row.
+    const char* type = std::getenv("TERM");
+    error = std::string("the terminal type \"") + (type ? type : "") + "\" cannot place the cursor";
+    endwin();
+    delscreen(screen_);
+    screen_ = nullptr;
+    TerminalSignals::Uninstall();
+    output_.reset();
+    return false;
+  }
   active_ = true;
   // ncurses sets terminal modes on its output, which here is the relay pipe; the real terminal's
   // modes are kept by TerminalModes.
@@ -131,6 +142,16 @@ void TerminalFrontEnd::FitToTerminal() {
   if (WindowSize(output_->TerminalFd(), rows, columns) ||
       WindowSize(inFile_ ? fileno(inFile_) : -1, rows, columns)) {
     resize_term(rows, columns);
+  }
+  // ncurses set the terminal's scrolling region for the size it started with (the terminfo
+  // entry's, as its output is the relay pipe); a region one row short makes the relative cursor
+  // moves of terminals such as the VT100 stop above, or scroll at, the last row. ncurses' own
+  // start-up bytes go out first. Setting the region homes the cursor, so the screen is cleared
+  // and drawn whole next.
+  if (const std::string region = Capability("csr"); !region.empty()) {
+    if (!hadPresent_) doupdate();
+    output_->Write(tiparm(region.c_str(), 0, LINES - 1));
+    clearok(curscr, TRUE);
   }
   fullRedraw_ = true;
 }

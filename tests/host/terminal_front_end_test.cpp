@@ -540,6 +540,21 @@ TEST(TerminalDisplay, BellOncePerSound) {
   EXPECT_EQ(std::count(out.begin(), out.end(), '\a'), 1);
 }
 
+TEST(TerminalStart, ATerminalWithoutCursorAddressingIsRefused) {
+  std::setlocale(LC_ALL, "C.UTF-8");
+  for (const char* type : {"dumb"}) {
+    SCOPED_TRACE(type);
+    setenv("TERM", type, 1);
+    std::FILE* in = std::fopen("/dev/null", "r");
+    std::FILE* out = std::tmpfile();
+    std::string error;
+    EXPECT_EQ(TerminalFrontEnd::Open(in, out, TerminalOptions{}, error), nullptr);
+    EXPECT_EQ(error, "the terminal type \"" + std::string(type) + "\" cannot place the cursor");
+    std::fclose(in);
+    std::fclose(out);
+  }
+}
+
 TEST(TerminalSignalsInLoop, TerminationRestoresAndEndsWith128PlusSignal) {
   TerminalUnderTest terminal(TerminalSetup{});
   raise(SIGTERM);
