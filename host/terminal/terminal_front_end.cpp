@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -34,6 +35,16 @@ bool WindowSize(int fd, int& rows, int& columns) {
   rows = size.ws_row;
   columns = size.ws_col;
   return true;
+}
+
+// True when a read from fd would end at once with end of file or an error: no terminal behind it.
+bool InputGone(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  if (poll(&p, 1, 0) <= 0) return false;
+  if ((p.revents & (POLLERR | POLLNVAL)) != 0) return true;
+  int pending = 0;
+  if (ioctl(fd, FIONREAD, &pending) != 0) return (p.revents & POLLHUP) != 0;
+  return pending == 0;  // readable, or hung up, with nothing to read
 }
 
 }  // namespace
@@ -309,6 +320,11 @@ void TerminalFrontEnd::HandleSignals(pc::Machine& machine) {
     Restore();
     throw pc::ProgramExit{128 + signo};
   }
+  if (const int signo = TerminalSignals::TakeFatalSignal()) {
+    Restore();
+    TerminalSignals::DieOf(signo);
+  }
+  if (output_->Failed()) EndAsHangUp();  // the terminal cannot be written to any more
   if (TerminalSignals::TakeStop()) {
     Suspend();
     TerminalSignals::StopProcess();
@@ -346,9 +362,17 @@ void TerminalFrontEnd::WaitForKey(pc::Machine& machine) {
     if (!active_) throw pc::ProgramExit{1};  // restored from outside: no terminal to read
     // Keys typed while the notice hides the screen would act unseen; only Ctrl-Break counts.
     keys_.DropKeys(noticeShown_);
-    keys_.ReadInto(input_, kPollMs, machine);
+    const bool read = keys_.ReadInto(input_, kPollMs, machine);
     keys_.DropKeys(false);
+    // ncurses reports end of input as it reports a time-out; with the terminal gone (hung up, or
+    // the session orphaned) nothing will ever come: end the run as a hang-up does.
+    if (!read && InputGone(fileno(inFile_))) EndAsHangUp();
   }
+}
+
+void TerminalFrontEnd::EndAsHangUp() {
+  Restore();  // what can still be restored: the modes, and the screen if it is still there
+  throw pc::ProgramExit{128 + SIGHUP};
 }
 
 void TerminalFrontEnd::Sleep(pc::Machine& machine, int ms) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <regex>
@@ -538,6 +539,29 @@ TEST(TerminalDisplay, BellOncePerSound) {
   terminal.front().ToneChanged(terminal.machine(), 800);
   out = terminal.NewOutput();
   EXPECT_EQ(std::count(out.begin(), out.end(), '\a'), 1);
+}
+
+// The terminal went away (the session orphaned, the line hung up): ncurses' reads end at once,
+// as a time-out does. The run must end as a hang-up ends it instead of waiting for ever; a child
+// process with an alarm keeps a wait that never ends from holding up the tests.
+TEST(TerminalInputEnds, EndsTheRunAsAHangUp) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        TerminalUnderTest terminal(TerminalSetup{});
+        terminal.Type("a");
+        terminal.EndInput();
+        alarm(5);
+        int status = 0;
+        try {
+          if (terminal.machine().ReadKey() != 'a') _exit(1);  // what came before still counts
+          terminal.machine().ReadKey();
+        } catch (const pc::ProgramExit& exit) {
+          status = exit.code;
+        }
+        _exit(status);
+      },
+      ::testing::ExitedWithCode(128 + SIGHUP), "");
 }
 
 TEST(TerminalStart, ATerminalWithoutCursorAddressingIsRefused) {

@@ -48,6 +48,14 @@ class TmuxSession {
         "sleep 0.3; " + fenro + "; echo fenro-ended-with \\$?; exec sleep 60";
     Tmux("new-session -d -s fenro -x 80 -y 25 \"sh -c '" + script + "'\"");
   }
+  // Runs fenro on its own, as a session of its own with no controlling terminal (setsid), so it
+  // outlives the pane; its exit status is written to statusFile.
+  void StartOrphanableFenro(const std::string& root, const std::string& statusFile) {
+    const std::string fenro = "env TERM=tmux-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 " +
+                              std::string(FENRO_BINARY) + " --root " + root;
+    const std::string script = "sleep 0.3; " + fenro + "; echo \\$? >" + statusFile;
+    Tmux("new-session -d -s fenro -x 80 -y 25 \"setsid -w sh -c '" + script + "'\"");
+  }
   std::string Screen() { return Tmux("capture-pane -p -t fenro"); }
   std::string Display(const std::string& format) {
     std::string value = Tmux("display -p -t fenro '" + format + "'");
@@ -131,6 +139,25 @@ TEST_F(TerminalTmux, CtrlBackslashBreaksAtOnce) {
   ASSERT_TRUE(tmux.WaitForText("Press Any Key to Continue")) << tmux.Screen();
   tmux.Keys("-H 1c");  // Ctrl-backslash
   ExpectEndWithRestoredTerminal(tmux, 130);
+}
+
+// The tmux server goes away with fenro's terminal, and fenro, in a session of its own, gets no
+// SIGHUP: its reads end at once. It must end as a hang-up ends it, not wait for ever.
+TEST_F(TerminalTmux, AnOrphanedSessionEndsAsAHangUp) {
+  const std::string statusFile = root_ + "/status";
+  {
+    TmuxSession tmux;
+    tmux.StartOrphanableFenro(root_, statusFile);
+    ASSERT_TRUE(tmux.WaitForText("Press Any Key to Continue")) << tmux.Screen();
+  }  // the server is killed here
+  std::string status;
+  for (int waited = 0; waited < 5000 && status.empty(); waited += 50) {
+    std::ifstream in(statusFile);
+    std::getline(in, status);
+    if (status.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(status, std::to_string(128 + SIGHUP)) << "fenro did not end";
+  unlink(statusFile.c_str());
 }
 
 // The rows of the screen, top to bottom.
