@@ -544,7 +544,7 @@ TEST(TerminalDisplay, BellOncePerSound) {
 // The terminal went away (the session orphaned, the line hung up): ncurses' reads end at once,
 // as a time-out does. The run must end as a hang-up ends it instead of waiting for ever; a child
 // process with an alarm keeps a wait that never ends from holding up the tests.
-TEST(TerminalInputEnds, EndsTheRunAsAHangUp) {
+TEST(TerminalGone, InputThatEndsEndsTheRunAsAHangUp) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
@@ -556,6 +556,37 @@ TEST(TerminalInputEnds, EndsTheRunAsAHangUp) {
         try {
           if (terminal.machine().ReadKey() != 'a') _exit(1);  // what came before still counts
           terminal.machine().ReadKey();
+        } catch (const pc::ProgramExit& exit) {
+          status = exit.code;
+        }
+        _exit(status);
+      },
+      ::testing::ExitedWithCode(128 + SIGHUP), "");
+}
+
+// Output that cannot be written (a pipe nobody reads: EPIPE, SIGPIPE ignored) ends the run as
+// well, instead of drawing into nothing for ever.
+TEST(TerminalGone, OutputThatFailsEndsTheRunAsAHangUp) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::setlocale(LC_ALL, "C.UTF-8");
+        setenv("TERM", "xterm-256color", 1);
+        int input[2];
+        int output[2];
+        if (pipe(input) != 0 || pipe(output) != 0) _exit(1);
+        close(output[0]);
+        std::FILE* in = fdopen(input[0], "r");
+        std::FILE* out = fdopen(output[1], "w");
+        std::string error;
+        auto front = TerminalFrontEnd::Open(in, out, TerminalOptions{}, error);
+        if (!front) _exit(2);
+        pc::Machine machine(pc::Machine::Options{});
+        machine.SetFrontEnd(front.get());
+        alarm(5);
+        int status = 0;
+        try {
+          machine.ReadKey();
         } catch (const pc::ProgramExit& exit) {
           status = exit.code;
         }
