@@ -37,9 +37,13 @@ wait_for_text() {
   t capture-pane -p -t bytes >&2
   exit 1
 }
-# start COMMAND: runs it alone in a fresh 80 x 25 pane, its output counted from the start.
+# start COMMAND: runs it alone in a fresh 80 x 25 pane of a server of its own (a new server
+# for each, as one being killed may still hold its socket), its output counted from the start.
+servers=0
 start() {
   t kill-server 2>/dev/null || true
+  servers=$((servers + 1))
+  socket="fenro-bytes-$$-$servers"
   : >"$dir/out"
   t new-session -d -s bytes -x 80 -y 25 "sleep 0.3; exec env TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 $1"
   t pipe-pane -o -t bytes "cat >>'$dir/out'"
