@@ -111,8 +111,7 @@ class FuzzFrontEnd : public pc::FrontEnd {
     FUZZ_CHECK(folder_.OpenDescriptors() == 0, "a file stayed open while the program waits");
     // Files change only through these calls; look at the folder again only after one.
     const int changes = folder_.Calls(MemoryHostFolder::Op::CreateTemporary) +
-                        folder_.Calls(MemoryHostFolder::Op::Rename) +
-                        folder_.Calls(MemoryHostFolder::Op::Unlink);
+                        folder_.Calls(MemoryHostFolder::Op::Publish);
     if (changes != checkedChanges_) {
       CheckFolderWhole(folder_, start_);
       checkedChanges_ = changes;

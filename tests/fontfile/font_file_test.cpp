@@ -239,8 +239,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SaveFault{"Create", MemoryHostFolder::Op::CreateTemporary, ENOSPC},
                       SaveFault{"Write", MemoryHostFolder::Op::Write, ENOSPC},
                       SaveFault{"Flush", MemoryHostFolder::Op::Flush, EIO},
-                      SaveFault{"Close", MemoryHostFolder::Op::Close, EIO},
-                      SaveFault{"Rename", MemoryHostFolder::Op::Rename, EIO}),
+                      SaveFault{"SetMode", MemoryHostFolder::Op::SetMode, EIO},
+                      SaveFault{"Publish", MemoryHostFolder::Op::Publish, EIO}),
     [](const ::testing::TestParamInfo<SaveFault>& info) { return info.param.name; });
 
 TEST_F(FontFileTest, SaveToAReadOnlyFileIsRefused) {

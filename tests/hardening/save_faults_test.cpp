@@ -24,15 +24,15 @@ namespace {
 using pc::MemoryHostFolder;
 using Op = MemoryHostFolder::Op;
 
-constexpr Op kAllOps[] = {
-    Op::List,   Op::Stat,          Op::OpenRead,   Op::Read,    Op::CreateTemporary,
-    Op::Write,  Op::Flush,         Op::Close,      Op::SetMode, Op::Rename,
-    Op::Unlink, Op::SyncDirectory, Op::ResolveLink};
+constexpr Op kAllOps[] = {Op::List,     Op::Stat,    Op::OpenRead,      Op::Read,
+                          Op::CreateTemporary, Op::Write,   Op::Flush,   Op::Close,
+                          Op::SetOwner, Op::SetMode, Op::Publish, Op::SyncDirectory,
+                          Op::ResolveLink, Op::OtherNames};
 
 const char* OpName(Op op) {
   static const char* const kNames[] = {
-      "List",  "Stat",    "OpenRead", "Read",   "CreateTemporary", "Write",      "Flush",
-      "Close", "SetMode", "Rename",   "Unlink", "SyncDirectory",   "ResolveLink"};
+      "List",    "Stat",    "OpenRead", "Read",          "CreateTemporary", "Write",     "Flush",
+      "Close",   "SetOwner", "SetMode",  "Publish", "SyncDirectory",   "ResolveLink", "OtherNames"};
   return kNames[static_cast<int>(op)];
 }
 

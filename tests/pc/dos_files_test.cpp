@@ -153,10 +153,10 @@ TEST_F(DosFilesTest, FailureAtAnyStepKeepsTheOldFileAndLeavesNoTemporary) {
       {Op::Write, ENOSPC, kDosWriteFault, true},
       {Op::Write, EIO, kDosWriteFault, true},
       {Op::Flush, EIO, kDosWriteFault, true},
-      {Op::Close, EIO, kDosWriteFault, true},
+      {Op::SetOwner, EIO, kDosWriteFault, false},
       {Op::SetMode, EPERM, kDosWriteFault, false},
-      {Op::Rename, EIO, kDosWriteFault, true},
-      {Op::Rename, EACCES, kDosAccessDenied, true},
+      {Op::Publish, EIO, kDosWriteFault, true},
+      {Op::Publish, EACCES, kDosAccessDenied, true},
   };
   const std::vector<std::string> before = host->Names("");
   for (const Case& c : cases) {
