@@ -208,8 +208,9 @@ TEST_F(DosFilesTest, HandlesAreCheckedAndUnclosedCreatesAreDiscarded) {
   EXPECT_EQ(drive->Close(reading), kDosOk);
   EXPECT_EQ(drive->Close(reading), kDosInvalidHandle);
   EXPECT_EQ(drive->Write(writing, buffer, 4), kDosOk);
-  const std::vector<std::string> withTemporary = host->Names("");
-  EXPECT_EQ(withTemporary.size(), 6u);
+  // The file being written has no name yet; only its descriptor is open.
+  EXPECT_EQ(host->Names("").size(), 5u);
+  EXPECT_EQ(host->OpenDescriptors(), 1u);
   drive.reset();  // the program ended without closing it
   EXPECT_EQ(host->Names("").size(), 5u);
   EXPECT_EQ(host->Contents("font.kdf"), std::string(kRecord, 'o'));
