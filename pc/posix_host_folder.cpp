@@ -95,7 +95,8 @@ bool IsTemporaryName(const char* name) {
 }  // namespace
 
 std::unique_ptr<PosixHostFolder> PosixHostFolder::Open(const std::string& rootDir,
-                                                       std::string& error, Resolution resolution) {
+                                                       std::string& error, Resolution resolution,
+                                                       Temporaries temporaries) {
   const int fd = open(rootDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
     error = rootDir + ": " + std::strerror(errno);
@@ -109,7 +110,7 @@ std::unique_ptr<PosixHostFolder> PosixHostFolder::Open(const std::string& rootDi
     return nullptr;
   }
   closedir(probe);
-  return std::unique_ptr<PosixHostFolder>(new PosixHostFolder(fd, resolution));
+  return std::unique_ptr<PosixHostFolder>(new PosixHostFolder(fd, resolution, temporaries));
 }
 
 PosixHostFolder::~PosixHostFolder() {
@@ -389,7 +390,7 @@ int PosixHostFolder::CreateTemporary(const std::string& dir, uint32_t mode, int&
   SweepTemporaries(dirFd);
   Temporary temporary;
   int opened = -1;
-  if (NamelessFilesUsable()) {
+  if (temporaryKind_ == Temporaries::Nameless && NamelessFilesUsable()) {
     opened = openat(dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, static_cast<mode_t>(mode));
   }
   if (opened < 0) {

@@ -16,10 +16,13 @@ namespace pc {
 class PosixHostFolder : public HostFolder {
  public:
   enum class Resolution { Kernel, ByHand };
-  // Opens rootDir; on failure returns null and sets error. Kernel falls back to ByHand by itself
-  // where the kernel lacks openat2.
+  // Nameless temporary files (O_TMPFILE), or hidden named ones as where the host lacks them.
+  enum class Temporaries { Nameless, Hidden };
+  // Opens rootDir; on failure returns null and sets error. Kernel and Nameless fall back to
+  // ByHand and Hidden by themselves where the host lacks them; the others are for tests.
   static std::unique_ptr<PosixHostFolder> Open(const std::string& rootDir, std::string& error,
-                                               Resolution resolution = Resolution::Kernel);
+                                               Resolution resolution = Resolution::Kernel,
+                                               Temporaries temporaries = Temporaries::Nameless);
   ~PosixHostFolder() override;
   PosixHostFolder(const PosixHostFolder&) = delete;
   PosixHostFolder& operator=(const PosixHostFolder&) = delete;
@@ -52,7 +55,8 @@ class PosixHostFolder : public HostFolder {
     bool hidden = false;  // the name is a hidden temporary one, removed if never published
   };
 
-  PosixHostFolder(int rootFd, Resolution resolution) : rootFd_(rootFd), resolution_(resolution) {}
+  PosixHostFolder(int rootFd, Resolution resolution, Temporaries temporaries)
+      : rootFd_(rootFd), resolution_(resolution), temporaryKind_(temporaries) {}
   // Opens path beneath the root with flags (O_NOFOLLOW applies to the last component).
   int OpenBeneath(const std::string& path, int flags, mode_t mode, int& fd);
   // Resolves path one component at a time: dirFd receives the folder that holds the last
@@ -71,6 +75,7 @@ class PosixHostFolder : public HostFolder {
 
   int rootFd_;
   Resolution resolution_;
+  Temporaries temporaryKind_;
   uint64_t tempCounter_ = 0;
   std::map<int, Temporary> temporaries_;
 };
