@@ -110,6 +110,33 @@ TEST_F(DosFilesTest, SavingThroughASymbolicLinkReplacesItsTarget) {
   EXPECT_EQ(host->Names("fonts"), std::vector<std::string>{"real.kdf"});
 }
 
+// A user who is not the superuser cannot give a file away, but keeps its group where they are in
+// it; the superuser keeps both.
+TEST_F(DosFilesTest, SaveKeepsOwnerAndGroupWhereTheUserMaySetThem) {
+  struct Case {
+    uint32_t user, owner, group;  // the saving user (whose group is the same id), the old file's
+    uint32_t ownerAfter, groupAfter;
+  };
+  const Case cases[] = {
+      {0, 2000, 3000, 2000, 3000},
+      {1000, 1000, 1000, 1000, 1000},
+      {1000, 2000, 1000, 1000, 1000},  // group-writable file of another user: the group stays
+      {1000, 2000, 3000, 1000, 1000},  // neither may be kept
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.user) + " saves " + std::to_string(c.owner) + ":" +
+                 std::to_string(c.group));
+    host->AddFile("owned.kdf", "old", 0660);
+    host->ChangeOwner("owned.kdf", c.owner, c.group);
+    host->ActAs(c.user, c.user);
+    ASSERT_EQ(Save("OWNED.KDF", NewFont()), kDosOk);
+    EXPECT_EQ(host->OwnerOf("owned.kdf"), c.ownerAfter);
+    EXPECT_EQ(host->GroupOf("owned.kdf"), c.groupAfter);
+    EXPECT_EQ(host->ModeOf("owned.kdf"), 0660u);
+    EXPECT_EQ(host->Contents("owned.kdf"), NewFont());
+  }
+}
+
 TEST_F(DosFilesTest, RefusedCreatesLeaveEverythingAsItWas) {
   host->AddFile("locked.kdf", "locked", 0444);
   host->AddSpecial("pipe.kdf");
