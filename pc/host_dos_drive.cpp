@@ -514,8 +514,10 @@ int HostDosDrive::FinishCreated(OpenFile& file) {
   int result = kDosOk;
   std::vector<std::string> dirs{file.targetDir};
   for (const std::string& name : file.otherNames) {
-    if (folder_->Publish(file.fd, name) != 0) {
-      result = kDosWriteFault;
+    if (const int error = folder_->Publish(file.fd, name); error != 0) {
+      // ENOENT: another save replaced this one's file meanwhile, so it is no longer to be named;
+      // the newer save gives its own names.
+      if (error != ENOENT) result = kDosWriteFault;
       continue;
     }
     ForgetTable(HostParent(name));

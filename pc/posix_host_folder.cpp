@@ -400,7 +400,20 @@ int PosixHostFolder::CreateTemporary(const std::string& dir, uint32_t mode, int&
       opened = openat(dirFd, temporary.name.c_str(),
                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                       static_cast<mode_t>(mode));
-      if (opened < 0 && errno != EEXIST) break;
+      if (opened < 0) {
+        if (errno != EEXIST) break;
+        continue;
+      }
+      // Another save's sweep may have taken the file for a dead one before it was locked here;
+      // it is ours only if the lock holds and the name still leads to it.
+      struct stat mine, named;
+      if (flock(opened, LOCK_EX | LOCK_NB) != 0 || fstat(opened, &mine) != 0 ||
+          fstatat(dirFd, temporary.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+          mine.st_ino != named.st_ino || mine.st_dev != named.st_dev) {
+        close(opened);
+        opened = -1;
+        errno = EEXIST;
+      }
     }
     if (opened < 0) {
       const int error = errno;
@@ -409,7 +422,7 @@ int PosixHostFolder::CreateTemporary(const std::string& dir, uint32_t mode, int&
     }
     temporary.hidden = true;
   }
-  flock(opened, LOCK_EX | LOCK_NB);  // a fresh file: nobody else can hold it
+  if (!temporary.hidden) flock(opened, LOCK_EX | LOCK_NB);  // nameless: nobody else can hold it
   temporary.dirFd = dirFd;
   temporaries_[opened] = std::move(temporary);
   fd = opened;
@@ -476,12 +489,16 @@ int PosixHostFolder::Publish(int fd, const std::string& path) {
   if (hidden.empty()) {
     for (int attempt = 0; attempt < 100; ++attempt) {
       hidden = HiddenName();
+      // Through the descriptor where the host allows it: a name the file had may meanwhile
+      // belong to another save's file.
       int linked = -1;
-      if (t.name.empty()) {
+      if (NamelessFilesUsable()) {
         const std::string self = "/proc/self/fd/" + std::to_string(fd);
         linked = linkat(AT_FDCWD, self.c_str(), dirFd, hidden.c_str(), AT_SYMLINK_FOLLOW);
-      } else {
+      } else if (!t.name.empty()) {
         linked = linkat(t.dirFd, t.name.c_str(), dirFd, hidden.c_str(), 0);
+      } else {
+        errno = ENOENT;
       }
       error = linked == 0 ? 0 : errno;
       if (error != EEXIST) break;
@@ -571,7 +588,8 @@ int PosixHostFolder::OtherNames(const std::string& path, std::vector<std::string
           std::find(seen.begin(), seen.end(), child) == seen.end()) {
         folders.push_back(child);
       } else if (S_ISREG(st.st_mode) && st.st_dev == file.st_dev && st.st_ino == file.st_ino &&
-                 child != self && std::find(names.begin(), names.end(), child) == names.end()) {
+                 child != self && !IsTemporaryName(entry->d_name) &&
+                 std::find(names.begin(), names.end(), child) == names.end()) {
         names.push_back(child);
       }
     }
