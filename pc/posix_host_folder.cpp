@@ -9,10 +9,10 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <algorithm>
 #include <deque>
 #include <random>
 
@@ -225,8 +225,8 @@ int PosixHostFolder::OpenParent(const std::string& path, int& dirFd, std::string
   const std::size_t slash = path.rfind('/');
   name = slash == std::string::npos ? path : path.substr(slash + 1);
   if (name.empty() || name == "." || name == "..") return EINVAL;
-  return OpenBeneath(slash == std::string::npos ? "" : path.substr(0, slash),
-                     O_PATH | O_DIRECTORY, 0, dirFd);
+  return OpenBeneath(slash == std::string::npos ? "" : path.substr(0, slash), O_PATH | O_DIRECTORY,
+                     0, dirFd);
 }
 
 HostEntryType PosixHostFolder::LinkType(const std::string& path) {
@@ -397,9 +397,9 @@ int PosixHostFolder::CreateTemporary(const std::string& dir, uint32_t mode, int&
     // File systems without nameless files (and EISDIR from kernels that predate them).
     for (int attempt = 0; attempt < 100 && opened < 0; ++attempt) {
       temporary.name = HiddenName();
-      opened = openat(dirFd, temporary.name.c_str(),
-                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                      static_cast<mode_t>(mode));
+      opened =
+          openat(dirFd, temporary.name.c_str(),
+                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
       if (opened < 0) {
         if (errno != EEXIST) break;
         continue;

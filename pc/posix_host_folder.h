@@ -50,8 +50,8 @@ class PosixHostFolder : public HostFolder {
  private:
   // A file being written for a save, by its descriptor.
   struct Temporary {
-    int dirFd = -1;     // the folder it is named in, once it has a name
-    std::string name;   // its current name there; empty while it has none
+    int dirFd = -1;       // the folder it is named in, once it has a name
+    std::string name;     // its current name there; empty while it has none
     bool hidden = false;  // the name is a hidden temporary one, removed if never published
   };
 

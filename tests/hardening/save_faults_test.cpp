@@ -25,15 +25,15 @@ namespace {
 using pc::MemoryHostFolder;
 using Op = MemoryHostFolder::Op;
 
-constexpr Op kAllOps[] = {Op::List,     Op::Stat,    Op::OpenRead,      Op::Read,
-                          Op::CreateTemporary, Op::Write,   Op::Flush,   Op::Close,
-                          Op::SetOwner, Op::SetMode, Op::Publish, Op::SyncDirectory,
-                          Op::ResolveLink, Op::OtherNames};
+constexpr Op kAllOps[] = {
+    Op::List,    Op::Stat,          Op::OpenRead,    Op::Read,      Op::CreateTemporary,
+    Op::Write,   Op::Flush,         Op::Close,       Op::SetOwner,  Op::SetMode,
+    Op::Publish, Op::SyncDirectory, Op::ResolveLink, Op::OtherNames};
 
 const char* OpName(Op op) {
   static const char* const kNames[] = {
-      "List",    "Stat",    "OpenRead", "Read",          "CreateTemporary", "Write",     "Flush",
-      "Close",   "SetOwner", "SetMode",  "Publish", "SyncDirectory",   "ResolveLink", "OtherNames"};
+      "List",  "Stat",     "OpenRead", "Read",    "CreateTemporary", "Write",       "Flush",
+      "Close", "SetOwner", "SetMode",  "Publish", "SyncDirectory",   "ResolveLink", "OtherNames"};
   return kNames[static_cast<int>(op)];
 }
 
@@ -52,10 +52,10 @@ struct SaveCase {
   void (*build)(MemoryHostFolder& folder, const std::string& old);
   const char* startDir;
   const char* fontName;
-  const char* hostPath;     // the file whose bytes the Save replaces or creates
-  const char* messagePath;  // the path "Unable to write to file : " names
-  bool existed;             // hostPath held the old bytes before the Save
-  uint32_t mode;            // its mode, which a replacement keeps
+  const char* hostPath;                      // the file whose bytes the Save replaces or creates
+  const char* messagePath;                   // the path "Unable to write to file : " names
+  bool existed;                              // hostPath held the old bytes before the Save
+  uint32_t mode;                             // its mode, which a replacement keeps
   std::vector<std::string> otherNames = {};  // further names of hostPath (hard links)
   bool refused = false;                      // the Save can never write: the old file stays
   bool asSuperuser = false;  // saved by the superuser; the file belongs to user 2000, group 3000
@@ -99,27 +99,55 @@ const SaveCase kCases[] = {
        f.AddHardLink("sub/copy.kdf", "roman.kdf");
        f.AddHardLink("zz.kdf", "roman.kdf");
      },
-     "C:\\", "ROMAN.KDF", "roman.kdf", "C:\\ROMAN.KDF", true, 0640, {"sub/copy.kdf", "zz.kdf"}},
+     "C:\\",
+     "ROMAN.KDF",
+     "roman.kdf",
+     "C:\\ROMAN.KDF",
+     true,
+     0640,
+     {"sub/copy.kdf", "zz.kdf"}},
     {"ReplaceAnotherUsersFileAsSuperuser",
      [](MemoryHostFolder& f, const std::string& old) {
        f.AddFile("theirs.kdf", old, 0640);
        f.ChangeOwner("theirs.kdf", 2000, 3000);
      },
-     "C:\\", "THEIRS.KDF", "theirs.kdf", "C:\\THEIRS.KDF", true, 0640, {}, false, true},
+     "C:\\",
+     "THEIRS.KDF",
+     "theirs.kdf",
+     "C:\\THEIRS.KDF",
+     true,
+     0640,
+     {},
+     false,
+     true},
     {"RefuseALinkLeadingOutsideTheRoot",
      [](MemoryHostFolder& f, const std::string&) {
        f.AddDirectory("fonts");
        f.AddFile("fonts/x.kdf", "inside");
        f.AddSymlink("roman.kdf", "/home/user/.bashrc");
      },
-     "C:\\", "ROMAN.KDF", "fonts/x.kdf", "C:\\ROMAN.KDF", true, 0644, {}, true},
+     "C:\\",
+     "ROMAN.KDF",
+     "fonts/x.kdf",
+     "C:\\ROMAN.KDF",
+     true,
+     0644,
+     {},
+     true},
     {"RefuseAFolderLinkLeadingOutsideTheRoot",
      [](MemoryHostFolder& f, const std::string&) {
        f.AddDirectory("fonts");
        f.AddFile("fonts/x.kdf", "inside");
        f.AddSymlink("fonts2", "fonts/../../outside");
      },
-     "C:\\", "FONTS2\\NEW.KDF", "fonts/x.kdf", "C:\\FONTS2\\NEW.KDF", true, 0644, {}, true},
+     "C:\\",
+     "FONTS2\\NEW.KDF",
+     "fonts/x.kdf",
+     "C:\\FONTS2\\NEW.KDF",
+     true,
+     0644,
+     {},
+     true},
 };
 
 // Every name in the tree (links not followed into), with its folder.
@@ -215,7 +243,8 @@ TEST_P(SaveFaults, EveryFailureOfEveryCallLeavesTheOldFileOrTheNewOneAndIsReport
       EXPECT_EQ(folder.OpenDescriptors(), 0u);
 
       if (!fired) {
-        EXPECT_TRUE(c.refused || (isNew && !messageShown)) << "a Save without a failure did not save";
+        EXPECT_TRUE(c.refused || (isNew && !messageShown))
+            << "a Save without a failure did not save";
         if (nth > 1) perOp += " " + std::string(OpName(op)) + " x" + std::to_string(nth - 1);
         break;
       }

@@ -55,8 +55,8 @@ int Leftovers(const fs::path& dir) {
 // process of its own; never returns.
 [[noreturn]] void SaveInALoop(const fs::path& root, Temporaries temporaries, int seed, int count) {
   std::string error;
-  auto folder = PosixHostFolder::Open(root.string(), error, PosixHostFolder::Resolution::Kernel,
-                                      temporaries);
+  auto folder =
+      PosixHostFolder::Open(root.string(), error, PosixHostFolder::Resolution::Kernel, temporaries);
   if (!folder) _exit(2);
   HostDosDrive drive(std::move(folder));
   for (int i = 0; count < 0 || i < count; ++i) {

@@ -82,8 +82,8 @@ class BeneathTest : public ::testing::TestWithParam<HostWay> {
 
   void OpenDrive() {
     std::string error;
-    auto host = PosixHostFolder::Open(root.string(), error, GetParam().resolution,
-                                      GetParam().temporaries);
+    auto host =
+        PosixHostFolder::Open(root.string(), error, GetParam().resolution, GetParam().temporaries);
     ASSERT_NE(host, nullptr) << error;
     folder = host.get();
     drive = std::make_unique<HostDosDrive>(std::move(host));
@@ -179,8 +179,8 @@ TEST_P(BeneathTest, LinksLeadingOutsideAreListedButNeitherReadNorWritten) {
   for (const Found& f : found) {
     if (f.attribute == (kAttrArchive | kAttrReadOnly)) refused.push_back(f.name);
   }
-  EXPECT_EQ(refused, (std::vector<std::string>{"ABS.KDF", "CHAIN.KDF", "DEEP", "FONTS",
-                                               "HOP.KDF", "ROMAN.KDF", "ROOTL"}));
+  EXPECT_EQ(refused, (std::vector<std::string>{"ABS.KDF", "CHAIN.KDF", "DEEP", "FONTS", "HOP.KDF",
+                                               "ROMAN.KDF", "ROOTL"}));
 }
 
 // Below the drive, every call of the host folder refuses a path that leaves the root, so a link
@@ -249,8 +249,8 @@ TEST_P(BeneathTest, TemporaryFileIsNoMoreReadableThanTheFileItReplaces) {
   EXPECT_EQ(st.st_mode & 07777, 0600u);
   ASSERT_EQ(stat((root / "shared.kdf").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0664u);
-  EXPECT_EQ(Names(root), (std::vector<std::string>{"FRESH.KDF", "real", "secret.kdf",
-                                                   "shared.kdf", "sub"}));
+  EXPECT_EQ(Names(root),
+            (std::vector<std::string>{"FRESH.KDF", "real", "secret.kdf", "shared.kdf", "sub"}));
 }
 
 // A save killed before it finished leaves a hidden file that nobody holds; the next save in that
