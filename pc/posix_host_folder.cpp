@@ -115,6 +115,9 @@ std::unique_ptr<PosixHostFolder> PosixHostFolder::Open(const std::string& rootDi
 
 PosixHostFolder::~PosixHostFolder() {
   while (!temporaries_.empty()) Close(temporaries_.begin()->first);
+  for (const StatFolder& kept : statFolders_) {
+    if (kept.fd >= 0) close(kept.fd);
+  }
   close(rootFd_);
 }
 
@@ -287,7 +290,45 @@ int PosixHostFolder::VisitDirectory(const std::string& dir, const EntryVisitor& 
   return error;
 }
 
+void PosixHostFolder::KeepStatFolder(const std::string& path, int fd) {
+  int slot = statFolders_[0].path == path ? 0 : statFolders_[1].path == path ? 1 : -1;
+  if (slot < 0) slot = 1 - lastStatFolder_;
+  StatFolder& kept = statFolders_[slot];
+  if (kept.fd >= 0) close(kept.fd);
+  kept.path = path;
+  kept.fd = fd;
+  lastStatFolder_ = slot;
+}
+
+// 0 and stat filled, or an error: ENOENT where the entry is gone, EAGAIN where only a full
+// resolution can tell (the folder is not kept, or the entry is a link).
+int PosixHostFolder::StatThroughFolder(const std::string& path, HostStat& stat) {
+  const std::size_t slash = path.rfind('/');
+  const char* name = slash == std::string::npos ? path.c_str() : path.c_str() + slash + 1;
+  if (*name == 0 || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return EAGAIN;
+  int dirFd = -1;
+  if (slash == std::string::npos) {
+    dirFd = rootFd_;  // an entry of the root has no folders to resolve
+  } else {
+    const std::string_view dir(path.data(), slash);
+    for (int slot = 0; slot < 2; ++slot) {
+      if (statFolders_[slot].fd >= 0 && statFolders_[slot].path == dir) {
+        dirFd = statFolders_[slot].fd;
+        lastStatFolder_ = slot;
+      }
+    }
+    if (dirFd < 0) return EAGAIN;
+  }
+  struct stat st;
+  if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? ENOENT : EAGAIN;
+  // A folder is resolved in full, and kept for the stats of its entries.
+  if (S_ISLNK(st.st_mode) || S_ISDIR(st.st_mode)) return EAGAIN;
+  FillStat(st, stat);
+  return 0;
+}
+
 int PosixHostFolder::Stat(const std::string& path, HostStat& stat) {
+  if (const int error = StatThroughFolder(path, stat); error != EAGAIN) return error;
   int fd = -1;
   const int error = OpenBeneath(path, O_PATH, 0, fd);
   if (error == EXDEV) {
@@ -309,7 +350,11 @@ int PosixHostFolder::Stat(const std::string& path, HostStat& stat) {
   if (error != 0) return error;
   struct stat st;
   const int statError = fstat(fd, &st) == 0 ? 0 : errno;
-  close(fd);
+  if (statError == 0 && S_ISDIR(st.st_mode) && !path.empty()) {
+    KeepStatFolder(path, fd);
+  } else {
+    close(fd);
+  }
   if (statError != 0) return statError;
   FillStat(st, stat);
   return 0;

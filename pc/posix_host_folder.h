@@ -73,6 +73,19 @@ class PosixHostFolder : public HostFolder {
   void SweepTemporaries(int dirFd);
   HostEntryType LinkType(const std::string& path);
 
+  // Folders Stat last found beneath the root, kept open so that the stats of their entries that
+  // follow (a listing stats every entry) need no resolution each. A folder is found again, and
+  // its descriptor renewed, by every stat of the folder itself, which each listing and each
+  // lookup in it begins with.
+  struct StatFolder {
+    std::string path;
+    int fd = -1;
+  };
+  int StatThroughFolder(const std::string& path, HostStat& stat);
+  void KeepStatFolder(const std::string& path, int fd);
+  StatFolder statFolders_[2];
+  int lastStatFolder_ = 0;
+
   int rootFd_;
   Resolution resolution_;
   Temporaries temporaryKind_;

@@ -217,6 +217,30 @@ TEST_P(BeneathTest, EveryHostCallRefusesAPathThatLeavesTheRoot) {
   EXPECT_EQ(Names(root), (std::vector<std::string>{"esc", "file", "real", "sub"}));
 }
 
+// A folder replaced by a link that leads outside, while the drive is in use, is refused at once:
+// nothing the drive kept of the folder leads a listing, a read or a save outside.
+TEST_P(BeneathTest, AFolderSwappedForALinkOutsideIsRefusedAtOnce) {
+  WriteFile(root / "sub" / "a.kdf", "a");
+  WriteFile(outside / "dir" / "secret.kdf", "secret");
+  OpenDrive();
+  auto [before, listed] = ListAll(*drive, "SUB\\*.*");
+  ASSERT_EQ(listed, kDosNoMoreFiles);
+  ASSERT_EQ(NamesOf(before), (std::vector<std::string>{".", "..", "A.KDF"}));
+  HostStat stat;
+  ASSERT_EQ(folder->Stat("sub", stat), 0);
+  fs::rename(root / "sub", root / "old");
+  fs::create_symlink("../outside/dir", root / "sub");
+  auto [after, code] = ListAll(*drive, "SUB\\*.*");
+  for (const Found& f : after) EXPECT_NE(f.name, "SECRET.KDF");
+  int readCode = -1;
+  EXPECT_EQ(Read("SUB\\SECRET.KDF", readCode), "");
+  EXPECT_NE(readCode, kDosOk);
+  EXPECT_NE(Save("SUB\\NEW.KDF", "new"), kDosOk);
+  EXPECT_NE(folder->Stat("sub/secret.kdf", stat), 0);
+  EXPECT_EQ(Names(outside / "dir"), std::vector<std::string>{"secret.kdf"});
+  EXPECT_EQ(ReadFile(outside / "dir" / "secret.kdf"), "secret");
+}
+
 // The new content is never readable by more people than the old file allows, not even while it
 // is written; a new file gets the mode any new file gets.
 TEST_P(BeneathTest, TemporaryFileIsNoMoreReadableThanTheFileItReplaces) {
