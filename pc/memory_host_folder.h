@@ -123,7 +123,6 @@ class MemoryHostFolder : public HostFolder {
   int nextFd_ = 3;
   int64_t clockNs_ = 0;
   uint64_t nextInode_ = 1;
-  uint64_t tempCounter_ = 0;
   bool reverseListing_ = false;
   uint32_t user_ = 1000;
   uint32_t group_ = 1000;
