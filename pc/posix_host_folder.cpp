@@ -135,9 +135,10 @@ int PosixHostFolder::OpenBeneath(const std::string& path, int flags, mode_t mode
       fd = static_cast<int>(opened);
       return 0;
     }
-    // Kernels before 5.6, and sandboxes that filter the call, lack it.
-    if (errno != ENOSYS) return errno;
-    resolution_ = Resolution::ByHand;
+    // Kernels before 5.6 lack it; sandboxes that filter it give ENOSYS or, in older ones, EPERM
+    // (which an open for reading gives for no other reason), so that call is made by hand.
+    if (errno != ENOSYS && errno != EPERM) return errno;
+    if (errno == ENOSYS) resolution_ = Resolution::ByHand;
   }
   int dirFd = -1;
   std::string dirPath, name;
