@@ -188,6 +188,7 @@ TEST_P(BeneathTest, LinksLeadingOutsideAreListedButNeitherReadNorWritten) {
 TEST_P(BeneathTest, EveryHostCallRefusesAPathThatLeavesTheRoot) {
   fs::create_symlink("../outside", root / "esc");
   fs::create_symlink(outside / "x", root / "file");
+  fs::create_symlink("loop", root / "loop");
   OpenDrive();
   HostStat stat;
   std::vector<HostEntry> entries;
@@ -198,6 +199,7 @@ TEST_P(BeneathTest, EveryHostCallRefusesAPathThatLeavesTheRoot) {
   EXPECT_EQ(folder->Stat("../outside/x", stat), EXDEV);
   EXPECT_EQ(folder->Stat("file", stat), EXDEV);
   EXPECT_EQ(stat.type, HostEntryType::Other);
+  EXPECT_EQ(folder->Stat("loop/x", stat), ELOOP);
   EXPECT_EQ(folder->OpenRead("esc/x", fd), EXDEV);
   EXPECT_EQ(folder->OpenRead("file", fd), EXDEV);
   EXPECT_EQ(folder->ListDirectory("esc", entries), EXDEV);
@@ -214,7 +216,7 @@ TEST_P(BeneathTest, EveryHostCallRefusesAPathThatLeavesTheRoot) {
   EXPECT_EQ(folder->Close(fd), 0);
   EXPECT_EQ(ReadFile(outside / "x"), "outside");
   EXPECT_EQ(Names(outside), (std::vector<std::string>{"dir", "x"}));
-  EXPECT_EQ(Names(root), (std::vector<std::string>{"esc", "file", "real", "sub"}));
+  EXPECT_EQ(Names(root), (std::vector<std::string>{"esc", "file", "loop", "real", "sub"}));
 }
 
 // A folder replaced by a link that leads outside, while the drive is in use, is refused at once:
