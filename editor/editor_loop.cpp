@@ -189,12 +189,14 @@ void CursorStep() {
   PrevCursorY = CursorY;
 }
 
-// True when the user confirms; a confirmed Quit stores WorkGlyph and offers to save.
+// True when the user confirms; a confirmed Quit stores WorkGlyph and offers to save. A save that
+// fails does not end the program, so the font can still be saved elsewhere: the loop goes on with
+// the font as it was. One the user abandons at its prompt ends it, as a No does.
 bool QuitConfirmed() {
   if (ChoiceBar("  EXIT  Editor ? ", "Yes No ") != 1) return false;
   StoreWorkGlyph();
   DrawEditorScreen();
-  if (ChoiceBar("  Save Font ?", "Yes No ") == 1) SaveFont();
+  if (ChoiceBar("  Save Font ?", "Yes No ") == 1 && !SaveFont()) return false;
   ConsoleClear();
   return true;
 }
