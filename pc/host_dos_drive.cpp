@@ -479,15 +479,11 @@ void HostDosDrive::Discard(OpenFile& file) {
 }
 
 int HostDosDrive::KeepOwnership(const OpenFile& file) {
-  // Owner and group first: changing them clears the set-id bits that the mode then restores.
-  int error = folder_->SetOwner(file.fd, file.owner, file.group);
-  if (error == EPERM) {
-    // Only the superuser gives a file away; anyone may give it one of their own groups.
-    error = folder_->SetOwner(file.fd, HostFolder::kKeepId, file.group);
-    if (error == EPERM) error = 0;
-  }
-  if (error != 0) return error;
-  return folder_->SetMode(file.fd, file.mode);
+  HostStat old;
+  old.owner = file.owner;
+  old.group = file.group;
+  old.mode = file.mode;
+  return pc::KeepOwnership(*folder_, file.fd, old);
 }
 
 void HostDosDrive::ForgetTable(const std::string& hostDir) {

@@ -102,4 +102,9 @@ inline std::string HostParent(const std::string& path) {
   return slash == std::string::npos ? "" : path.substr(0, slash);
 }
 
+// Gives the temporary file of fd the owner, group and mode of the file it is to replace, as far
+// as the user may: the owner only where the user may give a file away, the group where it is one
+// of the user's own. 0, or the errno value of a failure other than such a refusal.
+int KeepOwnership(HostFolder& folder, int fd, const HostStat& old);
+
 }  // namespace pc

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <memory>
 
-#include "pc/posix_host_folder.h"
+#include "host/convert/folder_of.h"
 
 namespace host {
 
@@ -12,12 +12,16 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
     error = "cannot read " + path + ": " + std::strerror(code);
     return false;
   };
-  std::unique_ptr<pc::PosixHostFolder> folder = pc::PosixHostFolder::Open(".", error);
-  if (!folder) return fail(EACCES);
+  std::string name;
+  std::unique_ptr<pc::PosixHostFolder> folder = FolderOf(path, name, error);
+  if (!folder) {
+    error = "cannot read " + path + ": " + error;
+    return false;
+  }
   int fd = -1;
-  if (int code = folder->OpenRead(path, fd)) return fail(code);
+  if (int code = folder->OpenRead(name, fd)) return fail(code);
   pc::HostStat stat;
-  folder->Stat(path, stat);
+  folder->Stat(name, stat);
   bytes.clear();
   // The size known beforehand, and a little more to see the end even if the file grew.
   std::size_t chunk = static_cast<std::size_t>(stat.size) + 1;
