@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -101,6 +102,17 @@ void CheckFolderWhole(const MemoryHostFolder& folder, const StartFolder& start) 
   }
 }
 
+// The machine keeps count of the writes that missed the display; looking at the count once per
+// wait costs far less than a watch on every write, and the first stray write is still named.
+void CheckDisplayWrites(const pc::Machine& machine) {
+  const pc::Machine::StrayWrites& strays = machine.Strays();
+  if (strays.count != 0) {
+    std::fprintf(stderr, "%llu stray writes, the first at %04X:%04X\n",
+                 static_cast<unsigned long long>(strays.count), strays.segment, strays.offset);
+  }
+  FUZZ_CHECK(strays.count == 0, "a write to display memory outside what the display shows");
+}
+
 class FuzzFrontEnd : public pc::FrontEnd {
  public:
   FuzzFrontEnd(const uint8_t* keys, std::size_t size, const MemoryHostFolder& folder,
@@ -108,8 +120,19 @@ class FuzzFrontEnd : public pc::FrontEnd {
       : keys_(keys), size_(size), folder_(folder), start_(start) {}
 
   void WaitForKey(pc::Machine& machine) override {
+    CheckDisplayWrites(machine);
     FUZZ_CHECK(folder_.OpenDescriptors() == 0, "a file stayed open while the program waits");
-    // Files change only through these calls; look at the folder again only after one.
+    CheckFolderIfChanged();
+    if (next_ >= size_) throw pc::ProgramExit{3};
+    machine.PushKey(keys_[next_++]);
+  }
+  void Sleep(pc::Machine& machine, int ms) override {
+    (void)ms;
+    CheckDisplayWrites(machine);
+  }
+
+  // Files change only through these calls; the folder is looked at again only after one.
+  void CheckFolderIfChanged() {
     const int changes = folder_.Calls(MemoryHostFolder::Op::CreateTemporary) +
                         folder_.Calls(MemoryHostFolder::Op::Rename) +
                         folder_.Calls(MemoryHostFolder::Op::Unlink);
@@ -117,12 +140,6 @@ class FuzzFrontEnd : public pc::FrontEnd {
       CheckFolderWhole(folder_, start_);
       checkedChanges_ = changes;
     }
-    if (next_ >= size_) throw pc::ProgramExit{3};
-    machine.PushKey(keys_[next_++]);
-  }
-  void Sleep(pc::Machine& machine, int ms) override {
-    (void)machine;
-    (void)ms;
   }
 
  private:
@@ -180,10 +197,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   FuzzFrontEnd front(data + 2, size - 2, folder, start);
   machine.SetFrontEnd(&front);
-  machine.SetWriteWatch([&machine](uint16_t segment, uint16_t offset) {
-    FUZZ_CHECK(machine.OnDisplay(segment, offset),
-               "a write to display memory outside what the display shows");
-  });
   fenro::UseMachine(&machine);
   fenro::ResetProgramState();
   try {
@@ -192,6 +205,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
   fenro::UseMachine(nullptr);
   machine.SetFrontEnd(nullptr);
-  CheckFolderWhole(folder, start);
+  CheckDisplayWrites(machine);
+  front.CheckFolderIfChanged();
   return 0;
 }

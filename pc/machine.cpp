@@ -47,6 +47,10 @@ uint8_t Machine::Peek(uint16_t segment, uint16_t offset) const {
 
 void Machine::Poke(uint16_t segment, uint16_t offset, uint8_t value) {
   if (writeWatch_) writeWatch_(segment, offset);
+  if (!OnDisplay(segment, offset) && strays_.count++ == 0) {
+    strays_.segment = segment;
+    strays_.offset = offset;
+  }
   long index = Linear(segment, offset);
   if (index < 0) return;
   memory_[static_cast<std::size_t>(index)] = value;

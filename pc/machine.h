@@ -77,6 +77,15 @@ class Machine {
   // writes. Empty unless set; costs one test per write when empty.
   using WriteWatch = std::function<void(uint16_t segment, uint16_t offset)>;
   void SetWriteWatch(WriteWatch watch) { writeWatch_ = std::move(watch); }
+  // The writes that missed what the display showed at the time (see OnDisplay), dropped ones
+  // included: how many, and where the first went. Kept on every machine, so a check can look
+  // once per key wait instead of watching every write.
+  struct StrayWrites {
+    uint64_t count = 0;
+    uint16_t segment = 0;
+    uint16_t offset = 0;
+  };
+  const StrayWrites& Strays() const { return strays_; }
 
   // --- Ports ---
   uint8_t ReadPort(uint16_t port);
@@ -146,6 +155,7 @@ class Machine {
   std::unique_ptr<DosDrive> drive_;
   std::array<uint8_t, 0x10000> memory_{};
   WriteWatch writeWatch_;
+  StrayWrites strays_;
   uint64_t generation_ = 0;
 
   int mode_ = 3;
