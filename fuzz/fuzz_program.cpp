@@ -3,11 +3,14 @@
 // Input: byte 0 picks the adapter and the program arguments, byte 1 may inject one failure into
 // the folder's file services or pick a large folder, every later byte is one console read (0 and
 // the next byte make an extended key). Each input runs on a fresh machine, folder and program
-// state. What must always hold, checked at every key wait and at the end:
+// state; every 8th key wait two files appear in or vanish from the folder. What must always hold,
+// checked at every key wait and at the end:
 // - no write to display memory outside the 2000 text cells while text is shown, or outside the
 //   graphics pages while graphics are shown;
 // - every font file is either its old content or a complete new 12288-byte file, and no
 //   temporary file is left beside it;
+// - a link inside the root still leads to its target, and nothing is written through a link
+//   that leads out of the root;
 // - no file descriptor stays open once the program waits for a key.
 #include <cerrno>
 #include <cstddef>
@@ -42,11 +45,16 @@ std::string Pattern(std::size_t size, int seed) {
 }
 
 // The folder a run starts from: fonts at the root and in a subdirectory, a short and a long file,
-// a long lower-case name that gets an alias, and an entry that is not a regular file. The large
-// form adds more names than the sorted name list holds and folders past the picker's pages.
+// a long lower-case name that gets an alias, an entry that is not a regular file, and links: to a
+// font and to a folder inside the root, to nothing, and out of the root (given as targets that
+// climb above it). The large form adds more names than the sorted name list holds and folders
+// past the picker's pages; a few of its files are whole fonts.
 struct StartFolder {
   std::map<std::string, std::string> files;  // host path -> bytes
   std::vector<std::string> folders;
+  std::map<std::string, std::string> insideLinks;   // path -> target, from the root
+  std::map<std::string, std::string> outsideLinks;  // path -> a target outside the root
+  std::string danglingLink = "GONE.KDF";
 
   explicit StartFolder(bool large) {
     files["ROMAN.KDF"] = Pattern(kFontBytes, 1);
@@ -55,11 +63,17 @@ struct StartFolder {
     files["fonts/SCRIPT.KDF"] = Pattern(kFontBytes, 4);
     files["fonts/old/a.kd2"] = Pattern(kFontBytes, 5);
     folders = {"fonts", "fonts/old"};
+    insideLinks = {{"LINK.KDF", "ROMAN.KDF"},
+                   {"linked fonts", "fonts"},
+                   {"fonts/old/up.kdf", "fonts/SCRIPT.KDF"}};
+    outsideLinks = {{"OUTSIDE.KDF", "../outside/SECRET.KDF"},
+                    {"fonts/escape.kdf", "fonts/../../../outside/x.kdf"},
+                    {"system", "/outside/etc"}};
     if (!large) return;
     for (int i = 0; i < 230; ++i) {
       files["many/font" + std::to_string(i) +
             (i % 3 == 0 ? ".kdf" : ".KD" + std::to_string(i % 10))] =
-          Pattern(i % 7 == 0 ? kFontBytes : static_cast<std::size_t>(i), i);
+          Pattern(i % 70 == 0 ? kFontBytes : static_cast<std::size_t>(i), i);
     }
     folders.push_back("many");
     for (int i = 0; i < 40; ++i) folders.push_back("many/sub folder " + std::to_string(i));
@@ -69,6 +83,13 @@ struct StartFolder {
     for (const std::string& dir : folders) folder.AddDirectory(dir);
     folder.AddSpecial("pipe.kdf");
     for (const auto& [path, bytes] : files) folder.AddFile(path, bytes);
+    for (const auto& [path, target] : insideLinks) folder.AddSymlink(path, target);
+    for (const auto& [path, target] : outsideLinks) folder.AddSymlink(path, target);
+    folder.AddSymlink(danglingLink, "nothing here.kdf");
+  }
+
+  bool IsLink(const std::string& path) const {
+    return insideLinks.contains(path) || outsideLinks.contains(path) || path == danglingLink;
   }
 };
 
@@ -78,18 +99,30 @@ const StartFolder& Start(bool large) {
   return large ? big : small;
 }
 
+// Files that come and go while the program runs, as another process might make them: a long name
+// that sorts before "Long Font Name.kdf" and so would shift its alias, and a font in a subfolder.
+const std::map<std::string, std::string>& ComingAndGoing() {
+  static const std::map<std::string, std::string> files = {
+      {"Long Font Name a.kdf", Pattern(kFontBytes, 6)},
+      {"fonts/NEW.KDF", Pattern(kFontBytes, 7)},
+  };
+  return files;
+}
+
 void CheckFolder(const MemoryHostFolder& folder, const StartFolder& start, const std::string& dir) {
   for (const std::string& name : folder.Names(dir)) {
     const std::string path = dir.empty() ? name : dir + "/" + name;
     FUZZ_CHECK(name.empty() || name[0] != '.', "a temporary file was left in the folder");
-    if (path == "pipe.kdf") continue;
+    if (path == "pipe.kdf" || start.IsLink(path)) continue;
     const std::optional<std::string> bytes = folder.Contents(path);
     if (!bytes) {  // a folder
       CheckFolder(folder, start, path);
       continue;
     }
     auto old = start.files.find(path);
-    const bool isOld = old != start.files.end() && *bytes == old->second;
+    auto other = ComingAndGoing().find(path);
+    const bool isOld = (old != start.files.end() && *bytes == old->second) ||
+                       (other != ComingAndGoing().end() && *bytes == other->second);
     FUZZ_CHECK(isOld || bytes->size() == kFontBytes,
                "a font file is neither its old content nor a complete new one");
   }
@@ -100,6 +133,17 @@ void CheckFolderWhole(const MemoryHostFolder& folder, const StartFolder& start) 
   for (const auto& [path, bytes] : start.files) {
     FUZZ_CHECK(folder.Exists(path), "a font file disappeared");
   }
+  // A save through a link writes the file it leads to; the link stays a link.
+  for (const auto& [path, target] : start.insideLinks) {
+    FUZZ_CHECK(folder.Contents(path) == folder.Contents(target) &&
+                   folder.Names(path) == folder.Names(target),
+               "a link no longer leads to its target");
+  }
+  // Nothing is written through a link that leads out of the root, nor in its place.
+  for (const auto& [path, target] : start.outsideLinks) {
+    FUZZ_CHECK(!folder.Exists(path), "a link out of the root was written through or replaced");
+  }
+  FUZZ_CHECK(!folder.Exists("outside"), "a folder was made outside the root");
 }
 
 // The machine keeps count of the writes that missed the display; looking at the count once per
@@ -115,7 +159,7 @@ void CheckDisplayWrites(const pc::Machine& machine) {
 
 class FuzzFrontEnd : public pc::FrontEnd {
  public:
-  FuzzFrontEnd(const uint8_t* keys, std::size_t size, const MemoryHostFolder& folder,
+  FuzzFrontEnd(const uint8_t* keys, std::size_t size, MemoryHostFolder& folder,
                const StartFolder& start)
       : keys_(keys), size_(size), folder_(folder), start_(start) {}
 
@@ -124,6 +168,8 @@ class FuzzFrontEnd : public pc::FrontEnd {
     FUZZ_CHECK(folder_.OpenDescriptors() == 0, "a file stayed open while the program waits");
     CheckFolderIfChanged();
     if (next_ >= size_) throw pc::ProgramExit{3};
+    // Every few keys the folder changes under the program, between one key and the next.
+    if (++waits_ % kWaitsPerChange == 0) ComeOrGo();
     machine.PushKey(keys_[next_++]);
   }
   void Sleep(pc::Machine& machine, int ms) override {
@@ -143,12 +189,25 @@ class FuzzFrontEnd : public pc::FrontEnd {
   }
 
  private:
+  static constexpr int kWaitsPerChange = 8;
+
+  void ComeOrGo() {
+    for (const auto& [path, bytes] : ComingAndGoing()) {
+      if (folder_.Exists(path)) {
+        folder_.Remove(path);
+      } else {
+        folder_.AddFile(path, bytes);
+      }
+    }
+  }
+
   const uint8_t* keys_;
   std::size_t size_;
   std::size_t next_ = 0;
-  const MemoryHostFolder& folder_;
+  MemoryHostFolder& folder_;
   const StartFolder& start_;
   int checkedChanges_ = 0;
+  int waits_ = 0;
 };
 
 const std::vector<std::vector<std::string>> kArgumentSets = {
