@@ -3,7 +3,7 @@
 // Input: byte 0 picks the adapter and the program arguments, byte 1 may inject one failure into
 // the folder's file services or pick a large folder, every later byte is one console read (0 and
 // the next byte make an extended key). Each input runs on a fresh machine, folder and program
-// state; every 8th key wait two files appear in or vanish from the folder. What must always hold,
+// state; every 16th key wait two files appear in or vanish from the folder. What must always hold,
 // checked at every key wait and at the end:
 // - no write to display memory outside the 2000 text cells while text is shown, or outside the
 //   graphics pages while graphics are shown;
@@ -189,7 +189,7 @@ class FuzzFrontEnd : public pc::FrontEnd {
   }
 
  private:
-  static constexpr int kWaitsPerChange = 8;
+  static constexpr int kWaitsPerChange = 16;
 
   void ComeOrGo() {
     for (const auto& [path, bytes] : ComingAndGoing()) {

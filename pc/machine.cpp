@@ -57,6 +57,32 @@ void Machine::Poke(uint16_t segment, uint16_t offset, uint8_t value) {
   Touch();
 }
 
+bool Machine::BlockOnDisplay(uint16_t segment, uint16_t offset, std::size_t size) const {
+  // What the display shows is one run of offsets from 0 in each of its segments.
+  return size > 0 && offset + size <= 0x10000 && OnDisplay(segment, offset) &&
+         OnDisplay(segment, static_cast<uint16_t>(offset + size - 1));
+}
+
+void Machine::PokeBlock(uint16_t segment, uint16_t offset, const uint8_t* bytes, std::size_t size) {
+  if (writeWatch_ || !BlockOnDisplay(segment, offset, size)) {
+    for (std::size_t i = 0; i < size; ++i) {
+      Poke(segment, static_cast<uint16_t>(offset + i), bytes[i]);
+    }
+    return;
+  }
+  std::copy_n(bytes, size, memory_.begin() + Linear(segment, offset));
+  Touch();
+}
+
+void Machine::FillBlock(uint16_t segment, uint16_t offset, uint8_t value, std::size_t size) {
+  if (writeWatch_ || !BlockOnDisplay(segment, offset, size)) {
+    for (std::size_t i = 0; i < size; ++i) Poke(segment, static_cast<uint16_t>(offset + i), value);
+    return;
+  }
+  std::fill_n(memory_.begin() + Linear(segment, offset), size, value);
+  Touch();
+}
+
 uint8_t Machine::ReadPort(uint16_t port) {
   switch (port) {
     case 0x3DA:  // colour status: retrace (bit 3) and display enable (bit 0) flip on every read

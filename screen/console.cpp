@@ -1,5 +1,6 @@
 #include "screen/console.h"
 
+#include <array>
 #include <charconv>
 
 #include "pc/dos_drive.h"
@@ -150,10 +151,17 @@ void ConsoleWindow(int x1, int y1, int x2, int y2) {
 }
 
 void ConsoleClear() {
+  // Each row of the window as one block of blank cells.
+  std::array<uint8_t, pc::kTextColumns * 2> blanks;
+  for (std::size_t i = 0; i < blanks.size(); i += 2) {
+    blanks[i] = ' ';
+    blanks[i + 1] = console.attribute;
+  }
+  const auto rowBytes = static_cast<std::size_t>(console.x2 - console.x1 + 1) * 2;
+  const uint16_t segment = TheMachine().TextSegment();
   for (int row = console.y1 - 1; row < console.y2; ++row) {
-    for (int column = console.x1 - 1; column < console.x2; ++column) {
-      PutCell(column, row, ' ', console.attribute);
-    }
+    const auto offset = static_cast<uint16_t>(row * 160 + (console.x1 - 1) * 2);
+    TheMachine().PokeBlock(segment, offset, blanks.data(), rowBytes);
   }
   TheMachine().SetCursorPosition(console.x1 - 1, console.y1 - 1);
 }
@@ -268,6 +276,14 @@ uint8_t PeekByte(uint16_t segment, uint16_t offset) {
 
 void PokeByte(uint16_t segment, uint16_t offset, uint8_t value) {
   TheMachine().Poke(segment, offset, value);
+}
+
+void PokeBytes(uint16_t segment, uint16_t offset, const uint8_t* bytes, std::size_t size) {
+  TheMachine().PokeBlock(segment, offset, bytes, size);
+}
+
+void FillBytes(uint16_t segment, uint16_t offset, uint8_t value, std::size_t size) {
+  TheMachine().FillBlock(segment, offset, value, size);
 }
 
 std::vector<std::string> ProgramArguments() {

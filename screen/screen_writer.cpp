@@ -1,6 +1,7 @@
 #include "screen/screen_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 #include "pc/machine.h"
@@ -47,14 +48,20 @@ void WriteAt(const std::string& text, int column, int row) {
   }
   auto attribute = static_cast<uint8_t>(ScreenAttr & 0xFF);
   int start = row * 160 + column * 2;
-  DisableInterrupts();
+  // The cells go out in one block, character and attribute by turns.
+  std::array<uint8_t, 2 * kMaxText> cells;
+  std::size_t used = 0;
+  int first = 0;
   for (std::size_t k = 0; k < length; ++k) {
     int offset = start + static_cast<int>(k) * 2;
     // Cells past the last one of the screen are dropped: nothing is written outside its 2000.
     if (offset < 0 || offset >= kScreenBytes) continue;
-    PokeByte(VideoSegment, static_cast<uint16_t>(offset), static_cast<uint8_t>(text[k]));
-    PokeByte(VideoSegment, static_cast<uint16_t>(offset + 1), attribute);
+    if (used == 0) first = offset;
+    cells[used++] = static_cast<uint8_t>(text[k]);
+    cells[used++] = attribute;
   }
+  DisableInterrupts();
+  PokeBytes(VideoSegment, static_cast<uint16_t>(first), cells.data(), used);
   EnableInterrupts();
 }
 

@@ -47,6 +47,28 @@ TEST(DisplayWriteWatch, StrayWritesAreCountedWithTheFirst) {
   EXPECT_EQ(machine.Strays().offset, 4000);
 }
 
+// A block goes out as its bytes would one by one: judged, counted and watched byte by byte, the
+// offsets wrapping within the segment.
+TEST(DisplayWriteWatch, BlocksAreWrittenAsTheirBytes) {
+  const uint8_t bytes[] = {1, 2, 3, 4};
+  pc::Machine machine(pc::Machine::Options{});
+  machine.PokeBlock(0xB800, 3996, bytes, 4);  // the last two cells
+  machine.FillBlock(0xB800, 0, 9, 2);
+  EXPECT_EQ(machine.Strays().count, 0u);
+  EXPECT_EQ(machine.TextChar(78, 24), 1);
+  EXPECT_EQ(machine.TextAttr(79, 24), 4);
+  EXPECT_EQ(machine.TextAttr(0, 0), 9);
+  machine.PokeBlock(0xB800, 3998, bytes, 4);  // two bytes past the text cells
+  EXPECT_EQ(machine.Strays().count, 2u);
+  EXPECT_EQ(machine.Strays().offset, 4000);
+  std::vector<uint16_t> seen;
+  machine.SetWriteWatch([&](uint16_t, uint16_t offset) { seen.push_back(offset); });
+  machine.FillBlock(0xB800, 0xFFFF, 7, 2);
+  EXPECT_EQ(seen, (std::vector<uint16_t>{0xFFFF, 0x0000}));
+  EXPECT_EQ(machine.TextChar(0, 0), 7);
+  EXPECT_EQ(machine.Strays().count, 3u);
+}
+
 struct Session {
   const char* name;
   pc::Adapter adapter;
