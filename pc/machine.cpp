@@ -63,14 +63,20 @@ bool Machine::BlockOnDisplay(uint16_t segment, uint16_t offset, std::size_t size
          OnDisplay(segment, static_cast<uint16_t>(offset + size - 1));
 }
 
-void Machine::PokeBlock(uint16_t segment, uint16_t offset, const uint8_t* bytes, std::size_t size) {
-  if (writeWatch_ || !BlockOnDisplay(segment, offset, size)) {
-    for (std::size_t i = 0; i < size; ++i) {
-      Poke(segment, static_cast<uint16_t>(offset + i), bytes[i]);
+void Machine::PokeCells(uint16_t segment, uint16_t offset, const uint8_t* chars, std::size_t count,
+                        uint8_t attr) {
+  if (writeWatch_ || !BlockOnDisplay(segment, offset, count * 2)) {
+    for (std::size_t i = 0; i < count; ++i) {
+      Poke(segment, static_cast<uint16_t>(offset + 2 * i), chars[i]);
+      Poke(segment, static_cast<uint16_t>(offset + 2 * i + 1), attr);
     }
     return;
   }
-  std::copy_n(bytes, size, memory_.begin() + Linear(segment, offset));
+  uint8_t* cell = memory_.data() + Linear(segment, offset);
+  for (std::size_t i = 0; i < count; ++i) {
+    cell[2 * i] = chars[i];
+    cell[2 * i + 1] = attr;
+  }
   Touch();
 }
 

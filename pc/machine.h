@@ -72,10 +72,12 @@ class Machine {
   // --- Display memory: 64 KiB for segments B000h..BFFFh. Out-of-range access is dropped. ---
   uint8_t Peek(uint16_t segment, uint16_t offset) const;
   void Poke(uint16_t segment, uint16_t offset, uint8_t value);
-  // size bytes from segment:offset on, as a string move (rep movsb / rep stosb) writes them: the
-  // same as a Poke of each byte in turn, offsets wrapping within the segment, but one copy when
-  // the whole block lies in what the display shows and no watch is set.
-  void PokeBlock(uint16_t segment, uint16_t offset, const uint8_t* bytes, std::size_t size);
+  // Text cells from segment:offset on, each character of chars followed by attr, and a run of
+  // one byte value, as string moves write them: the same as a Poke of each byte in turn, offsets
+  // wrapping within the segment, but done at once when the whole run lies in what the display
+  // shows and no watch is set.
+  void PokeCells(uint16_t segment, uint16_t offset, const uint8_t* chars, std::size_t count,
+                 uint8_t attr);
   void FillBlock(uint16_t segment, uint16_t offset, uint8_t value, std::size_t size);
   const std::array<uint8_t, 0x10000>& Memory() const { return memory_; }
   // Called with every Poke before it lands or is dropped, so a check can see where the program

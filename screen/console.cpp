@@ -151,17 +151,17 @@ void ConsoleWindow(int x1, int y1, int x2, int y2) {
 }
 
 void ConsoleClear() {
-  // Each row of the window as one block of blank cells.
-  std::array<uint8_t, pc::kTextColumns * 2> blanks;
-  for (std::size_t i = 0; i < blanks.size(); i += 2) {
-    blanks[i] = ' ';
-    blanks[i + 1] = console.attribute;
-  }
-  const auto rowBytes = static_cast<std::size_t>(console.x2 - console.x1 + 1) * 2;
+  // Each row of the window as one run of blank cells.
+  static constexpr auto kBlanks = [] {
+    std::array<uint8_t, pc::kTextColumns> blanks{};
+    blanks.fill(' ');
+    return blanks;
+  }();
+  const auto width = static_cast<std::size_t>(console.x2 - console.x1 + 1);
   const uint16_t segment = TheMachine().TextSegment();
   for (int row = console.y1 - 1; row < console.y2; ++row) {
     const auto offset = static_cast<uint16_t>(row * 160 + (console.x1 - 1) * 2);
-    TheMachine().PokeBlock(segment, offset, blanks.data(), rowBytes);
+    TheMachine().PokeCells(segment, offset, kBlanks.data(), width, console.attribute);
   }
   TheMachine().SetCursorPosition(console.x1 - 1, console.y1 - 1);
 }
@@ -278,8 +278,9 @@ void PokeByte(uint16_t segment, uint16_t offset, uint8_t value) {
   TheMachine().Poke(segment, offset, value);
 }
 
-void PokeBytes(uint16_t segment, uint16_t offset, const uint8_t* bytes, std::size_t size) {
-  TheMachine().PokeBlock(segment, offset, bytes, size);
+void PokeCells(uint16_t segment, uint16_t offset, const uint8_t* chars, std::size_t count,
+               uint8_t attr) {
+  TheMachine().PokeCells(segment, offset, chars, count, attr);
 }
 
 void FillBytes(uint16_t segment, uint16_t offset, uint8_t value, std::size_t size) {

@@ -62,8 +62,10 @@ uint8_t ReadPort(uint16_t port);
 void WritePort(uint16_t port, uint8_t value);
 uint8_t PeekByte(uint16_t segment, uint16_t offset);
 void PokeByte(uint16_t segment, uint16_t offset, uint8_t value);
-// A run of bytes, or one byte repeated, as a string move writes them: byte by byte in effect.
-void PokeBytes(uint16_t segment, uint16_t offset, const uint8_t* bytes, std::size_t size);
+// Text cells (each character followed by attr), or one byte repeated, as a string move writes
+// them: byte by byte in effect.
+void PokeCells(uint16_t segment, uint16_t offset, const uint8_t* chars, std::size_t count,
+               uint8_t attr);
 void FillBytes(uint16_t segment, uint16_t offset, uint8_t value, std::size_t size);
 // Interrupts are masked around direct screen copies; on this machine nothing interrupts them.
 inline void DisableInterrupts() {}

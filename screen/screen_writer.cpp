@@ -1,7 +1,6 @@
 #include "screen/screen_writer.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
 
 #include "pc/machine.h"
@@ -48,20 +47,15 @@ void WriteAt(const std::string& text, int column, int row) {
   }
   auto attribute = static_cast<uint8_t>(ScreenAttr & 0xFF);
   int start = row * 160 + column * 2;
-  // The cells go out in one block, character and attribute by turns.
-  std::array<uint8_t, 2 * kMaxText> cells;
-  std::size_t used = 0;
-  int first = 0;
-  for (std::size_t k = 0; k < length; ++k) {
-    int offset = start + static_cast<int>(k) * 2;
-    // Cells past the last one of the screen are dropped: nothing is written outside its 2000.
-    if (offset < 0 || offset >= kScreenBytes) continue;
-    if (used == 0) first = offset;
-    cells[used++] = static_cast<uint8_t>(text[k]);
-    cells[used++] = attribute;
-  }
+  // Cells before the first or past the last one of the screen are dropped: nothing is written
+  // outside its 2000. (start is even, the offset of a cell.)
+  const int first = start < 0 ? -start / 2 : 0;
+  const int end = std::min(static_cast<int>(length), (kScreenBytes - start) / 2);
+  if (end <= first) return;
   DisableInterrupts();
-  PokeBytes(VideoSegment, static_cast<uint16_t>(first), cells.data(), used);
+  PokeCells(VideoSegment, static_cast<uint16_t>(start + 2 * first),
+            reinterpret_cast<const uint8_t*>(text.data()) + first,
+            static_cast<std::size_t>(end - first), attribute);
   EnableInterrupts();
 }
 

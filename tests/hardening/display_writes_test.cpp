@@ -50,15 +50,16 @@ TEST(DisplayWriteWatch, StrayWritesAreCountedWithTheFirst) {
 // A block goes out as its bytes would one by one: judged, counted and watched byte by byte, the
 // offsets wrapping within the segment.
 TEST(DisplayWriteWatch, BlocksAreWrittenAsTheirBytes) {
-  const uint8_t bytes[] = {1, 2, 3, 4};
+  const uint8_t chars[] = {'a', 'b'};
   pc::Machine machine(pc::Machine::Options{});
-  machine.PokeBlock(0xB800, 3996, bytes, 4);  // the last two cells
+  machine.PokeCells(0xB800, 3996, chars, 2, 0x70);  // the last two cells
   machine.FillBlock(0xB800, 0, 9, 2);
   EXPECT_EQ(machine.Strays().count, 0u);
-  EXPECT_EQ(machine.TextChar(78, 24), 1);
-  EXPECT_EQ(machine.TextAttr(79, 24), 4);
+  EXPECT_EQ(machine.TextChar(78, 24), 'a');
+  EXPECT_EQ(machine.TextChar(79, 24), 'b');
+  EXPECT_EQ(machine.TextAttr(79, 24), 0x70);
   EXPECT_EQ(machine.TextAttr(0, 0), 9);
-  machine.PokeBlock(0xB800, 3998, bytes, 4);  // two bytes past the text cells
+  machine.PokeCells(0xB800, 3998, chars, 2, 0x70);  // one cell past the text cells
   EXPECT_EQ(machine.Strays().count, 2u);
   EXPECT_EQ(machine.Strays().offset, 4000);
   std::vector<uint16_t> seen;
