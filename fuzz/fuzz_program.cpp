@@ -244,8 +244,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   auto owned = std::make_unique<MemoryHostFolder>();
   MemoryHostFolder& folder = *owned;
-  // A fault byte with bit 6 set (and no fault) starts from the large folder.
-  const StartFolder& start = Start(fault >= 0x40 && fault < 0x80);
+  // A fault byte from 40h to 4Fh (no fault) starts from the large folder: one input in 16, as
+  // building it costs more than most runs over it.
+  const StartFolder& start = Start(fault >= 0x40 && fault < 0x50);
   start.Build(folder);
   if (fault >= 0x80) {
     // One failure of one file service, at one of its first 8 calls.
