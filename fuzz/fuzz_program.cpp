@@ -100,11 +100,12 @@ const StartFolder& Start(bool large) {
 }
 
 // Files that come and go while the program runs, as another process might make them: a long name
-// that sorts before "Long Font Name.kdf" and so would shift its alias, and a font in a subfolder.
+// that sorts before "Long Font Name.kdf" and so would shift its alias, and a name in a subfolder.
+// Their names are what matters; short contents keep the change cheap.
 const std::map<std::string, std::string>& ComingAndGoing() {
   static const std::map<std::string, std::string> files = {
-      {"Long Font Name a.kdf", Pattern(kFontBytes, 6)},
-      {"fonts/NEW.KDF", Pattern(kFontBytes, 7)},
+      {"Long Font Name a.kdf", Pattern(60, 6)},
+      {"fonts/NEW.KDF", Pattern(70, 7)},
   };
   return files;
 }
@@ -191,12 +192,15 @@ class FuzzFrontEnd : public pc::FrontEnd {
  private:
   static constexpr int kWaitsPerChange = 16;
 
+  // The program may save over these files (they stay) but never removes one, so they are there
+  // exactly while the last change made them.
   void ComeOrGo() {
+    comersPresent_ = !comersPresent_;
     for (const auto& [path, bytes] : ComingAndGoing()) {
-      if (folder_.Exists(path)) {
-        folder_.Remove(path);
-      } else {
+      if (comersPresent_) {
         folder_.AddFile(path, bytes);
+      } else {
+        folder_.Remove(path);
       }
     }
   }
@@ -208,6 +212,7 @@ class FuzzFrontEnd : public pc::FrontEnd {
   const StartFolder& start_;
   int checkedChanges_ = 0;
   int waits_ = 0;
+  bool comersPresent_ = false;
 };
 
 const std::vector<std::vector<std::string>> kArgumentSets = {
