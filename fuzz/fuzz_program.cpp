@@ -55,6 +55,8 @@ struct StartFolder {
   std::map<std::string, std::string> insideLinks;   // path -> target, from the root
   std::map<std::string, std::string> outsideLinks;  // path -> a target outside the root
   std::string danglingLink = "GONE.KDF";
+  // Built once; each run starts from a copy.
+  std::unique_ptr<MemoryHostFolder> built = std::make_unique<MemoryHostFolder>();
 
   explicit StartFolder(bool large) {
     files["ROMAN.KDF"] = Pattern(kFontBytes, 1);
@@ -69,7 +71,11 @@ struct StartFolder {
     outsideLinks = {{"OUTSIDE.KDF", "../outside/SECRET.KDF"},
                     {"fonts/escape.kdf", "fonts/../../../outside/x.kdf"},
                     {"system", "/outside/etc"}};
-    if (!large) return;
+    if (large) AddManyNames();
+    Build();
+  }
+
+  void AddManyNames() {
     for (int i = 0; i < 230; ++i) {
       files["many/font" + std::to_string(i) +
             (i % 3 == 0 ? ".kdf" : ".KD" + std::to_string(i % 10))] =
@@ -79,7 +85,8 @@ struct StartFolder {
     for (int i = 0; i < 40; ++i) folders.push_back("many/sub folder " + std::to_string(i));
   }
 
-  void Build(MemoryHostFolder& folder) const {
+  void Build() {
+    MemoryHostFolder& folder = *built;
     for (const std::string& dir : folders) folder.AddDirectory(dir);
     folder.AddSpecial("pipe.kdf");
     for (const auto& [path, bytes] : files) folder.AddFile(path, bytes);
@@ -247,12 +254,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (setup & 0x80) environment.push_back("MORVA=C:\\FONTS");
   pc::Machine machine(pc::Machine::Options{adapter, arguments, environment});
 
-  auto owned = std::make_unique<MemoryHostFolder>();
-  MemoryHostFolder& folder = *owned;
   // A fault byte from 40h to 4Fh (no fault) starts from the large folder: one input in 16, as
-  // building it costs more than most runs over it.
+  // copying it costs more than most runs over it.
   const StartFolder& start = Start(fault >= 0x40 && fault < 0x50);
-  start.Build(folder);
+  std::unique_ptr<MemoryHostFolder> owned = start.built->Clone();
+  MemoryHostFolder& folder = *owned;
   if (fault >= 0x80) {
     // One failure of one file service, at one of its first 8 calls.
     const auto op = static_cast<MemoryHostFolder::Op>((fault & 0x7F) % 13);
