@@ -127,12 +127,12 @@ void CheckFolder(const MemoryHostFolder& folder, const StartFolder& start, const
       CheckFolder(folder, start, path);
       continue;
     }
+    if (bytes->size() == kFontBytes) continue;  // a whole font, old or new
     auto old = start.files.find(path);
     auto other = ComingAndGoing().find(path);
     const bool isOld = (old != start.files.end() && *bytes == old->second) ||
                        (other != ComingAndGoing().end() && *bytes == other->second);
-    FUZZ_CHECK(isOld || bytes->size() == kFontBytes,
-               "a font file is neither its old content nor a complete new one");
+    FUZZ_CHECK(isOld, "a font file is neither its old content nor a complete new one");
   }
 }
 
