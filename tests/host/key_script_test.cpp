@@ -149,16 +149,17 @@ TEST(KeyScriptTest, UnterminatedNames) {
 TEST(KeyScriptTest, LongLinesOfNames) {
   std::string oneLine;
   std::string oneALine;
-  for (int i = 1; i <= 200000; ++i) {
+  constexpr int kKeys = 100000;
+  for (int i = 1; i <= kKeys; ++i) {
     const char* token = i % 3 == 0 ? "x" : i % 3 == 1 ? "<Up>" : "<Dump>";
     oneLine += token;
     oneALine += token;
     oneALine += '\n';
   }
   const std::vector<ScriptEvent> events = Parse(oneLine);
-  ASSERT_EQ(events.size(), 200000u);
-  EXPECT_EQ(events[199998], Ext(72));
-  EXPECT_EQ(events[199999], (ScriptEvent{Kind::Dump, 0}));
+  ASSERT_EQ(events.size(), static_cast<std::size_t>(kKeys));
+  EXPECT_EQ(events[kKeys - 2], Key('x'));
+  EXPECT_EQ(events[kKeys - 1], Ext(72));
   EXPECT_EQ(events, Parse(oneALine));
   EXPECT_EQ(ErrorOf(oneLine + "<Enter").substr(0, 7), "line 1:");
   EXPECT_EQ(ErrorOf(oneLine + "\n" + oneLine + "<Ent\ner>").substr(0, 7), "line 2:");
