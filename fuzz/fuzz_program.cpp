@@ -151,7 +151,8 @@ void CheckFolderWhole(const MemoryHostFolder& folder, const StartFolder& start) 
   for (const auto& [path, target] : start.outsideLinks) {
     FUZZ_CHECK(!folder.Exists(path), "a link out of the root was written through or replaced");
   }
-  FUZZ_CHECK(!folder.Exists("outside"), "a folder was made outside the root");
+  // (A folder here cannot climb above its root, so a write through one of them would land there.)
+  FUZZ_CHECK(!folder.Exists("outside"), "a file was made where a link out of the root leads");
 }
 
 // The machine keeps count of the writes that missed the display; looking at the count once per
