@@ -43,7 +43,9 @@ void NamePrompt(std::string& name, const std::string& pattern, bool saveMode) {
 
   Step step = Step::List;
   if (saveMode) {
-    WriteAt(text, kFieldColumn, kPromptRow);
+    // The default as the field will show it: a long name is cut at the field's end, never
+    // written over the box's edge and onto the next row.
+    WriteAt(FieldView(text, 0, FieldWidth(kFieldColumn)), kFieldColumn, kPromptRow);
     step = Step::Type;
   }
 

@@ -47,9 +47,45 @@ uint8_t Machine::Peek(uint16_t segment, uint16_t offset) const {
 
 void Machine::Poke(uint16_t segment, uint16_t offset, uint8_t value) {
   if (writeWatch_) writeWatch_(segment, offset);
+  if (!OnDisplay(segment, offset) && strays_.count++ == 0) {
+    strays_.segment = segment;
+    strays_.offset = offset;
+  }
   long index = Linear(segment, offset);
   if (index < 0) return;
   memory_[static_cast<std::size_t>(index)] = value;
+  Touch();
+}
+
+bool Machine::BlockOnDisplay(uint16_t segment, uint16_t offset, std::size_t size) const {
+  // What the display shows is one run of offsets from 0 in each of its segments.
+  return size > 0 && offset + size <= 0x10000 && OnDisplay(segment, offset) &&
+         OnDisplay(segment, static_cast<uint16_t>(offset + size - 1));
+}
+
+void Machine::PokeCells(uint16_t segment, uint16_t offset, const uint8_t* chars, std::size_t count,
+                        uint8_t attr) {
+  if (writeWatch_ || !BlockOnDisplay(segment, offset, count * 2)) {
+    for (std::size_t i = 0; i < count; ++i) {
+      Poke(segment, static_cast<uint16_t>(offset + 2 * i), chars[i]);
+      Poke(segment, static_cast<uint16_t>(offset + 2 * i + 1), attr);
+    }
+    return;
+  }
+  uint8_t* cell = memory_.data() + Linear(segment, offset);
+  for (std::size_t i = 0; i < count; ++i) {
+    cell[2 * i] = chars[i];
+    cell[2 * i + 1] = attr;
+  }
+  Touch();
+}
+
+void Machine::FillBlock(uint16_t segment, uint16_t offset, uint8_t value, std::size_t size) {
+  if (writeWatch_ || !BlockOnDisplay(segment, offset, size)) {
+    for (std::size_t i = 0; i < size; ++i) Poke(segment, static_cast<uint16_t>(offset + i), value);
+    return;
+  }
+  std::fill_n(memory_.begin() + Linear(segment, offset), size, value);
   Touch();
 }
 

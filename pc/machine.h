@@ -72,11 +72,27 @@ class Machine {
   // --- Display memory: 64 KiB for segments B000h..BFFFh. Out-of-range access is dropped. ---
   uint8_t Peek(uint16_t segment, uint16_t offset) const;
   void Poke(uint16_t segment, uint16_t offset, uint8_t value);
+  // Text cells from segment:offset on, each character of chars followed by attr, and a run of
+  // one byte value, as string moves write them: the same as a Poke of each byte in turn, offsets
+  // wrapping within the segment, but done at once when the whole run lies in what the display
+  // shows and no watch is set.
+  void PokeCells(uint16_t segment, uint16_t offset, const uint8_t* chars, std::size_t count,
+                 uint8_t attr);
+  void FillBlock(uint16_t segment, uint16_t offset, uint8_t value, std::size_t size);
   const std::array<uint8_t, 0x10000>& Memory() const { return memory_; }
   // Called with every Poke before it lands or is dropped, so a check can see where the program
   // writes. Empty unless set; costs one test per write when empty.
   using WriteWatch = std::function<void(uint16_t segment, uint16_t offset)>;
   void SetWriteWatch(WriteWatch watch) { writeWatch_ = std::move(watch); }
+  // The writes that missed what the display showed at the time (see OnDisplay), dropped ones
+  // included: how many, and where the first went. Kept on every machine, so a check can look
+  // once per key wait instead of watching every write.
+  struct StrayWrites {
+    uint64_t count = 0;
+    uint16_t segment = 0;
+    uint16_t offset = 0;
+  };
+  const StrayWrites& Strays() const { return strays_; }
 
   // --- Ports ---
   uint8_t ReadPort(uint16_t port);
@@ -139,6 +155,8 @@ class Machine {
 
  private:
   void Touch() { ++generation_; }
+  // Whether all size bytes from segment:offset lie in what the display shows, without wrapping.
+  bool BlockOnDisplay(uint16_t segment, uint16_t offset, std::size_t size) const;
   void FinishTone();
 
   Adapter adapter_;
@@ -146,6 +164,7 @@ class Machine {
   std::unique_ptr<DosDrive> drive_;
   std::array<uint8_t, 0x10000> memory_{};
   WriteWatch writeWatch_;
+  StrayWrites strays_;
   uint64_t generation_ = 0;
 
   int mode_ = 3;

@@ -431,4 +431,22 @@ int64_t MemoryHostFolder::NowNs() {
   return clockNs_ + int64_t{3600} * 1000000000;
 }
 
+MemoryHostFolder::NodePtr MemoryHostFolder::CopyTree(const NodePtr& node,
+                                                     std::map<const Node*, NodePtr>& copies) {
+  auto done = copies.find(node.get());
+  if (done != copies.end()) return done->second;
+  auto copy = std::make_shared<Node>(*node);
+  copies.emplace(node.get(), copy);
+  for (auto& [name, child] : copy->children) child = CopyTree(child, copies);
+  return copy;
+}
+
+std::unique_ptr<MemoryHostFolder> MemoryHostFolder::Clone() const {
+  std::unique_ptr<MemoryHostFolder> copy(new MemoryHostFolder(*this));
+  std::map<const Node*, NodePtr> copies;
+  copy->root_ = CopyTree(root_, copies);
+  copy->open_.clear();
+  return copy;
+}
+
 }  // namespace pc

@@ -84,7 +84,13 @@ class MemoryHostFolder : public HostFolder {
   int OtherNames(const std::string& path, std::vector<std::string>& names) override;
   int64_t NowNs() override;
 
+  // A folder of its own with the same tree, modes, times, call counts and injected faults, and
+  // nothing open: far cheaper than building the tree again name by name. A node with several
+  // names keeps them in the copy.
+  std::unique_ptr<MemoryHostFolder> Clone() const;
+
  private:
+  MemoryHostFolder(const MemoryHostFolder&) = default;
   enum class Kind { File, Directory, Special, Link };
   struct Node;
   using NodePtr = std::shared_ptr<Node>;
@@ -117,6 +123,7 @@ class MemoryHostFolder : public HostFolder {
   void FindNames(const NodePtr& dir, const std::string& dirPath, const NodePtr& file,
                  std::vector<std::string>& names) const;
   void Insert(const std::string& path, NodePtr node);
+  static NodePtr CopyTree(const NodePtr& node, std::map<const Node*, NodePtr>& copies);
 
   NodePtr root_;
   std::map<int, OpenFile> open_;

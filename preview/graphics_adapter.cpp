@@ -52,9 +52,7 @@ void EnterHerculesGraphics() {
     WritePort(kCrtcIndexPort, static_cast<uint8_t>(r));
     WritePort(kCrtcDataPort, HerculesCrtc[static_cast<std::size_t>(r)]);
   }
-  for (uint32_t offset = 0; offset < kHerculesPageBytes; ++offset) {
-    PokeByte(GraphicsSegment, static_cast<uint16_t>(offset), 0);
-  }
+  FillBytes(GraphicsSegment, 0, 0, kHerculesPageBytes);
   WaitForSyncPeriods();
   WritePort(kModeControlPort, kGraphicsPage2DisplayOn);
   ActivePlotter = PlotHercules;

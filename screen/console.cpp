@@ -1,5 +1,6 @@
 #include "screen/console.h"
 
+#include <array>
 #include <charconv>
 
 #include "pc/dos_drive.h"
@@ -149,10 +150,17 @@ void ConsoleWindow(int x1, int y1, int x2, int y2) {
 }
 
 void ConsoleClear() {
+  // Each row of the window as one run of blank cells.
+  static constexpr auto kBlanks = [] {
+    std::array<uint8_t, pc::kTextColumns> blanks{};
+    blanks.fill(' ');
+    return blanks;
+  }();
+  const auto width = static_cast<std::size_t>(console.x2 - console.x1 + 1);
+  const uint16_t segment = TheMachine().TextSegment();
   for (int row = console.y1 - 1; row < console.y2; ++row) {
-    for (int column = console.x1 - 1; column < console.x2; ++column) {
-      PutCell(column, row, ' ', console.attribute);
-    }
+    const auto offset = static_cast<uint16_t>(row * 160 + (console.x1 - 1) * 2);
+    TheMachine().PokeCells(segment, offset, kBlanks.data(), width, console.attribute);
   }
   TheMachine().SetCursorPosition(console.x1 - 1, console.y1 - 1);
 }
@@ -267,6 +275,15 @@ uint8_t PeekByte(uint16_t segment, uint16_t offset) {
 
 void PokeByte(uint16_t segment, uint16_t offset, uint8_t value) {
   TheMachine().Poke(segment, offset, value);
+}
+
+void PokeCells(uint16_t segment, uint16_t offset, const uint8_t* chars, std::size_t count,
+               uint8_t attr) {
+  TheMachine().PokeCells(segment, offset, chars, count, attr);
+}
+
+void FillBytes(uint16_t segment, uint16_t offset, uint8_t value, std::size_t size) {
+  TheMachine().FillBlock(segment, offset, value, size);
 }
 
 std::vector<std::string> ProgramArguments() {

@@ -3,6 +3,7 @@
 // attribute, not in ScreenAttr.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -61,6 +62,11 @@ uint8_t ReadPort(uint16_t port);
 void WritePort(uint16_t port, uint8_t value);
 uint8_t PeekByte(uint16_t segment, uint16_t offset);
 void PokeByte(uint16_t segment, uint16_t offset, uint8_t value);
+// Text cells (each character followed by attr), or one byte repeated, as a string move writes
+// them: byte by byte in effect.
+void PokeCells(uint16_t segment, uint16_t offset, const uint8_t* chars, std::size_t count,
+               uint8_t attr);
+void FillBytes(uint16_t segment, uint16_t offset, uint8_t value, std::size_t size);
 // Interrupts are masked around direct screen copies; on this machine nothing interrupts them.
 inline void DisableInterrupts() {}
 inline void EnableInterrupts() {}

@@ -54,6 +54,19 @@ bool IsKeepTextKey(uint8_t key) {
   return std::find(KeepTextKeys.begin(), KeepTextKeys.end(), key) != KeepTextKeys.end();
 }
 
+int FieldWidth(int c) {
+  // A prompt that leaves no room still gets a field of one cell.
+  return std::max(kFieldEnd + 1 - c, 1);
+}
+
+std::string FieldView(const std::string& text, int s, int w) {
+  const std::string visible =
+      static_cast<std::size_t>(s) < text.size()
+          ? text.substr(static_cast<std::size_t>(s), static_cast<std::size_t>(w))
+          : "";
+  return FitText(visible, static_cast<int16_t>(w));
+}
+
 void PromptEdit(const std::string& prompt, std::string& text) {
   const int x = ConsoleColumn() - 1;
   const int y = ConsoleRow();
@@ -69,8 +82,7 @@ void PromptEdit(const std::string& prompt, std::string& text) {
 }
 
 void EditLine(std::string& text, int c, int row, uint8_t& key) {
-  // A prompt that leaves no room still gets a field of one cell.
-  const int w = std::max(kFieldEnd + 1 - c, 1);
+  const int w = FieldWidth(c);
   int pos = 0;
   UseNormalAttr();
   for (;;) {
@@ -139,10 +151,7 @@ void EditLine(std::string& text, int c, int row, uint8_t& key) {
     pos = std::clamp(pos, 0, static_cast<int>(text.size()));
     const int s = pos > w ? pos - w : 0;
     ConsoleGoto(c + pos - s + 1, row);
-    const std::string visible = static_cast<std::size_t>(s) < text.size()
-                                    ? text.substr(static_cast<std::size_t>(s), w)
-                                    : "";
-    WriteAt(FitText(visible, static_cast<int16_t>(w)), c, row - 1);
+    WriteAt(FieldView(text, s, w), c, row - 1);
     GetKey(key);
     if (key == KeyEnter) {
       HideCursor();

@@ -23,6 +23,13 @@ extern bool InsertMode;
 
 bool IsKeepTextKey(uint8_t key);
 
+// The width of a field that starts at 0-based column c: it runs to column 78.
+int FieldWidth(int c);
+// What a field of width w shows of text scrolled by s characters: those characters that fit,
+// filled out with blanks. Every drawing of a field's text goes through this, so that a long
+// text never runs past the field's end.
+std::string FieldView(const std::string& text, int s, int w);
+
 // Shows prompt and text at the console cursor (the caller places it and sets ScreenAttr for the
 // prompt) and edits text. A key already in LastKey is taken as the first key. Returns with
 // LastKey = KeyEnter and the edited text, or LastKey = KeyEsc and the text as it was. The cursor

@@ -47,14 +47,15 @@ void WriteAt(const std::string& text, int column, int row) {
   }
   auto attribute = static_cast<uint8_t>(ScreenAttr & 0xFF);
   int start = row * 160 + column * 2;
+  // Cells before the first or past the last one of the screen are dropped: nothing is written
+  // outside its 2000. (start is even, the offset of a cell.)
+  const int first = start < 0 ? -start / 2 : 0;
+  const int end = std::min(static_cast<int>(length), (kScreenBytes - start) / 2);
+  if (end <= first) return;
   DisableInterrupts();
-  for (std::size_t k = 0; k < length; ++k) {
-    int offset = start + static_cast<int>(k) * 2;
-    // Cells past the last one of the screen are dropped: nothing is written outside its 2000.
-    if (offset < 0 || offset >= kScreenBytes) continue;
-    PokeByte(VideoSegment, static_cast<uint16_t>(offset), static_cast<uint8_t>(text[k]));
-    PokeByte(VideoSegment, static_cast<uint16_t>(offset + 1), attribute);
-  }
+  PokeCells(VideoSegment, static_cast<uint16_t>(start + 2 * first),
+            reinterpret_cast<const uint8_t*>(text.data()) + first,
+            static_cast<std::size_t>(end - first), attribute);
   EnableInterrupts();
 }
 

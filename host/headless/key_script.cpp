@@ -128,11 +128,13 @@ bool ParseKeyScript(std::string_view text, KeyScript& script, std::string& error
       continue;
     }
     if (c == '<') {
-      std::size_t close = text.find('>', at);
-      std::size_t newline = text.find('\n', at);
-      if (close == std::string_view::npos ||
-          (newline != std::string_view::npos && newline < close)) {
-        std::size_t end = newline == std::string_view::npos ? text.size() : newline;
+      // A line end is looked for only inside the name: searching the rest of the line at every
+      // name would make a long line of names cost its length squared.
+      const std::size_t close = text.find('>', at);
+      const std::size_t nameEnd = close == std::string_view::npos ? text.size() : close;
+      const std::size_t newline = text.substr(0, nameEnd).find('\n', at);
+      if (close == std::string_view::npos || newline != std::string_view::npos) {
+        const std::size_t end = newline == std::string_view::npos ? text.size() : newline;
         return fail("unterminated key name " + std::string(text.substr(at, end - at)));
       }
       std::string_view name = text.substr(at + 1, close - at - 1);

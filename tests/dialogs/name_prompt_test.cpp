@@ -133,6 +133,29 @@ TEST_F(NamePromptTest, SaveModeOffersTheNameForTyping) {
   EXPECT_EQ(tm().Text(24, 2, 10), "ROMAN.KDF ");
 }
 
+// A font six folders deep has a name longer than the field: it is offered as the field shows
+// any text, cut at column 78, and the box's edge and the row below stay as the banner drew them.
+TEST_F(NamePromptTest, SaveModeCutsALongNameToTheField) {
+  std::string name;
+  for (int depth = 1; depth <= 6; ++depth) name += "FOLDER_" + std::to_string(depth) + "\\";
+  name += "ROMAN.KDF";
+  ASSERT_EQ(name.size(), 63u);
+  Use("<Dump><End><Dump>");
+  ASSERT_EQ(Prompt(name, true).exit, 3);
+  // Before the first key and after End: the box's edge at column 79 and the row below as the
+  // banner drew them.
+  for (const std::string& dump : tm().Dumps()) {
+    auto lines = testing::DumpLines(dump);
+    EXPECT_EQ(lines[2].substr(kDumpColumn24 + 55), "\u2502");
+    EXPECT_EQ(lines[3], "\u2502" + std::string(78, ' ') + "\u2502");
+  }
+  EXPECT_EQ(testing::DumpLines(tm().Dumps().at(0))[2].substr(kDumpColumn24, 55),
+            name.substr(0, 55));
+  // After End the field is scrolled so that the cursor stands after the last character.
+  EXPECT_EQ(testing::DumpLines(tm().Dumps().at(1))[2].substr(kDumpColumn24, 55), name.substr(8));
+  EXPECT_EQ(tm().machine().CursorColumn(), 79);
+}
+
 TEST_F(NamePromptTest, SaveModeTypedNameLosesBlanksAndCase) {
   Use("my font.kdf<Enter>");
   EXPECT_EQ(Prompt("ROMAN.KDF", true).name, "MYFONT.KDF");

@@ -31,6 +31,45 @@ TEST(DisplayWriteWatch, SeesEveryPokeIncludingThoseOutsideDisplayMemory) {
   EXPECT_EQ(seen, (std::vector<std::pair<uint16_t, uint16_t>>{{0xB800, 0x2000}}));
 }
 
+// The machine's own record of writes that miss the display, judged in the form shown at the
+// time of each write.
+TEST(DisplayWriteWatch, StrayWritesAreCountedWithTheFirst) {
+  pc::Machine machine(pc::Machine::Options{});
+  machine.Poke(0xB800, 3999, 1);  // the last text byte
+  EXPECT_EQ(machine.Strays().count, 0u);
+  machine.Poke(0xB800, 4000, 1);    // past the text cells
+  machine.Poke(0xA000, 0x0000, 2);  // below display memory: dropped, still counted
+  machine.SetVideoMode(6);
+  machine.Poke(0xB800, 4000, 1);  // inside the CGA picture now
+  machine.Poke(0xB000, 0, 1);     // the monochrome page is not shown
+  EXPECT_EQ(machine.Strays().count, 3u);
+  EXPECT_EQ(machine.Strays().segment, 0xB800);
+  EXPECT_EQ(machine.Strays().offset, 4000);
+}
+
+// A block goes out as its bytes would one by one: judged, counted and watched byte by byte, the
+// offsets wrapping within the segment.
+TEST(DisplayWriteWatch, BlocksAreWrittenAsTheirBytes) {
+  const uint8_t chars[] = {'a', 'b'};
+  pc::Machine machine(pc::Machine::Options{});
+  machine.PokeCells(0xB800, 3996, chars, 2, 0x70);  // the last two cells
+  machine.FillBlock(0xB800, 0, 9, 2);
+  EXPECT_EQ(machine.Strays().count, 0u);
+  EXPECT_EQ(machine.TextChar(78, 24), 'a');
+  EXPECT_EQ(machine.TextChar(79, 24), 'b');
+  EXPECT_EQ(machine.TextAttr(79, 24), 0x70);
+  EXPECT_EQ(machine.TextAttr(0, 0), 9);
+  machine.PokeCells(0xB800, 3998, chars, 2, 0x70);  // one cell past the text cells
+  EXPECT_EQ(machine.Strays().count, 2u);
+  EXPECT_EQ(machine.Strays().offset, 4000);
+  std::vector<uint16_t> seen;
+  machine.SetWriteWatch([&](uint16_t, uint16_t offset) { seen.push_back(offset); });
+  machine.FillBlock(0xB800, 0xFFFF, 7, 2);
+  EXPECT_EQ(seen, (std::vector<uint16_t>{0xFFFF, 0x0000}));
+  EXPECT_EQ(machine.TextChar(0, 0), 7);
+  EXPECT_EQ(machine.Strays().count, 3u);
+}
+
 struct Session {
   const char* name;
   pc::Adapter adapter;
@@ -64,6 +103,7 @@ TEST_P(DisplayWrites, StayInsideWhatTheDisplayShows) {
   EXPECT_GT(writes, 10000);
   EXPECT_GT(graphicsWrites, 0) << "the preview drew nothing";
   EXPECT_EQ(stray, 0);
+  EXPECT_EQ(machine.Strays().count, 0u);
   EXPECT_FALSE(machine.TakeTones().empty()) << "the message box was not reached";
 }
 

@@ -143,6 +143,29 @@ TEST(KeyScriptTest, UnterminatedNames) {
   EXPECT_NE(acrossLines.find("<Ent"), std::string::npos) << acrossLines;
 }
 
+// Many keys on one line read as the same keys one a line, and a faulty name at the end of a
+// long line is still found on its own line. (A line end is looked for only inside a name: a
+// search to the end of the line at every name made such a line cost its length squared.)
+TEST(KeyScriptTest, LongLinesOfNames) {
+  std::string oneLine;
+  std::string oneALine;
+  constexpr int kKeys = 100000;
+  for (int i = 1; i <= kKeys; ++i) {
+    const char* token = i % 3 == 0 ? "x" : i % 3 == 1 ? "<Up>" : "<Dump>";
+    oneLine += token;
+    oneALine += token;
+    oneALine += '\n';
+  }
+  const std::vector<ScriptEvent> events = Parse(oneLine);
+  ASSERT_EQ(events.size(), static_cast<std::size_t>(kKeys));
+  EXPECT_EQ(events[kKeys - 2], Key('x'));
+  EXPECT_EQ(events[kKeys - 1], Ext(72));
+  EXPECT_EQ(events, Parse(oneALine));
+  EXPECT_EQ(ErrorOf(oneLine + "<Enter").substr(0, 7), "line 1:");
+  EXPECT_EQ(ErrorOf(oneLine + "\n" + oneLine + "<Ent\ner>").substr(0, 7), "line 2:");
+  EXPECT_EQ(ErrorOf(oneLine + "<Ent\n" + oneLine + ">").substr(0, 7), "line 1:");
+}
+
 TEST(KeyScriptTest, MalformedUtf8) {
   const char* cases[] = {
       "\xFF",              // never valid
