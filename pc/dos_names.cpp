@@ -106,6 +106,10 @@ uint64_t TailKey(const FcbName& basis) {
   return key;
 }
 
+// The largest number a tail takes: "~999999" still leaves one character of the base, so a larger
+// one would be shared by every base with the same extension.
+constexpr uint32_t kMaxTailNumber = 999999;
+
 // basis with its base replaced by up to 6 of its characters, "~" and number, cut to 8 characters.
 FcbName WithTail(const FcbName& basis, uint32_t number) {
   char tail[16];
@@ -124,6 +128,38 @@ FcbName WithTail(const FcbName& basis, uint32_t number) {
   std::fill(name.begin() + static_cast<std::ptrdiff_t>(keep), name.begin() + 8, ' ');
   std::copy_n(tailStart, std::min<std::size_t>(tailSize, 8 - keep),
               name.begin() + static_cast<std::ptrdiff_t>(keep));
+  return name;
+}
+
+// The same for every run and every build: FNV-1a, then mixed.
+uint64_t StableHash(std::string_view text, uint64_t salt) {
+  uint64_t h = 0xCBF29CE484222325ull ^ (salt * 0x9E3779B97F4A7C15ull);
+  for (char c : text) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
+  h ^= h >> 31;
+  h *= 0xBF58476D1CE4E5B9ull;
+  h ^= h >> 29;
+  return h;
+}
+
+// Once the numbers of a base run out, the alias takes its tail from a hash of the host name, as
+// VFAT systems do: up to 2 characters of the base, "~" and base-36 digits (60 million forms for
+// 2 characters, 78 billion with none). Each attempt draws another hash; after 16 attempts the
+// base shrinks to one character, after 32 to none, so the forms never run out for any folder a
+// 32-bit position can count.
+FcbName WithHashTail(const FcbName& basis, std::string_view host, uint32_t attempt) {
+  constexpr std::string_view kDigits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  std::size_t base = 0;
+  while (base < 2 && basis[base] != ' ') ++base;
+  if (attempt >= 16) base = std::min<std::size_t>(base, 1);
+  if (attempt >= 32) base = 0;
+  FcbName name = basis;
+  std::fill(name.begin() + static_cast<std::ptrdiff_t>(base), name.begin() + 8, ' ');
+  name[base] = '~';
+  uint64_t h = StableHash(host, attempt);
+  for (std::size_t i = base + 1; i < 8; ++i) {
+    name[i] = kDigits[h % kDigits.size()];
+    h /= kDigits.size();
+  }
   return name;
 }
 
@@ -228,13 +264,20 @@ bool AttributeAllowed(uint8_t attribute, uint8_t mask) {
 }
 
 void AssignFcbAliases(std::span<const std::string_view> hostNames, std::vector<FcbName>& aliases,
-                      FcbNameIndex& index) {
+                      FcbNameIndex& index, std::span<const uint8_t> given) {
   const std::size_t count = hostNames.size();
-  // The claim each name makes first: its own upper-case form, its converted form, or none.
-  enum : uint8_t { kExact, kConverted, kTail };
+  // The claim each name makes first: its own upper-case form, its converted form, or none; or it
+  // holds its alias already.
+  enum : uint8_t { kExact, kConverted, kTail, kGiven };
   std::vector<uint8_t> claim(count);
   aliases.resize(count);
+  index.Reset(count);
   for (std::size_t i = 0; i < count; ++i) {
+    if (!given.empty() && given[i] != 0) {
+      claim[i] = kGiven;
+      index.Insert(aliases, static_cast<uint32_t>(i));
+      continue;
+    }
     const ShortBasis basis = ConvertHostName(hostNames[i]);
     aliases[i] = basis.fcb;
     claim[i] = !Fits(basis) ? kTail : basis.lossy ? kConverted : kExact;
@@ -242,26 +285,29 @@ void AssignFcbAliases(std::span<const std::string_view> hostNames, std::vector<F
 
   // First claim: names that are DOS names already, but for their case. Second: names that fit
   // once converted. Within each, the lower host name wins a clash.
-  index.Reset(count);
   for (const uint8_t pass : {kExact, kConverted}) {
     for (std::size_t i = 0; i < count; ++i) {
       if (claim[i] == pass && !index.Insert(aliases, static_cast<uint32_t>(i))) claim[i] = kTail;
     }
   }
 
-  // The rest get a numeric tail. The next number to try is kept per base and extension, so a
-  // folder of many similar long names costs one probe per name, not one per earlier name.
+  // The rest get a numeric tail, the lowest number free. The next number to try is kept per base
+  // and extension, so a folder of many similar long names costs one probe per name, not one per
+  // earlier name; past the last number the tail is a hash, tried until it is free.
   std::unordered_map<uint64_t, uint32_t> nextNumber;
   for (std::size_t i = 0; i < count; ++i) {
     if (claim[i] != kTail) continue;
     const FcbName basis = aliases[i];
+    const auto at = static_cast<uint32_t>(i);
     uint32_t& number = nextNumber.try_emplace(TailKey(basis), 1).first->second;
-    for (;; ++number) {
+    bool placed = false;
+    for (; number <= kMaxTailNumber && !placed; ++number) {
       aliases[i] = WithTail(basis, number);
-      if (index.Insert(aliases, static_cast<uint32_t>(i))) {
-        ++number;
-        break;
-      }
+      placed = index.Insert(aliases, at);
+    }
+    for (uint32_t attempt = 0; !placed; ++attempt) {
+      aliases[i] = WithHashTail(basis, hostNames[i], attempt);
+      placed = index.Insert(aliases, at);
     }
   }
 }

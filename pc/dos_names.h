@@ -55,14 +55,19 @@ bool AttributeAllowed(uint8_t attribute, uint8_t mask);
 // dropped, [ ] ; , + = and other characters DOS does not allow replaced by "_", one "_" for each
 // non-ASCII character); every other name, and every name whose form is already taken, gets up to
 // 6 characters of the converted name, "~" and the lowest free number, and up to 3 of the
-// extension. Clash checks use hash sets: the cost is linear in the number of names.
+// extension. Past ~999999 the tail is drawn from a hash of the host name and checked for clashes,
+// so any number of names gets aliases in bounded time. Clash checks use hash sets: the cost is
+// linear in the number of names.
 std::vector<std::string> AssignAliases(const std::vector<std::string>& hostNames);
 
 class FcbNameIndex;
 
 // AssignAliases in FCB form, without a string per name: aliases[i] is the DOS name of
-// hostNames[i], and index is left holding every position of aliases, to look names up by.
+// hostNames[i], and index is left holding every position of aliases, to look names up by. Where
+// given[i] is nonzero, aliases[i] holds the alias the name was given before, which it keeps and
+// no other name takes; given must then hold one flag a name, and the given aliases must differ.
+// The other names are given aliases by the rule above among the names that are new.
 void AssignFcbAliases(std::span<const std::string_view> hostNames, std::vector<FcbName>& aliases,
-                      FcbNameIndex& index);
+                      FcbNameIndex& index, std::span<const uint8_t> given = {});
 
 }  // namespace pc

@@ -130,49 +130,75 @@ HostDosDrive::Table* HostDosDrive::GetTable(uint32_t id, bool validate) {
 
 int HostDosDrive::BuildTable(Table& table, const HostStat& dirStat) {
   table.loaded = false;
-  table.names.clear();
-  table.entries.clear();
-  table.fcbs.clear();
+  // The folder as it is now: its names end to end, in the order the host gives them.
+  std::string readNames;
+  std::vector<Entry> read;
   bool tooBig = false;
   const int error =
       folder_->VisitDirectory(table.hostDir, [&](std::string_view name, HostEntryType type) {
         if (name.empty() || name[0] == '.') return;
-        if (table.names.size() + name.size() > UINT32_MAX) {
+        if (readNames.size() + name.size() > UINT32_MAX) {
           tooBig = true;
           return;
         }
-        table.entries.push_back(
-            {static_cast<uint32_t>(table.names.size()), static_cast<uint32_t>(name.size()), type});
-        table.names.append(name);
+        read.push_back(
+            {static_cast<uint32_t>(readNames.size()), static_cast<uint32_t>(name.size()), type});
+        readNames.append(name);
       });
-  if (error != 0 || tooBig) {
-    table.names = {};
-    table.entries = {};
-    return error != 0 ? error : EOVERFLOW;
+  if (error != 0 || tooBig) return error != 0 ? error : EOVERFLOW;
+  std::vector<std::string_view> readViews;
+  readViews.reserve(read.size());
+  for (const Entry& entry : read) {
+    readViews.emplace_back(readNames.data() + entry.nameAt, entry.nameSize);
   }
-  {
-    std::vector<std::string_view> hostNames;
-    hostNames.reserve(table.entries.size());
-    for (const Entry& entry : table.entries) hostNames.push_back(HostName(table, entry));
-    const std::vector<uint32_t> order = ByteOrder(hostNames);
-    // The names are laid out again in the order they are listed in, so the aliases and every
-    // listing read them front to back instead of all over the buffer.
-    std::string names;
-    names.reserve(table.names.size());
-    std::vector<Entry> sorted;
-    sorted.reserve(order.size());
-    for (uint32_t at : order) {
-      const Entry& entry = table.entries[at];
-      sorted.push_back({static_cast<uint32_t>(names.size()), entry.nameSize, entry.type});
-      names.append(hostNames[at]);
+  const std::vector<uint32_t> order = ByteOrder(readViews);
+
+  // Merged with every name the folder held before in this run, by host name: a name seen before
+  // keeps its alias, also when it is gone now (it is kept, marked gone, so no other name takes
+  // its alias); only names new to the folder are given aliases. The names are laid out in the
+  // order they are listed in, so the aliases and every listing read them front to back.
+  std::string names;
+  std::vector<Entry> entries;
+  std::vector<FcbName> fcbs;
+  std::vector<uint8_t> given;
+  names.reserve(table.names.size() + readNames.size());
+  entries.reserve(table.entries.size() + read.size());
+  fcbs.reserve(entries.capacity());
+  given.reserve(entries.capacity());
+  const auto add = [&](std::string_view name, HostEntryType type, bool present,
+                       const FcbName* alias) {
+    if (names.size() + name.size() > UINT32_MAX) tooBig = true;
+    entries.push_back(
+        {static_cast<uint32_t>(names.size()), static_cast<uint32_t>(name.size()), type, present});
+    names.append(name);
+    fcbs.push_back(alias != nullptr ? *alias : FcbName{});
+    given.push_back(alias != nullptr ? 1 : 0);
+  };
+  std::size_t old = 0;
+  for (std::size_t next = 0; next < order.size() || old < table.entries.size();) {
+    const std::string_view oldName =
+        old < table.entries.size() ? HostName(table, table.entries[old]) : std::string_view();
+    if (next == order.size() || (old < table.entries.size() && oldName < readViews[order[next]])) {
+      add(oldName, table.entries[old].type, false, &table.fcbs[old]);
+      ++old;
+    } else if (old < table.entries.size() && oldName == readViews[order[next]]) {
+      add(oldName, read[order[next]].type, true, &table.fcbs[old]);
+      ++old;
+      ++next;
+    } else {
+      add(readViews[order[next]], read[order[next]].type, true, nullptr);
+      ++next;
     }
-    table.names = std::move(names);
-    table.entries = std::move(sorted);
-    for (std::size_t i = 0; i < hostNames.size(); ++i) {
-      hostNames[i] = HostName(table, table.entries[i]);
-    }
-    AssignFcbAliases(hostNames, table.fcbs, table.byFcb);
   }
+  if (tooBig) return EOVERFLOW;
+  std::vector<std::string_view> hostNames;
+  hostNames.reserve(entries.size());
+  for (const Entry& entry : entries)
+    hostNames.emplace_back(names.data() + entry.nameAt, entry.nameSize);
+  AssignFcbAliases(hostNames, fcbs, table.byFcb, given);
+  table.names = std::move(names);
+  table.entries = std::move(entries);
+  table.fcbs = std::move(fcbs);
   table.mtimeNs = dirStat.mtimeNs;
   table.changeStamp = dirStat.changeStamp;
   table.racy = folder_->NowNs() - dirStat.mtimeNs < kRacyNs;
@@ -188,10 +214,9 @@ void HostDosDrive::EvictTables() {
     for (Table& table : tables_) {
       if (table.loaded && (oldest == nullptr || table.lastUse < oldest->lastUse)) oldest = &table;
     }
+    // The names and their aliases stay, as a disk keeps its short names: a folder read again
+    // later gives each name the alias it had. Only the index is rebuilt then.
     oldest->loaded = false;
-    oldest->names = {};
-    oldest->entries = {};
-    oldest->fcbs = {};
     oldest->byFcb = {};
     --loaded;
   }
@@ -316,6 +341,7 @@ int HostDosDrive::ContinueSearch(DiskTransferArea& dta) {
   const std::size_t size = dots + table->entries.size();
   for (std::size_t i = Get32(dta, kIndexAt); i < size; ++i) {
     const Entry* entry = i < dots ? nullptr : &table->entries[i - dots];
+    if (entry != nullptr && !entry->present) continue;  // gone; its alias stays reserved
     const FcbName& fcb = entry != nullptr ? table->fcbs[i - dots] : kDotFcbs[i];
     const bool isDir = entry == nullptr || entry->type == HostEntryType::Directory;
     if (!MatchesFcbPattern(pattern, fcb)) continue;

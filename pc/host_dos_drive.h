@@ -5,7 +5,9 @@
 //
 // Each folder's table (host names, DOS names, types, sorted) is built from one read of the folder
 // and kept until the folder changes, so a listing and every name lookup in it cost one read of
-// the folder and one stat of it, whatever its size.
+// the folder and one stat of it, whatever its size. Within a run an alias once given stays with
+// its host name, and no other name is given it, even after that name is gone: a folder that
+// changes never moves an alias to another file, as short names stored on a disk do not move.
 //
 // A created file is written to a hidden temporary file beside its target and renamed over the
 // target only when it is closed and flushed without error; any failure removes the temporary file
@@ -56,14 +58,17 @@ class HostDosDrive : public DosDrive {
     uint32_t nameAt = 0;  // its host name: in the table's names, from here
     uint32_t nameSize = 0;
     HostEntryType type = HostEntryType::Other;
+    bool present = true;  // false for a name gone since: its alias stays its own for the run
   };
   struct Table {
     std::string hostDir;
     bool loaded = false;
-    std::string names;           // the host names of the entries, end to end
-    std::vector<Entry> entries;  // by host name; a listing below the root puts "." and ".." first
-    std::vector<FcbName> fcbs;   // the DOS name of each entry
-    FcbNameIndex byFcb;          // positions in entries, by DOS name
+    std::string names;  // the host names of the entries, end to end
+    // By host name, every name the folder held in this run; a listing below the root puts "."
+    // and ".." first.
+    std::vector<Entry> entries;
+    std::vector<FcbName> fcbs;  // the DOS name of each entry
+    FcbNameIndex byFcb;         // positions in entries, by DOS name
     int64_t mtimeNs = 0;
     uint64_t changeStamp = 0;
     bool racy = false;  // built so soon after a change that a later one could share its mtime
@@ -106,6 +111,7 @@ class HostDosDrive : public DosDrive {
   Table* GetTable(uint32_t id, bool validate);
   int BuildTable(Table& table, const HostStat& dirStat);
   void EvictTables();
+  // The entry holding a DOS name, a name gone from the folder included (its open fails).
   static const Entry* Lookup(const Table& table, const FcbName& name);
   static std::string_view HostName(const Table& table, const Entry& entry);
   int ContinueSearch(DiskTransferArea& dta);

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "pc/fcb_name_index.h"
 
 namespace pc {
 namespace {
@@ -171,6 +176,56 @@ TEST(DosNamesTest, ManySimilarNamesGetDistinctValidAliases) {
   EXPECT_EQ(aliases[0], "LONGFI~1.KDF");
   EXPECT_EQ(aliases[9], "LONGF~10.KDF");  // the base shrinks as the number grows
   EXPECT_EQ(aliases[99], "LONG~100.KDF");
+}
+
+// Past the last ~999999 of a base the tails come from a hash, checked for clashes, so a folder of
+// more similar names than numbers still gets its aliases, and at once.
+TEST(DosNamesTest, MoreSimilarNamesThanTailNumbersAllGetAliases) {
+  constexpr std::size_t kNames = 1000100;
+  std::string buffer;
+  std::vector<std::size_t> starts;
+  char name[40];
+  for (std::size_t i = 0; i < kNames; ++i) {
+    starts.push_back(buffer.size());
+    buffer.append(name, static_cast<std::size_t>(
+                            std::snprintf(name, sizeof name, "Long font name %07zu.kdf", i)));
+  }
+  starts.push_back(buffer.size());
+  std::vector<std::string_view> hosts;
+  for (std::size_t i = 0; i < kNames; ++i) {
+    hosts.emplace_back(buffer.data() + starts[i], starts[i + 1] - starts[i]);
+  }
+  std::vector<FcbName> aliases;
+  FcbNameIndex index;
+  AssignFcbAliases(hosts, aliases, index);
+  ASSERT_EQ(aliases.size(), kNames);
+  EXPECT_EQ(FromFcbName(aliases[0]), "LONGFO~1.KDF");
+  EXPECT_EQ(FromFcbName(aliases[999998]), "L~999999.KDF");
+  for (std::size_t i : {std::size_t{999999}, kNames - 1}) {
+    const std::string alias = FromFcbName(aliases[i]);
+    EXPECT_TRUE(IsValidDosName(alias)) << alias;
+    EXPECT_EQ(alias.substr(0, 3), "LO~") << alias;
+    EXPECT_EQ(index.Find(aliases, aliases[i]), i) << alias;
+  }
+  std::sort(aliases.begin(), aliases.end());
+  EXPECT_EQ(std::adjacent_find(aliases.begin(), aliases.end()), aliases.end());
+}
+
+// A name that holds its alias from before keeps it, and the new names take the lowest numbers no
+// name holds, whatever their place among the host names.
+TEST(DosNamesTest, GivenAliasesAreKeptAndNeverTakenAgain) {
+  const std::vector<std::string_view> hosts = {"longfontname_0.kdf", "longfontname_b.kdf",
+                                               "longfontname_c.kdf", "longfontname_d.kdf"};
+  std::vector<FcbName> aliases(hosts.size());
+  aliases[1] = ToFcbName("LONGFO~2.KDF");
+  aliases[2] = ToFcbName("LONGFO~1.KDF");
+  const std::vector<uint8_t> given = {0, 1, 1, 0};
+  FcbNameIndex index;
+  AssignFcbAliases(hosts, aliases, index, given);
+  std::vector<std::string> names;
+  for (const FcbName& alias : aliases) names.push_back(FromFcbName(alias));
+  EXPECT_EQ(names, (std::vector<std::string>{"LONGFO~3.KDF", "LONGFO~2.KDF", "LONGFO~1.KDF",
+                                             "LONGFO~4.KDF"}));
 }
 
 }  // namespace
