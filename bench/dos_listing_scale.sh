@@ -5,7 +5,7 @@
 #   bench/dos_listing_scale.sh [BUILD_DIR]     (default build; fenro_dos_list must be built)
 # The folders are made once under $FENRO_BENCH_DIR (default /tmp/fenro-listing-scale) and kept
 # for later runs; remove it to free the space. "changed" is the 100 k folder with an entry made
-# and removed just before each run, so it was changed in the last 2 s.
+# and removed half a second before each run, so it was changed in the last 2 s.
 set -euo pipefail
 build=${1:-build}
 list=$(realpath "$build/bench/fenro_dos_list")
@@ -17,7 +17,7 @@ for spec in 10k:10000:mixed 100k:100000:mixed 1m:1000000:mixed bare100k:100000:b
 done
 
 now_ns() { date +%s%N; }
-touch_if_changed() { if [[ $1 == changed ]]; then : >"$root/100k/.touch" && rm "$root/100k/.touch"; fi; }
+touch_if_changed() { if [[ $1 == changed ]]; then : >"$root/100k/.touch" && rm "$root/100k/.touch" && sleep 0.5; fi; }
 
 # best TIMES CASE COMMAND...: the shortest wall time of TIMES runs, in ms.
 best() {

@@ -16,13 +16,21 @@ namespace {
 
 // Byte 0 of a search's transfer area: the drive number of C:, as DOS keeps it there.
 constexpr uint8_t kSearchDrive = 3;
-constexpr std::size_t kPatternAt = 1;  // 11 bytes
-constexpr std::size_t kMaskAt = 12;    // 1 byte
-constexpr std::size_t kIndexAt = 13;   // 4 bytes: the next entry to look at
-constexpr std::size_t kFolderAt = 17;  // 4 bytes: the folder's id
+constexpr std::size_t kPatternAt = 1;       // 11 bytes
+constexpr std::size_t kMaskAt = 12;         // 1 byte: the mask, and kDirectoriesOnly
+constexpr uint8_t kDirectoriesOnly = 0x80;  // no DOS attribute uses this bit
+constexpr std::size_t kIndexAt = 13;        // 4 bytes: the next entry to look at
+constexpr std::size_t kFolderAt = 17;       // 4 bytes: the folder's id
 constexpr std::size_t kMaxLoadedTables = 8;
-// A folder changed this recently may change again within the same mtime tick unseen.
-constexpr int64_t kRacyNs = int64_t{2} * 1000000000;
+// How long after a change a folder may change again under the same mtime: the kernel stamps
+// changes with a clock that moves once a tick (10 ms at most, doubled here for safety); a file
+// system that keeps whole seconds rounds to them (FAT to two). A folder read later than that
+// after its last change cannot change unseen, so its table is trusted until its mtime moves; one
+// read sooner is read again when next looked at.
+int64_t SameStampWindowNs(int64_t mtimeNs) {
+  constexpr int64_t kSecond = 1000000000;
+  return mtimeNs % kSecond == 0 ? 2 * kSecond : 20000000;
+}
 
 // The DOS names of "." and "..", which lead a listing below the root.
 constexpr std::array<FcbName, 2> kDotFcbs = {
@@ -130,6 +138,7 @@ HostDosDrive::Table* HostDosDrive::GetTable(uint32_t id, bool validate) {
 
 int HostDosDrive::BuildTable(Table& table, const HostStat& dirStat) {
   table.loaded = false;
+  const int64_t readStartNs = folder_->NowNs();
   // The folder as it is now: its names end to end, in the order the host gives them.
   std::string readNames;
   std::vector<Entry> read;
@@ -201,7 +210,7 @@ int HostDosDrive::BuildTable(Table& table, const HostStat& dirStat) {
   table.fcbs = std::move(fcbs);
   table.mtimeNs = dirStat.mtimeNs;
   table.changeStamp = dirStat.changeStamp;
-  table.racy = folder_->NowNs() - dirStat.mtimeNs < kRacyNs;
+  table.racy = readStartNs - dirStat.mtimeNs < SameStampWindowNs(dirStat.mtimeNs);
   table.loaded = true;
   return 0;
 }
@@ -307,6 +316,16 @@ int HostDosDrive::ChangeDirectory(const std::string& path) {
 // --- Find first and next ---
 
 int HostDosDrive::FindFirst(const std::string& pattern, uint8_t mask, DiskTransferArea& dta) {
+  return StartSearch(pattern, mask, false, dta);
+}
+
+int HostDosDrive::FindFirstDirectory(const std::string& pattern, uint8_t mask,
+                                     DiskTransferArea& dta) {
+  return StartSearch(pattern, mask, true, dta);
+}
+
+int HostDosDrive::StartSearch(const std::string& pattern, uint8_t mask, bool directoriesOnly,
+                              DiskTransferArea& dta) {
   Location folder;
   std::string last;
   if (int error = ResolvePath(pattern, folder, last)) return error;
@@ -316,7 +335,8 @@ int HostDosDrive::FindFirst(const std::string& pattern, uint8_t mask, DiskTransf
   dta.bytes.fill(0);
   dta.bytes[0] = kSearchDrive;
   std::copy(fcb.begin(), fcb.end(), dta.bytes.begin() + kPatternAt);
-  dta.bytes[kMaskAt] = mask;
+  dta.bytes[kMaskAt] =
+      static_cast<uint8_t>((mask & ~kDirectoriesOnly) | (directoriesOnly ? kDirectoriesOnly : 0));
   Put32(dta, kIndexAt, 0);
   Put32(dta, kFolderAt, folder.id);
   return ContinueSearch(dta);
@@ -335,7 +355,8 @@ int HostDosDrive::ContinueSearch(DiskTransferArea& dta) {
   if (table == nullptr) return kDosNoMoreFiles;
   FcbName pattern;
   std::copy_n(dta.bytes.begin() + kPatternAt, pattern.size(), pattern.begin());
-  const uint8_t mask = dta.bytes[kMaskAt];
+  const uint8_t mask = dta.bytes[kMaskAt] & ~kDirectoriesOnly;
+  const bool directoriesOnly = (dta.bytes[kMaskAt] & kDirectoriesOnly) != 0;
   // Below the root the listing starts with "." and "..", then come the named entries.
   const std::size_t dots = table->hostDir.empty() ? 0 : 2;
   const std::size_t size = dots + table->entries.size();
@@ -344,6 +365,7 @@ int HostDosDrive::ContinueSearch(DiskTransferArea& dta) {
     if (entry != nullptr && !entry->present) continue;  // gone; its alias stays reserved
     const FcbName& fcb = entry != nullptr ? table->fcbs[i - dots] : kDotFcbs[i];
     const bool isDir = entry == nullptr || entry->type == HostEntryType::Directory;
+    if (directoriesOnly && !isDir) continue;  // known from the read: no stat
     if (!MatchesFcbPattern(pattern, fcb)) continue;
     if (!AttributeAllowed(isDir ? kAttrDirectory : kAttrArchive, mask)) continue;
     // "." and ".." show the times of their folders; both are always plain directories, so a

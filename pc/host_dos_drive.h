@@ -44,6 +44,8 @@ class HostDosDrive : public DosDrive {
 
   int FindFirst(const std::string& pattern, uint8_t mask, DiskTransferArea& dta) override;
   int FindNext(DiskTransferArea& dta) override;
+  // Leaves out the entries the folder's read showed are not directories, without a stat each.
+  int FindFirstDirectory(const std::string& pattern, uint8_t mask, DiskTransferArea& dta) override;
 
   int OpenRead(const std::string& path, int& handle) override;
   int Create(const std::string& path, int& handle) override;
@@ -71,7 +73,7 @@ class HostDosDrive : public DosDrive {
     FcbNameIndex byFcb;         // positions in entries, by DOS name
     int64_t mtimeNs = 0;
     uint64_t changeStamp = 0;
-    bool racy = false;  // built so soon after a change that a later one could share its mtime
+    bool racy = false;  // read so soon after a change that a later one could share its mtime
     uint64_t lastUse = 0;
   };
   struct DosTime {  // a host time in whole seconds as DOS packs it
@@ -114,6 +116,8 @@ class HostDosDrive : public DosDrive {
   // The entry holding a DOS name, a name gone from the folder included (its open fails).
   static const Entry* Lookup(const Table& table, const FcbName& name);
   static std::string_view HostName(const Table& table, const Entry& entry);
+  int StartSearch(const std::string& pattern, uint8_t mask, bool directoriesOnly,
+                  DiskTransferArea& dta);
   int ContinueSearch(DiskTransferArea& dta);
   void Discard(OpenFile& file);
   int FinishCreated(OpenFile& file);

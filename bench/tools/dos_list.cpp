@@ -60,7 +60,7 @@ int List(const std::string& root, const std::string& name) {
   int held = 0;
   pc::DiskTransferArea dta;
   const std::string base = "C:\\" + name + "\\*";
-  for (int code = drive->FindFirst(base, 0x13, dta); code == pc::kDosOk && held < 200;
+  for (int code = drive->FindFirstDirectory(base, 0x13, dta); code == pc::kDosOk && held < 200;
        code = drive->FindNext(dta)) {
     if (dta.Attribute() == pc::kAttrDirectory) ++held;
   }
