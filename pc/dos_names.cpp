@@ -263,31 +263,50 @@ bool AttributeAllowed(uint8_t attribute, uint8_t mask) {
   return (attribute & kExclusive & ~mask) == 0;
 }
 
-void AssignFcbAliases(std::span<const std::string_view> hostNames, std::vector<FcbName>& aliases,
-                      FcbNameIndex& index, std::span<const uint8_t> given) {
-  const std::size_t count = hostNames.size();
+FcbName AliasFromForm(std::string_view host, uint32_t form) {
+  const FcbName basis = ConvertHostName(host).fcb;
+  if (form == kOwnForm) return basis;
+  if ((form & kHashTail) != 0) return WithHashTail(basis, host, form & ~kHashTail);
+  return WithTail(basis, form);
+}
+
+bool AssignAliasForms(NameSource& names, NameSource& probe, std::size_t count,
+                      std::vector<uint32_t>& forms, FcbNameIndex& index) {
+  if (!index.Reset(count)) return false;
+  forms.resize(count, kNoForm);
+  const FcbNameIndex::FcbAt fcbAt = [&](uint32_t at) {
+    return AliasFromForm(probe.Name(at), forms[at]);
+  };
+  const auto claim = [&](std::size_t i, const FcbName& alias, uint32_t form) {
+    forms[i] = form;
+    if (index.Insert(alias, static_cast<uint32_t>(i), fcbAt)) return true;
+    forms[i] = kNoForm;
+    return false;
+  };
   // The claim each name makes first: its own upper-case form, its converted form, or none; or it
-  // holds its alias already.
-  enum : uint8_t { kExact, kConverted, kTail, kGiven };
-  std::vector<uint8_t> claim(count);
-  aliases.resize(count);
-  index.Reset(count);
+  // holds its alias already, and keeps it.
+  enum : uint8_t { kKept, kExact, kConverted, kTail };
+  std::vector<uint8_t> claims(count, kKept);
+  const bool anyKept =
+      std::any_of(forms.begin(), forms.end(), [](uint32_t form) { return form != kNoForm; });
   for (std::size_t i = 0; i < count; ++i) {
-    if (!given.empty() && given[i] != 0) {
-      claim[i] = kGiven;
-      index.Insert(aliases, static_cast<uint32_t>(i));
+    if (forms[i] != kNoForm) {
+      index.Insert(AliasFromForm(names.Name(i), forms[i]), static_cast<uint32_t>(i), fcbAt);
       continue;
     }
-    const ShortBasis basis = ConvertHostName(hostNames[i]);
-    aliases[i] = basis.fcb;
-    claim[i] = !Fits(basis) ? kTail : basis.lossy ? kConverted : kExact;
+    const ShortBasis basis = ConvertHostName(names.Name(i));
+    claims[i] = !Fits(basis) ? kTail : basis.lossy ? kConverted : kExact;
+    // With no alias kept, the first claims are made at once, in host-name order.
+    if (!anyKept && claims[i] == kExact && !claim(i, basis.fcb, kOwnForm)) claims[i] = kTail;
   }
 
   // First claim: names that are DOS names already, but for their case. Second: names that fit
   // once converted. Within each, the lower host name wins a clash.
   for (const uint8_t pass : {kExact, kConverted}) {
+    if (pass == kExact && !anyKept) continue;
     for (std::size_t i = 0; i < count; ++i) {
-      if (claim[i] == pass && !index.Insert(aliases, static_cast<uint32_t>(i))) claim[i] = kTail;
+      if (claims[i] != pass) continue;
+      if (!claim(i, ConvertHostName(names.Name(i)).fcb, kOwnForm)) claims[i] = kTail;
     }
   }
 
@@ -296,30 +315,38 @@ void AssignFcbAliases(std::span<const std::string_view> hostNames, std::vector<F
   // earlier name; past the last number the tail is a hash, tried until it is free.
   std::unordered_map<uint64_t, uint32_t> nextNumber;
   for (std::size_t i = 0; i < count; ++i) {
-    if (claim[i] != kTail) continue;
-    const FcbName basis = aliases[i];
-    const auto at = static_cast<uint32_t>(i);
+    if (claims[i] != kTail) continue;
+    const std::string_view host = names.Name(i);
+    const FcbName basis = ConvertHostName(host).fcb;
     uint32_t& number = nextNumber.try_emplace(TailKey(basis), 1).first->second;
     bool placed = false;
     for (; number <= kMaxTailNumber && !placed; ++number) {
-      aliases[i] = WithTail(basis, number);
-      placed = index.Insert(aliases, at);
+      placed = claim(i, WithTail(basis, number), number);
     }
     for (uint32_t attempt = 0; !placed; ++attempt) {
-      aliases[i] = WithHashTail(basis, hostNames[i], attempt);
-      placed = index.Insert(aliases, at);
+      placed = claim(i, WithHashTail(basis, host, attempt), kHashTail | attempt);
     }
   }
+  return true;
 }
 
 std::vector<std::string> AssignAliases(const std::vector<std::string>& hostNames) {
-  const std::vector<std::string_view> views(hostNames.begin(), hostNames.end());
-  std::vector<FcbName> fcbs;
+  class Names : public NameSource {
+   public:
+    explicit Names(const std::vector<std::string>& names) : names_(names) {}
+    std::string_view Name(std::size_t i) override { return names_[i]; }
+
+   private:
+    const std::vector<std::string>& names_;
+  } names(hostNames);
+  std::vector<uint32_t> forms;
   FcbNameIndex index;
-  AssignFcbAliases(views, fcbs, index);
+  AssignAliasForms(names, names, hostNames.size(), forms, index);
   std::vector<std::string> aliases;
-  aliases.reserve(fcbs.size());
-  for (const FcbName& fcb : fcbs) aliases.push_back(FromFcbName(fcb));
+  aliases.reserve(hostNames.size());
+  for (std::size_t i = 0; i < hostNames.size(); ++i) {
+    aliases.push_back(FromFcbName(AliasFromForm(hostNames[i], forms[i])));
+  }
   return aliases;
 }
 

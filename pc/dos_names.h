@@ -62,12 +62,29 @@ std::vector<std::string> AssignAliases(const std::vector<std::string>& hostNames
 
 class FcbNameIndex;
 
-// AssignAliases in FCB form, without a string per name: aliases[i] is the DOS name of
-// hostNames[i], and index is left holding every position of aliases, to look names up by. Where
-// given[i] is nonzero, aliases[i] holds the alias the name was given before, which it keeps and
-// no other name takes; given must then hold one flag a name, and the given aliases must differ.
-// The other names are given aliases by the rule above among the names that are new.
-void AssignFcbAliases(std::span<const std::string_view> hostNames, std::vector<FcbName>& aliases,
-                      FcbNameIndex& index, std::span<const uint8_t> given = {});
+// The alias of a host name, told by what it adds to the name's converted form: kOwnForm (nothing:
+// the converted form is the alias), a tail number 1..999999, or kHashTail and the attempt that
+// found a free hash tail. A folder keeps this for each name instead of the alias's 11 characters.
+inline constexpr uint32_t kOwnForm = 0;
+inline constexpr uint32_t kHashTail = 0x01000000;
+inline constexpr uint32_t kNoForm = UINT32_MAX;  // none given yet
+FcbName AliasFromForm(std::string_view host, uint32_t form);
+
+// The names of a folder by position.
+class NameSource {
+ public:
+  virtual ~NameSource() = default;
+  // Lasts until the next call.
+  virtual std::string_view Name(std::size_t i) = 0;
+};
+
+// AssignAliases for names that are not kept as strings, and keeping what names had before: the
+// count names, in ascending byte order, are read from names (in order) and probe (where a clash
+// check asks). Each name whose forms entry is kNoForm is given one, by the rule above among the
+// names that have none, and clear of every alias the others hold; those keep theirs (the
+// aliases they hold must differ). index is left holding every position, to look names up by.
+// False when there are more names than an index holds.
+bool AssignAliasForms(NameSource& names, NameSource& probe, std::size_t count,
+                      std::vector<uint32_t>& forms, FcbNameIndex& index);
 
 }  // namespace pc

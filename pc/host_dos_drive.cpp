@@ -136,78 +136,155 @@ HostDosDrive::Table* HostDosDrive::GetTable(uint32_t id, bool validate) {
   return &table;
 }
 
+namespace {
+
+// A folder is read in chunks of this many names, each sorted and front-coded as it fills, so a
+// huge folder is never held as whole strings and sorted all at once.
+constexpr std::size_t kChunkNames = 1 << 17;
+
+struct Run {  // names in ascending order, and their kinds
+  FrontCodedNames names;
+  std::vector<HostEntryType> types;
+};
+
+class ReaderSource : public NameSource {
+ public:
+  explicit ReaderSource(FrontCodedNames::Reader& reader) : reader_(reader) {}
+  std::string_view Name(std::size_t i) override { return reader_.Name(i); }
+
+ private:
+  FrontCodedNames::Reader& reader_;
+};
+
+}  // namespace
+
 int HostDosDrive::BuildTable(Table& table, const HostStat& dirStat) {
   table.loaded = false;
   const int64_t readStartNs = folder_->NowNs();
-  // The folder as it is now: its names end to end, in the order the host gives them.
-  std::string readNames;
-  std::vector<Entry> read;
+  // The folder as it is now, in sorted runs.
+  std::vector<Run> runs;
+  std::string chunk;
+  std::vector<uint32_t> starts;
+  std::vector<HostEntryType> chunkTypes;
   bool tooBig = false;
+  const auto endChunk = [&] {
+    if (starts.empty()) return;
+    std::vector<std::string_view> views(starts.size());
+    for (std::size_t k = 0; k < starts.size(); ++k) {
+      const std::size_t end = k + 1 < starts.size() ? starts[k + 1] : chunk.size();
+      views[k] = std::string_view(chunk.data() + starts[k], end - starts[k]);
+    }
+    Run& run = runs.emplace_back();
+    run.types.reserve(views.size());
+    for (uint32_t at : ByteOrder(views)) {
+      tooBig = !run.names.Append(views[at]) || tooBig;
+      run.types.push_back(chunkTypes[at]);
+    }
+    run.names.ShrinkToFit();
+    chunk.clear();
+    starts.clear();
+    chunkTypes.clear();
+  };
   const int error =
       folder_->VisitDirectory(table.hostDir, [&](std::string_view name, HostEntryType type) {
-        if (name.empty() || name[0] == '.') return;
-        if (readNames.size() + name.size() > UINT32_MAX) {
-          tooBig = true;
-          return;
-        }
-        read.push_back(
-            {static_cast<uint32_t>(readNames.size()), static_cast<uint32_t>(name.size()), type});
-        readNames.append(name);
+        // Names longer than a POSIX file system allows do not come from one.
+        if (name.empty() || name[0] == '.' || name.size() > FrontCodedNames::kMaxName) return;
+        starts.push_back(static_cast<uint32_t>(chunk.size()));
+        chunk.append(name);
+        chunkTypes.push_back(type);
+        if (starts.size() == kChunkNames) endChunk();
       });
-  if (error != 0 || tooBig) return error != 0 ? error : EOVERFLOW;
-  std::vector<std::string_view> readViews;
-  readViews.reserve(read.size());
-  for (const Entry& entry : read) {
-    readViews.emplace_back(readNames.data() + entry.nameAt, entry.nameSize);
-  }
-  const std::vector<uint32_t> order = ByteOrder(readViews);
+  if (error != 0) return error;
+  endChunk();
+  chunk = {};
+  starts = {};
+  chunkTypes = {};
 
   // Merged with every name the folder held before in this run, by host name: a name seen before
   // keeps its alias, also when it is gone now (it is kept, marked gone, so no other name takes
-  // its alias); only names new to the folder are given aliases. The names are laid out in the
-  // order they are listed in, so the aliases and every listing read them front to back.
-  std::string names;
+  // its alias); only names new to the folder are given aliases.
+  FrontCodedNames names;
   std::vector<Entry> entries;
-  std::vector<FcbName> fcbs;
-  std::vector<uint8_t> given;
-  names.reserve(table.names.size() + readNames.size());
-  entries.reserve(table.entries.size() + read.size());
-  fcbs.reserve(entries.capacity());
-  given.reserve(entries.capacity());
-  const auto add = [&](std::string_view name, HostEntryType type, bool present,
-                       const FcbName* alias) {
-    if (names.size() + name.size() > UINT32_MAX) tooBig = true;
-    entries.push_back(
-        {static_cast<uint32_t>(names.size()), static_cast<uint32_t>(name.size()), type, present});
-    names.append(name);
-    fcbs.push_back(alias != nullptr ? *alias : FcbName{});
-    given.push_back(alias != nullptr ? 1 : 0);
-  };
-  std::size_t old = 0;
-  for (std::size_t next = 0; next < order.size() || old < table.entries.size();) {
-    const std::string_view oldName =
-        old < table.entries.size() ? HostName(table, table.entries[old]) : std::string_view();
-    if (next == order.size() || (old < table.entries.size() && oldName < readViews[order[next]])) {
-      add(oldName, table.entries[old].type, false, &table.fcbs[old]);
-      ++old;
-    } else if (old < table.entries.size() && oldName == readViews[order[next]]) {
-      add(oldName, read[order[next]].type, true, &table.fcbs[old]);
-      ++old;
-      ++next;
-    } else {
-      add(readViews[order[next]], read[order[next]].type, true, nullptr);
-      ++next;
+  std::vector<uint32_t> forms;
+  if (runs.size() == 1 && table.entries.empty()) {
+    names = std::move(runs[0].names);
+    entries.reserve(runs[0].types.size());
+    for (HostEntryType type : runs[0].types) entries.push_back({type, true});
+    forms.assign(entries.size(), kNoForm);
+  } else {
+    struct Source {
+      FrontCodedNames::Reader reader;
+      std::size_t at;
+      std::size_t size;
+      std::string_view name;
+      const Run* run;  // null for the names held before
+    };
+    std::vector<Source> sources;
+    for (const Run& run : runs) {
+      sources.push_back({FrontCodedNames::Reader(&run.names), 0, run.names.Size(), {}, &run});
+    }
+    sources.push_back(
+        {FrontCodedNames::Reader(&table.names), 0, table.entries.size(), {}, nullptr});
+    // Room for all, so nothing is moved while the runs are still held: the merged names take
+    // about as many bytes as the runs, as they share at least as much with their neighbours.
+    std::size_t bytes = table.names.ByteSize();
+    std::size_t count = table.entries.size();
+    for (const Run& run : runs) {
+      bytes += run.names.ByteSize();
+      count += run.names.Size();
+    }
+    names.Reserve(bytes + bytes / 16, count);
+    entries.reserve(count);
+    forms.reserve(count);
+    std::vector<Source*> heap;  // the sources with names left, the least name on top
+    for (Source& source : sources) {
+      if (source.size == 0) continue;
+      source.name = source.reader.Name(0);
+      heap.push_back(&source);
+    }
+    const auto later = [](const Source* a, const Source* b) { return a->name > b->name; };
+    std::make_heap(heap.begin(), heap.end(), later);
+    std::string name;
+    while (!heap.empty()) {
+      name.assign(heap.front()->name);
+      Entry entry{HostEntryType::Other, false};
+      uint32_t form = kNoForm;
+      // Every source holding this name: the folder's read gives the kind, the names held
+      // before the alias. A name read twice (the folder changed during the read) is one entry.
+      while (!heap.empty() && heap.front()->name == name) {
+        std::pop_heap(heap.begin(), heap.end(), later);
+        Source& source = *heap.back();
+        if (source.run != nullptr) {
+          entry = {source.run->types[source.at], true};
+        } else {
+          form = table.forms[source.at];
+          if (!entry.present) entry.type = table.entries[source.at].type;
+        }
+        if (++source.at < source.size) {
+          source.name = source.reader.Name(source.at);
+          std::push_heap(heap.begin(), heap.end(), later);
+        } else {
+          heap.pop_back();
+        }
+      }
+      tooBig = !names.Append(name) || tooBig;
+      entries.push_back(entry);
+      forms.push_back(form);
     }
   }
+  runs = {};
   if (tooBig) return EOVERFLOW;
-  std::vector<std::string_view> hostNames;
-  hostNames.reserve(entries.size());
-  for (const Entry& entry : entries)
-    hostNames.emplace_back(names.data() + entry.nameAt, entry.nameSize);
-  AssignFcbAliases(hostNames, fcbs, table.byFcb, given);
+  names.ShrinkToFit();
   table.names = std::move(names);
   table.entries = std::move(entries);
-  table.fcbs = std::move(fcbs);
+  table.forms = std::move(forms);
+  table.reader = FrontCodedNames::Reader(&table.names);
+  table.probe = FrontCodedNames::Reader(&table.names);
+  ReaderSource inOrder(table.reader);
+  ReaderSource probe(table.probe);
+  if (!AssignAliasForms(inOrder, probe, table.entries.size(), table.forms, table.byFcb)) {
+    return EOVERFLOW;
+  }
   table.mtimeNs = dirStat.mtimeNs;
   table.changeStamp = dirStat.changeStamp;
   table.racy = readStartNs - dirStat.mtimeNs < SameStampWindowNs(dirStat.mtimeNs);
@@ -232,12 +309,17 @@ void HostDosDrive::EvictTables() {
 }
 
 const HostDosDrive::Entry* HostDosDrive::Lookup(const Table& table, const FcbName& name) {
-  const uint32_t at = table.byFcb.Find(table.fcbs, name);
+  const uint32_t at = table.byFcb.Find(
+      name, [&table](uint32_t i) { return AliasFromForm(table.probe.Name(i), table.forms[i]); });
   return at == FcbNameIndex::kNone ? nullptr : &table.entries[at];
 }
 
 std::string_view HostDosDrive::HostName(const Table& table, const Entry& entry) {
-  return std::string_view(table.names.data() + entry.nameAt, entry.nameSize);
+  return table.reader.Name(static_cast<std::size_t>(&entry - table.entries.data()));
+}
+
+FcbName HostDosDrive::DosName(const Table& table, std::size_t at) {
+  return AliasFromForm(table.reader.Name(at), table.forms[at]);
 }
 
 // --- Paths ---
@@ -363,9 +445,9 @@ int HostDosDrive::ContinueSearch(DiskTransferArea& dta) {
   for (std::size_t i = Get32(dta, kIndexAt); i < size; ++i) {
     const Entry* entry = i < dots ? nullptr : &table->entries[i - dots];
     if (entry != nullptr && !entry->present) continue;  // gone; its alias stays reserved
-    const FcbName& fcb = entry != nullptr ? table->fcbs[i - dots] : kDotFcbs[i];
     const bool isDir = entry == nullptr || entry->type == HostEntryType::Directory;
     if (directoriesOnly && !isDir) continue;  // known from the read: no stat
+    const FcbName fcb = entry != nullptr ? DosName(*table, i - dots) : kDotFcbs[i];
     if (!MatchesFcbPattern(pattern, fcb)) continue;
     if (!AttributeAllowed(isDir ? kAttrDirectory : kAttrArchive, mask)) continue;
     // "." and ".." show the times of their folders; both are always plain directories, so a

@@ -26,6 +26,7 @@
 #include "pc/dos_drive.h"
 #include "pc/dos_names.h"
 #include "pc/fcb_name_index.h"
+#include "pc/front_coded_names.h"
 #include "pc/host_folder.h"
 
 namespace pc {
@@ -56,21 +57,22 @@ class HostDosDrive : public DosDrive {
   HostFolder& Folder() { return *folder_; }
 
  private:
-  struct Entry {          // a named entry of a folder
-    uint32_t nameAt = 0;  // its host name: in the table's names, from here
-    uint32_t nameSize = 0;
+  struct Entry {  // a named entry of a folder; its host name and alias are the table's
     HostEntryType type = HostEntryType::Other;
     bool present = true;  // false for a name gone since: its alias stays its own for the run
   };
   struct Table {
     std::string hostDir;
     bool loaded = false;
-    std::string names;  // the host names of the entries, end to end
     // By host name, every name the folder held in this run; a listing below the root puts "."
     // and ".." first.
+    FrontCodedNames names;
     std::vector<Entry> entries;
-    std::vector<FcbName> fcbs;  // the DOS name of each entry
-    FcbNameIndex byFcb;         // positions in entries, by DOS name
+    std::vector<uint32_t> forms;  // the alias of each name, as AliasFromForm takes it
+    FcbNameIndex byFcb;           // positions in entries, by DOS name
+    // Readers of names: one for the listing and HostName, one for the index's clash checks.
+    mutable FrontCodedNames::Reader reader;
+    mutable FrontCodedNames::Reader probe;
     int64_t mtimeNs = 0;
     uint64_t changeStamp = 0;
     bool racy = false;  // read so soon after a change that a later one could share its mtime
@@ -115,7 +117,9 @@ class HostDosDrive : public DosDrive {
   void EvictTables();
   // The entry holding a DOS name, a name gone from the folder included (its open fails).
   static const Entry* Lookup(const Table& table, const FcbName& name);
+  // Lasts until the table is read from again.
   static std::string_view HostName(const Table& table, const Entry& entry);
+  static FcbName DosName(const Table& table, std::size_t at);
   int StartSearch(const std::string& pattern, uint8_t mask, bool directoriesOnly,
                   DiskTransferArea& dta);
   int ContinueSearch(DiskTransferArea& dta);

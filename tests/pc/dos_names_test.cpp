@@ -178,6 +178,16 @@ TEST(DosNamesTest, ManySimilarNamesGetDistinctValidAliases) {
   EXPECT_EQ(aliases[99], "LONG~100.KDF");
 }
 
+// The names of a test, by position.
+class ViewNames : public NameSource {
+ public:
+  explicit ViewNames(const std::vector<std::string_view>& names) : names_(names) {}
+  std::string_view Name(std::size_t i) override { return names_[i]; }
+
+ private:
+  const std::vector<std::string_view>& names_;
+};
+
 // Past the last ~999999 of a base the tails come from a hash, checked for clashes, so a folder of
 // more similar names than numbers still gets its aliases, and at once.
 TEST(DosNamesTest, MoreSimilarNamesThanTailNumbersAllGetAliases) {
@@ -195,17 +205,21 @@ TEST(DosNamesTest, MoreSimilarNamesThanTailNumbersAllGetAliases) {
   for (std::size_t i = 0; i < kNames; ++i) {
     hosts.emplace_back(buffer.data() + starts[i], starts[i + 1] - starts[i]);
   }
-  std::vector<FcbName> aliases;
+  ViewNames names(hosts);
+  std::vector<uint32_t> forms;
   FcbNameIndex index;
-  AssignFcbAliases(hosts, aliases, index);
-  ASSERT_EQ(aliases.size(), kNames);
+  ASSERT_TRUE(AssignAliasForms(names, names, kNames, forms, index));
+  ASSERT_EQ(forms.size(), kNames);
+  std::vector<FcbName> aliases;
+  for (std::size_t i = 0; i < kNames; ++i) aliases.push_back(AliasFromForm(hosts[i], forms[i]));
   EXPECT_EQ(FromFcbName(aliases[0]), "LONGFO~1.KDF");
   EXPECT_EQ(FromFcbName(aliases[999998]), "L~999999.KDF");
+  const auto fcbAt = [&](uint32_t at) { return aliases[at]; };
   for (std::size_t i : {std::size_t{999999}, kNames - 1}) {
     const std::string alias = FromFcbName(aliases[i]);
     EXPECT_TRUE(IsValidDosName(alias)) << alias;
     EXPECT_EQ(alias.substr(0, 3), "LO~") << alias;
-    EXPECT_EQ(index.Find(aliases, aliases[i]), i) << alias;
+    EXPECT_EQ(index.Find(aliases[i], fcbAt), i) << alias;
   }
   std::sort(aliases.begin(), aliases.end());
   EXPECT_EQ(std::adjacent_find(aliases.begin(), aliases.end()), aliases.end());
@@ -213,19 +227,20 @@ TEST(DosNamesTest, MoreSimilarNamesThanTailNumbersAllGetAliases) {
 
 // A name that holds its alias from before keeps it, and the new names take the lowest numbers no
 // name holds, whatever their place among the host names.
-TEST(DosNamesTest, GivenAliasesAreKeptAndNeverTakenAgain) {
+TEST(DosNamesTest, KeptAliasesStayAndAreNeverTakenAgain) {
   const std::vector<std::string_view> hosts = {"longfontname_0.kdf", "longfontname_b.kdf",
-                                               "longfontname_c.kdf", "longfontname_d.kdf"};
-  std::vector<FcbName> aliases(hosts.size());
-  aliases[1] = ToFcbName("LONGFO~2.KDF");
-  aliases[2] = ToFcbName("LONGFO~1.KDF");
-  const std::vector<uint8_t> given = {0, 1, 1, 0};
+                                               "longfontname_c.kdf", "longfontname_d.kdf",
+                                               "longfo~4.kdf"};
+  ViewNames names(hosts);
+  std::vector<uint32_t> forms = {kNoForm, 2, 1, kNoForm, kNoForm};
   FcbNameIndex index;
-  AssignFcbAliases(hosts, aliases, index, given);
-  std::vector<std::string> names;
-  for (const FcbName& alias : aliases) names.push_back(FromFcbName(alias));
-  EXPECT_EQ(names, (std::vector<std::string>{"LONGFO~3.KDF", "LONGFO~2.KDF", "LONGFO~1.KDF",
-                                             "LONGFO~4.KDF"}));
+  ASSERT_TRUE(AssignAliasForms(names, names, hosts.size(), forms, index));
+  std::vector<std::string> aliases;
+  for (std::size_t i = 0; i < hosts.size(); ++i) {
+    aliases.push_back(FromFcbName(AliasFromForm(hosts[i], forms[i])));
+  }
+  EXPECT_EQ(aliases, (std::vector<std::string>{"LONGFO~3.KDF", "LONGFO~2.KDF", "LONGFO~1.KDF",
+                                               "LONGFO~5.KDF", "LONGFO~4.KDF"}));
 }
 
 }  // namespace
