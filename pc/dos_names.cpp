@@ -22,9 +22,30 @@ constexpr std::array<bool, 256> kIsDosNameChar = [] {
   return table;
 }();
 
-char Upper(char c) {
+constexpr char Upper(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
+
+// What each ASCII byte of a host name becomes in its DOS form: itself upper-cased when DOS allows
+// it, 0 when it is dropped (space, dot), "_" otherwise; and whether that loses more than case.
+struct ConvertedByte {
+  char to = 0;
+  bool lossy = false;
+};
+constexpr std::array<ConvertedByte, 128> kConverted = [] {
+  std::array<ConvertedByte, 128> table{};
+  for (std::size_t b = 0; b < table.size(); ++b) {
+    const char c = Upper(static_cast<char>(b));
+    if (kIsDosNameChar[static_cast<unsigned char>(c)]) {
+      table[b] = {c, false};
+    } else if (c == ' ' || c == '.') {
+      table[b] = {0, true};
+    } else {
+      table[b] = {'_', true};
+    }
+  }
+  return table;
+}();
 
 bool AllDosChars(std::string_view text) {
   return std::all_of(text.begin(), text.end(), IsDosNameChar);
@@ -62,15 +83,9 @@ void Convert(std::string_view text, char* field, std::size_t width, std::size_t&
       lossy = true;
       continue;
     }
-    const char c = Upper(static_cast<char>(byte));
-    if (kIsDosNameChar[static_cast<unsigned char>(c)]) {
-      put(c);
-    } else if (c == ' ' || c == '.') {
-      lossy = true;
-    } else {
-      put('_');
-      lossy = true;
-    }
+    const ConvertedByte converted = kConverted[byte];
+    if (converted.to != 0) put(converted.to);
+    lossy = lossy || converted.lossy;
   }
 }
 
@@ -261,6 +276,17 @@ bool AttributeAllowed(uint8_t attribute, uint8_t mask) {
   constexpr uint8_t kExclusive = 0x02 | 0x04 | 0x08 | 0x10;
   if (mask == kVolume) return (attribute & kVolume) != 0;
   return (attribute & kExclusive & ~mask) == 0;
+}
+
+std::array<char, 3> AliasExtension(std::string_view host) {
+  std::array<char, 3> ext = {' ', ' ', ' '};
+  const std::size_t start = std::min(host.find_first_not_of('.'), host.size());
+  const std::size_t lastDot = host.rfind('.');
+  if (lastDot == std::string_view::npos || lastDot < start) return ext;
+  std::size_t size = 0;
+  bool lossy = false;
+  Convert(host.substr(lastDot + 1), ext.data(), 3, size, lossy);
+  return ext;
 }
 
 FcbName AliasFromForm(std::string_view host, uint32_t form) {

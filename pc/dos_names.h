@@ -70,6 +70,10 @@ inline constexpr uint32_t kHashTail = 0x01000000;
 inline constexpr uint32_t kNoForm = UINT32_MAX;  // none given yet
 FcbName AliasFromForm(std::string_view host, uint32_t form);
 
+// The extension field of every alias host may get (3 characters, blank-padded): its converted
+// extension, which no tail changes. Cheaper than the whole alias, to rule names out by.
+std::array<char, 3> AliasExtension(std::string_view host);
+
 // The names of a folder by position.
 class NameSource {
  public:

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "pc/byte_order.h"
+#include "pc/folder_runs.h"
 #include "pc/posix_host_folder.h"
 
 namespace pc {
@@ -36,6 +36,13 @@ int64_t SameStampWindowNs(int64_t mtimeNs) {
 constexpr std::array<FcbName, 2> kDotFcbs = {
     FcbName{'.', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '},
     FcbName{'.', '.', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '}};
+
+bool MatchesFcbExtension(const FcbName& pattern, const std::array<char, 3>& ext) {
+  for (std::size_t i = 0; i < ext.size(); ++i) {
+    if (pattern[8 + i] != '?' && pattern[8 + i] != ext[i]) return false;
+  }
+  return true;
+}
 
 bool IsSeparator(char c) {
   return c == '\\' || c == '/';
@@ -138,15 +145,6 @@ HostDosDrive::Table* HostDosDrive::GetTable(uint32_t id, bool validate) {
 
 namespace {
 
-// A folder is read in chunks of this many names, each sorted and front-coded as it fills, so a
-// huge folder is never held as whole strings and sorted all at once.
-constexpr std::size_t kChunkNames = 1 << 17;
-
-struct Run {  // names in ascending order, and their kinds
-  FrontCodedNames names;
-  std::vector<HostEntryType> types;
-};
-
 class ReaderSource : public NameSource {
  public:
   explicit ReaderSource(FrontCodedNames::Reader& reader) : reader_(reader) {}
@@ -162,43 +160,9 @@ int HostDosDrive::BuildTable(Table& table, const HostStat& dirStat) {
   table.loaded = false;
   const int64_t readStartNs = folder_->NowNs();
   // The folder as it is now, in sorted runs.
-  std::vector<Run> runs;
-  std::string chunk;
-  std::vector<uint32_t> starts;
-  std::vector<HostEntryType> chunkTypes;
+  std::vector<FolderRun> runs;
+  if (int error = ReadFolderRuns(*folder_, table.hostDir, runs)) return error;
   bool tooBig = false;
-  const auto endChunk = [&] {
-    if (starts.empty()) return;
-    std::vector<std::string_view> views(starts.size());
-    for (std::size_t k = 0; k < starts.size(); ++k) {
-      const std::size_t end = k + 1 < starts.size() ? starts[k + 1] : chunk.size();
-      views[k] = std::string_view(chunk.data() + starts[k], end - starts[k]);
-    }
-    Run& run = runs.emplace_back();
-    run.types.reserve(views.size());
-    for (uint32_t at : ByteOrder(views)) {
-      tooBig = !run.names.Append(views[at]) || tooBig;
-      run.types.push_back(chunkTypes[at]);
-    }
-    run.names.ShrinkToFit();
-    chunk.clear();
-    starts.clear();
-    chunkTypes.clear();
-  };
-  const int error =
-      folder_->VisitDirectory(table.hostDir, [&](std::string_view name, HostEntryType type) {
-        // Names longer than a POSIX file system allows do not come from one.
-        if (name.empty() || name[0] == '.' || name.size() > FrontCodedNames::kMaxName) return;
-        starts.push_back(static_cast<uint32_t>(chunk.size()));
-        chunk.append(name);
-        chunkTypes.push_back(type);
-        if (starts.size() == kChunkNames) endChunk();
-      });
-  if (error != 0) return error;
-  endChunk();
-  chunk = {};
-  starts = {};
-  chunkTypes = {};
 
   // Merged with every name the folder held before in this run, by host name: a name seen before
   // keeps its alias, also when it is gone now (it is kept, marked gone, so no other name takes
@@ -217,10 +181,10 @@ int HostDosDrive::BuildTable(Table& table, const HostStat& dirStat) {
       std::size_t at;
       std::size_t size;
       std::string_view name;
-      const Run* run;  // null for the names held before
+      const FolderRun* run;  // null for the names held before
     };
     std::vector<Source> sources;
-    for (const Run& run : runs) {
+    for (const FolderRun& run : runs) {
       sources.push_back({FrontCodedNames::Reader(&run.names), 0, run.names.Size(), {}, &run});
     }
     sources.push_back(
@@ -229,7 +193,7 @@ int HostDosDrive::BuildTable(Table& table, const HostStat& dirStat) {
     // about as many bytes as the runs, as they share at least as much with their neighbours.
     std::size_t bytes = table.names.ByteSize();
     std::size_t count = table.entries.size();
-    for (const Run& run : runs) {
+    for (const FolderRun& run : runs) {
       bytes += run.names.ByteSize();
       count += run.names.Size();
     }
@@ -439,6 +403,8 @@ int HostDosDrive::ContinueSearch(DiskTransferArea& dta) {
   std::copy_n(dta.bytes.begin() + kPatternAt, pattern.size(), pattern.begin());
   const uint8_t mask = dta.bytes[kMaskAt] & ~kDirectoriesOnly;
   const bool directoriesOnly = (dta.bytes[kMaskAt] & kDirectoriesOnly) != 0;
+  // A pattern with a fixed extension rules most names out by their extension alone.
+  const bool byExtension = pattern[8] != '?' || pattern[9] != '?' || pattern[10] != '?';
   // Below the root the listing starts with "." and "..", then come the named entries.
   const std::size_t dots = table->hostDir.empty() ? 0 : 2;
   const std::size_t size = dots + table->entries.size();
@@ -447,6 +413,10 @@ int HostDosDrive::ContinueSearch(DiskTransferArea& dta) {
     if (entry != nullptr && !entry->present) continue;  // gone; its alias stays reserved
     const bool isDir = entry == nullptr || entry->type == HostEntryType::Directory;
     if (directoriesOnly && !isDir) continue;  // known from the read: no stat
+    if (entry != nullptr && byExtension) {
+      const std::array<char, 3> ext = AliasExtension(HostName(*table, *entry));
+      if (!MatchesFcbExtension(pattern, ext)) continue;
+    }
     const FcbName fcb = entry != nullptr ? DosName(*table, i - dots) : kDotFcbs[i];
     if (!MatchesFcbPattern(pattern, fcb)) continue;
     if (!AttributeAllowed(isDir ? kAttrDirectory : kAttrArchive, mask)) continue;
