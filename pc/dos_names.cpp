@@ -52,9 +52,9 @@ bool AllDosChars(std::string_view text) {
 }
 
 // A host name taken apart the VFAT way: the first 8 characters of the converted base and the first
-// 3 of the extension in FCB form, their whole sizes, and whether the conversion lost anything
-// besides the case of letters. The converted text never holds a blank or a dot, so the blanks of
-// the FCB form are padding.
+// 3 of the extension in FCB form, their sizes (one more than the field for a part that does not
+// fit), and whether the conversion lost anything besides the case of letters. The converted text
+// never holds a blank or a dot, so the blanks of the FCB form are padding.
 struct ShortBasis {
   FcbName fcb;
   std::size_t baseSize = 0;
@@ -64,7 +64,8 @@ struct ShortBasis {
 
 // Converts text to its DOS form one character at a time: letters upper-cased, spaces and dots
 // dropped, anything else DOS does not allow as "_" (one for each UTF-8 sequence). The first width
-// characters go to field; size counts them all.
+// characters go to field; size counts them, up to width + 1: a field that overflows makes the name
+// take a tail, whatever else it loses, so the rest of a long name is not looked at.
 void Convert(std::string_view text, char* field, std::size_t width, std::size_t& size,
              bool& lossy) {
   const auto put = [&](char c) {
@@ -81,11 +82,13 @@ void Convert(std::string_view text, char* field, std::size_t width, std::size_t&
       }
       put('_');
       lossy = true;
+      if (size > width) return;
       continue;
     }
     const ConvertedByte converted = kConverted[byte];
     if (converted.to != 0) put(converted.to);
     lossy = lossy || converted.lossy;
+    if (size > width) return;
   }
 }
 
@@ -289,11 +292,19 @@ std::array<char, 3> AliasExtension(std::string_view host) {
   return ext;
 }
 
-FcbName AliasFromForm(std::string_view host, uint32_t form) {
-  const FcbName basis = ConvertHostName(host).fcb;
+namespace {
+
+// AliasFromForm for a name converted already.
+FcbName AliasFromBasis(const FcbName& basis, std::string_view host, uint32_t form) {
   if (form == kOwnForm) return basis;
   if ((form & kHashTail) != 0) return WithHashTail(basis, host, form & ~kHashTail);
   return WithTail(basis, form);
+}
+
+}  // namespace
+
+FcbName AliasFromForm(std::string_view host, uint32_t form) {
+  return AliasFromBasis(ConvertHostName(host).fcb, host, form);
 }
 
 bool AssignAliasForms(NameSource& names, NameSource& probe, std::size_t count,
@@ -315,12 +326,23 @@ bool AssignAliasForms(NameSource& names, NameSource& probe, std::size_t count,
   std::vector<uint8_t> claims(count, kKept);
   const bool anyKept =
       std::any_of(forms.begin(), forms.end(), [](uint32_t form) { return form != kNoForm; });
+  // The names are converted a few ahead of their claims, and the index slot each first claim
+  // lands in is fetched meanwhile: in a large folder nearly every claim misses the cache.
+  constexpr std::size_t kAhead = 8;
+  std::array<ShortBasis, kAhead> ahead;
+  const auto convertAhead = [&](std::size_t j) {
+    ahead[j % kAhead] = ConvertHostName(names.Name(j));
+    index.Prefetch(ahead[j % kAhead].fcb);
+  };
+  for (std::size_t j = 0; j < std::min(kAhead, count); ++j) convertAhead(j);
   for (std::size_t i = 0; i < count; ++i) {
+    const ShortBasis basis = ahead[i % kAhead];
+    if (i + kAhead < count) convertAhead(i + kAhead);
     if (forms[i] != kNoForm) {
-      index.Insert(AliasFromForm(names.Name(i), forms[i]), static_cast<uint32_t>(i), fcbAt);
+      index.Insert(AliasFromBasis(basis.fcb, probe.Name(i), forms[i]), static_cast<uint32_t>(i),
+                   fcbAt);
       continue;
     }
-    const ShortBasis basis = ConvertHostName(names.Name(i));
     claims[i] = !Fits(basis) ? kTail : basis.lossy ? kConverted : kExact;
     // With no alias kept, the first claims are made at once, in host-name order.
     if (!anyKept && claims[i] == kExact && !claim(i, basis.fcb, kOwnForm)) claims[i] = kTail;
@@ -339,18 +361,43 @@ bool AssignAliasForms(NameSource& names, NameSource& probe, std::size_t count,
   // The rest get a numeric tail, the lowest number free. The next number to try is kept per base
   // and extension, so a folder of many similar long names costs one probe per name, not one per
   // earlier name; past the last number the tail is a hash, tried until it is free.
+  // Similar names come one after another, so the last base's number is kept at hand, and the
+  // slot the next name's likely alias lands in is fetched while this one is placed.
   std::unordered_map<uint64_t, uint32_t> nextNumber;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (claims[i] != kTail) continue;
-    const std::string_view host = names.Name(i);
-    const FcbName basis = ConvertHostName(host).fcb;
-    uint32_t& number = nextNumber.try_emplace(TailKey(basis), 1).first->second;
+  uint64_t lastKey = 0;
+  uint32_t* lastNumber = nullptr;
+  const auto nextTail = [&](std::size_t from) {
+    while (from < count && claims[from] != kTail) ++from;
+    return from;
+  };
+  std::size_t next = nextTail(0);
+  FcbName nextBasis{};
+  if (next < count) nextBasis = ConvertHostName(names.Name(next)).fcb;
+  while (next < count) {
+    const std::size_t i = next;
+    const FcbName basis = nextBasis;
+    const uint64_t key = TailKey(basis);
+    if (lastNumber == nullptr || key != lastKey) {
+      lastKey = key;
+      lastNumber = &nextNumber.try_emplace(key, 1).first->second;
+    }
+    uint32_t& number = *lastNumber;
+    next = nextTail(i + 1);
+    if (next < count) {
+      nextBasis = ConvertHostName(names.Name(next)).fcb;
+      if (TailKey(nextBasis) == key && number < kMaxTailNumber) {
+        index.Prefetch(WithTail(nextBasis, number + 1));
+      }
+    }
     bool placed = false;
     for (; number <= kMaxTailNumber && !placed; ++number) {
       placed = claim(i, WithTail(basis, number), number);
     }
-    for (uint32_t attempt = 0; !placed; ++attempt) {
-      placed = claim(i, WithHashTail(basis, host, attempt), kHashTail | attempt);
+    if (!placed) {
+      const std::string host(probe.Name(i));  // the probe reader moves on in each claim
+      for (uint32_t attempt = 0; !placed; ++attempt) {
+        placed = claim(i, WithHashTail(basis, host, attempt), kHashTail | attempt);
+      }
     }
   }
   return true;

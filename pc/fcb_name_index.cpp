@@ -47,6 +47,10 @@ bool FcbNameIndex::Insert(const FcbName& name, uint32_t at, const FcbAt& fcbAt) 
   }
 }
 
+void FcbNameIndex::Prefetch(const FcbName& name) const {
+  if (!slots_.empty()) __builtin_prefetch(&slots_[HashOf(name) & (slots_.size() - 1)]);
+}
+
 uint32_t FcbNameIndex::Find(const FcbName& name, const FcbAt& fcbAt) const {
   if (slots_.empty()) return kNone;
   const std::size_t mask = slots_.size() - 1;

@@ -24,6 +24,8 @@ class FcbNameIndex {
   // Adds position at, whose name is name, unless that name is in the index already. Returns
   // whether it was added. No more names than Reset was given may be added.
   bool Insert(const FcbName& name, uint32_t at, const FcbAt& fcbAt);
+  // Fetches the slot a search for name starts at into the cache, for an Insert or Find soon.
+  void Prefetch(const FcbName& name) const;
   // The position holding name, or kNone.
   uint32_t Find(const FcbName& name, const FcbAt& fcbAt) const;
 
