@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <system_error>
 #include <thread>
 
 #include "pc/byte_order.h"
@@ -51,7 +52,19 @@ class ChunkSorter {
   ChunkSorter& operator=(const ChunkSorter&) = delete;
 
   void Hand(Chunk&& chunk) {
-    if (!thread_.joinable()) thread_ = std::thread([this] { Work(); });
+    if (!thread_.joinable() && !alone_) {
+      try {
+        thread_ = std::thread([this] { Work(); });
+      } catch (const std::system_error&) {
+        alone_ = true;  // no thread to be had: the chunks are sorted as they fill
+      }
+    }
+    if (alone_) {
+      FolderRun run;
+      fits_ = SortChunk(chunk, run) && fits_;
+      runs_.push_back(std::move(run));
+      return;
+    }
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return !waiting_; });
     waiting_ = std::move(chunk);
@@ -96,6 +109,7 @@ class ChunkSorter {
   std::optional<Chunk> waiting_;
   bool done_ = false;
   bool fits_ = true;
+  bool alone_ = false;
   std::thread thread_;
 };
 
