@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Drive C: listings of large folders beside `ls -f` of the same folders, in one run: the time of
 # one listing as the file picker makes it (folders with "*", then "*.KD?", until 200 names are
-# held) and of `ls -f`, their ratio, the listing's cost per entry and both peak memories.
+# held) and of `ls -f`, their ratio, the listing's cost per entry (beyond that of listing an empty
+# folder: the start of a process) and both peak memories.
 #   bench/dos_listing_scale.sh [BUILD_DIR]     (default build; fenro_dos_list must be built)
 # The folders are made once under $FENRO_BENCH_DIR (default /tmp/fenro-listing-scale) and kept
 # for later runs; remove it to free the space. "changed" is the 100 k folder with an entry made
@@ -16,6 +17,7 @@ for spec in 10k:10000:mixed 100k:100000:mixed 1m:1000000:mixed bare100k:100000:b
   [[ -d $root/$name ]] || "$list" make "$root/$name" "$count" "$kind"
 done
 
+mkdir -p "$root/empty"
 now_ns() { date +%s%N; }
 touch_if_changed() { if [[ $1 == changed ]]; then : >"$root/100k/.touch" && rm "$root/100k/.touch" && sleep 0.5; fi; }
 
@@ -34,6 +36,7 @@ best() {
 }
 peak_kib() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
 
+empty_ns=$(best 7 empty "$list" list "$root" empty)
 printf '%-9s %9s %9s %7s %10s %9s %9s\n' folder "ls -f ms" "fenro ms" ratio "us/entry" "ls KiB" "fenro KiB"
 for case in 10k 100k 1m bare100k changed; do
   folder=$case
@@ -47,5 +50,6 @@ for case in 10k 100k 1m bare100k changed; do
   touch_if_changed "$case"
   fenro_kib=$(peak_kib "$list" list "$root" "$folder")
   awk -v c="$case" -v l="$ls_ns" -v f="$fenro_ns" -v n="$entries" -v lk="$ls_kib" -v fk="$fenro_kib" \
-    'BEGIN { printf "%-9s %9.1f %9.1f %7.2f %10.3f %9d %9d\n", c, l / 1e6, f / 1e6, f / l, f / 1e3 / n, lk, fk }'
+    -v e="$empty_ns" \
+    'BEGIN { printf "%-9s %9.1f %9.1f %7.2f %10.3f %9d %9d\n", c, l / 1e6, f / 1e6, f / l, (f - e) / 1e3 / n, lk, fk }'
 done
