@@ -214,15 +214,16 @@ TEST(DosNamesTest, MoreSimilarNamesThanTailNumbersAllGetAliases) {
   for (std::size_t i = 0; i < kNames; ++i) aliases.push_back(AliasFromForm(hosts[i], forms[i]));
   EXPECT_EQ(FromFcbName(aliases[0]), "LONGFO~1.KDF");
   EXPECT_EQ(FromFcbName(aliases[999998]), "L~999999.KDF");
-  const auto fcbAt = [&](uint32_t at) { return aliases[at]; };
   for (std::size_t i : {std::size_t{999999}, kNames - 1}) {
     const std::string alias = FromFcbName(aliases[i]);
     EXPECT_TRUE(IsValidDosName(alias)) << alias;
     EXPECT_EQ(alias.substr(0, 3), "LO~") << alias;
-    EXPECT_EQ(index.Find(aliases[i], fcbAt), i) << alias;
   }
-  std::sort(aliases.begin(), aliases.end());
-  EXPECT_EQ(std::adjacent_find(aliases.begin(), aliases.end()), aliases.end());
+  // Each alias leads back to its own name, so no two are the same.
+  const FcbNameIndex::FcbAt fcbAt = [&](uint32_t at) { return aliases[at]; };
+  std::size_t wrong = 0;
+  for (std::size_t i = 0; i < kNames; ++i) wrong += index.Find(aliases[i], fcbAt) != i ? 1 : 0;
+  EXPECT_EQ(wrong, 0u);
 }
 
 // A name that holds its alias from before keeps it, and the new names take the lowest numbers no

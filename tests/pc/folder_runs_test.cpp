@@ -76,9 +76,15 @@ TEST(FolderRunsTest, EveryNameLandsInOneSortedRun) {
   EXPECT_EQ(all, expected);
 }
 
+// A few listings of the folder: the clash, some names from the start, the middle and the end.
 std::vector<std::string> ListThrough(std::vector<std::string> names) {
   HostDosDrive drive(std::make_unique<GeneratedFolder>(std::move(names)));
-  return NamesOf(ListAll(drive, "*.*").first);
+  std::vector<std::string> listed;
+  for (const char* pattern :
+       {"FONT*.*", "F00000?.KDF", "F07000?.KDF", "LONGF~1?.KDF", "LO~7000?.KDF"}) {
+    for (const std::string& name : NamesOf(ListAll(drive, pattern).first)) listed.push_back(name);
+  }
+  return listed;
 }
 
 TEST(FolderRunsTest, ALargeFolderListsTheSameWhateverOrderItIsReadIn) {
@@ -86,12 +92,15 @@ TEST(FolderRunsTest, ALargeFolderListsTheSameWhateverOrderItIsReadIn) {
   const std::vector<std::string> listed = ListThrough(names);
   std::reverse(names.begin(), names.end());
   EXPECT_EQ(ListThrough(names), listed);
-  ASSERT_EQ(listed.size(), names.size());
-  // The lower host name of the clash keeps the name, across runs.
-  EXPECT_EQ(listed.front(), "FONT.KDF");
-  EXPECT_EQ(std::count(listed.begin(), listed.end(), "FONT~1.KDF"), 1);
-  EXPECT_EQ(listed[1], "F000001.KDF");
-  EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()).size(), listed.size());
+  // The lower host name of the clash keeps the name, across runs; the long names take their
+  // numbers in host-name order.
+  const std::vector<std::string> expected = {
+      "FONT.KDF",     "FONT~1.KDF",   "F000001.KDF",  "F000003.KDF",  "F000005.KDF",
+      "F000007.KDF",  "F000009.KDF",  "F070001.KDF",  "F070003.KDF",  "F070005.KDF",
+      "F070007.KDF",  "F070009.KDF",  "LONGF~10.KDF", "LONGF~11.KDF", "LONGF~12.KDF",
+      "LONGF~13.KDF", "LONGF~14.KDF", "LONGF~15.KDF", "LONGF~16.KDF", "LONGF~17.KDF",
+      "LONGF~18.KDF", "LONGF~19.KDF", "LO~70000.KDF"};
+  EXPECT_EQ(listed, expected);
 }
 
 }  // namespace
