@@ -35,8 +35,13 @@ TEST_F(DosAliasStabilityTest, SaveAfterAnotherProcessDeletesAnEarlierNameWritesT
   ASSERT_EQ(SaveThrough(*drive, "LONGFO~2.KDF", "saved"), kDosOk);
   EXPECT_EQ(host->Contents("longfontname_b.kdf"), "saved");
   EXPECT_EQ(host->Contents("longfontname_c.kdf"), "longfontname_c.kdf");
-  // The alias of the name that went is nobody's: it opens nothing and lists nothing.
+  // The alias of the name that went is nobody's: it opens nothing, and a save under it writes
+  // none of the other files.
   EXPECT_EQ(Read("LONGFO~1.KDF"), "(no file)");
+  SaveThrough(*drive, "LONGFO~1.KDF", "stray");
+  EXPECT_EQ(host->Contents("longfontname_b.kdf"), "saved");
+  EXPECT_EQ(host->Contents("longfontname_c.kdf"), "longfontname_c.kdf");
+  EXPECT_FALSE(host->Exists("LONGFO~1.KDF"));
 }
 
 TEST_F(DosAliasStabilityTest, NamesThatComeGetNewAliasesAndNeverAGoneNamesOne) {
