@@ -366,6 +366,8 @@ bool AssignAliasForms(NameSource& names, NameSource& probe, std::size_t count,
   std::unordered_map<uint64_t, uint32_t> nextNumber;
   uint64_t lastKey = 0;
   uint32_t* lastNumber = nullptr;
+  FcbName predicted{};
+  uint32_t predictedNumber = 0;  // 0: nothing worked out ahead
   const auto nextTail = [&](std::size_t from) {
     while (from < count && claims[from] != kTail) ++from;
     return from;
@@ -382,16 +384,23 @@ bool AssignAliasForms(NameSource& names, NameSource& probe, std::size_t count,
       lastNumber = &nextNumber.try_emplace(key, 1).first->second;
     }
     uint32_t& number = *lastNumber;
+    // The alias fetched ahead for this name, if it was worked out for the number it tries first;
+    // a tail depends only on the key, so it is this name's.
+    const bool predictedHere = predictedNumber != 0 && predictedNumber == number;
+    const FcbName predictedAlias = predicted;
+    predictedNumber = 0;
     next = nextTail(i + 1);
     if (next < count) {
       nextBasis = ConvertHostName(names.Name(next)).fcb;
       if (TailKey(nextBasis) == key && number < kMaxTailNumber) {
-        index.Prefetch(WithTail(nextBasis, number + 1));
+        predicted = WithTail(nextBasis, number + 1);
+        predictedNumber = number + 1;
+        index.Prefetch(predicted);
       }
     }
     bool placed = false;
-    for (; number <= kMaxTailNumber && !placed; ++number) {
-      placed = claim(i, WithTail(basis, number), number);
+    for (bool first = true; number <= kMaxTailNumber && !placed; ++number, first = false) {
+      placed = claim(i, first && predictedHere ? predictedAlias : WithTail(basis, number), number);
     }
     if (!placed) {
       const std::string host(probe.Name(i));  // the probe reader moves on in each claim

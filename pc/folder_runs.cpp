@@ -1,5 +1,9 @@
 #include "pc/folder_runs.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <cerrno>
 #include <condition_variable>
 #include <cstdint>
@@ -15,8 +19,10 @@ namespace pc {
 namespace {
 
 // Small enough that the chunk being filled, the one waiting and the one being sorted take a few
-// megabytes; large enough that a million names make 16 runs.
+// megabytes; large enough that a million names make 16 runs. The first chunk is larger, so a
+// folder of up to 131,072 names is one run, sorted once it is read, with nothing to merge.
 constexpr std::size_t kChunkNames = 1 << 16;
+constexpr std::size_t kFirstChunkNames = 1 << 17;
 
 struct Chunk {
   std::string names;  // end to end
@@ -119,18 +125,25 @@ int ReadFolderRuns(HostFolder& folder, const std::string& dir, std::vector<Folde
   runs.clear();
   ChunkSorter sorter(runs);
   Chunk chunk;
+  bool handed = false;  // a chunk went to the sorter
   const int error = folder.VisitDirectory(dir, [&](std::string_view name, HostEntryType type) {
     // Names longer than a POSIX file system allows do not come from one.
     if (name.empty() || name[0] == '.' || name.size() > FrontCodedNames::kMaxName) return;
     chunk.starts.push_back(static_cast<uint32_t>(chunk.names.size()));
     chunk.names.append(name);
     chunk.types.push_back(type);
-    if (chunk.starts.size() == kChunkNames) {
+    if (chunk.starts.size() == (handed ? kChunkNames : kFirstChunkNames)) {
+      handed = true;
       sorter.Hand(std::move(chunk));
       chunk = Chunk();
     }
   });
   bool fits = sorter.Finish();
+#if defined(__GLIBC__)
+  // The sorting thread's allocator keeps what the chunks it sorted freed, apart from the reading
+  // thread's: give it back before the runs are merged, or a large folder costs both.
+  if (handed) malloc_trim(0);
+#endif
   if (error != 0) return error;
   // The last chunk, or a small folder's only one, is sorted here: no thread for a small folder.
   if (!chunk.starts.empty()) {

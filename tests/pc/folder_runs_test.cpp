@@ -40,7 +40,7 @@ class GeneratedFolder : public MemoryHostFolder {
   std::set<std::string> set_;
 };
 
-// 140,000 names in a scrambled order, so they fill three runs; two that clash after
+// 140,000 names in a scrambled order, so they fill more than one run; two that clash after
 // upper-casing lie far apart.
 std::vector<std::string> ManyNames() {
   std::vector<std::string> names = {"FONT.KDF"};
@@ -58,7 +58,7 @@ TEST(FolderRunsTest, EveryNameLandsInOneSortedRun) {
   GeneratedFolder folder(ManyNames());
   std::vector<FolderRun> runs;
   ASSERT_EQ(ReadFolderRuns(folder, "", runs), 0);
-  EXPECT_GE(runs.size(), 3u);
+  EXPECT_GE(runs.size(), 2u);
   std::vector<std::string> all;
   for (const FolderRun& run : runs) {
     FrontCodedNames::Reader reader(&run.names);
