@@ -21,31 +21,40 @@ mkdir -p "$root/empty"
 now_ns() { date +%s%N; }
 touch_if_changed() { if [[ $1 == changed ]]; then : >"$root/100k/.touch" && rm "$root/100k/.touch" && sleep 0.5; fi; }
 
-# best TIMES CASE COMMAND...: the shortest wall time of TIMES runs, in ms.
-best() {
-  local times=$1 case=$2 best=0 i start end
-  shift 2
+# once CASE COMMAND...: the wall time of one run, in ns.
+once() {
+  local case=$1 start end
+  shift
+  touch_if_changed "$case"
+  start=$(now_ns)
+  "$@" >/dev/null
+  end=$(now_ns)
+  echo $((end - start))
+}
+# best_pair TIMES CASE FOLDER: the shortest times of `ls -f` and of the listing, run in turns so
+# that a busy moment of the machine weighs on both alike.
+best_pair() {
+  local times=$1 case=$2 folder=$3 i l f best_l=0 best_f=0
   for ((i = 0; i < times; i++)); do
-    touch_if_changed "$case"
-    start=$(now_ns)
-    "$@" >/dev/null
-    end=$(now_ns)
-    if ((i == 0 || end - start < best)); then best=$((end - start)); fi
+    l=$(once "$case" ls -f "$root/$folder")
+    f=$(once "$case" "$list" list "$root" "$folder")
+    if ((i == 0 || l < best_l)); then best_l=$l; fi
+    if ((i == 0 || f < best_f)); then best_f=$f; fi
   done
-  echo "$best"
+  echo "$best_l $best_f"
 }
 peak_kib() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
 
-empty_ns=$(best 7 empty "$list" list "$root" empty)
+read -r _ empty_ns <<<"$(best_pair 7 empty empty)"
 printf '%-9s %9s %9s %7s %10s %9s %9s\n' folder "ls -f ms" "fenro ms" ratio "us/entry" "ls KiB" "fenro KiB"
 for case in 10k 100k 1m bare100k changed; do
   folder=$case
   [[ $case == changed ]] && folder=100k
   entries=$(find "$root/$folder" -mindepth 1 -maxdepth 1 | wc -l)
-  times=7
-  [[ $case == 1m ]] && times=3
-  ls_ns=$(best "$times" "$case" ls -f "$root/$folder")
-  fenro_ns=$(best "$times" "$case" "$list" list "$root" "$folder")
+  times=9
+  [[ $case == 1m ]] && times=5
+  [[ $case == changed ]] && times=5
+  read -r ls_ns fenro_ns <<<"$(best_pair "$times" "$case" "$folder")"
   ls_kib=$(peak_kib ls -f "$root/$folder")
   touch_if_changed "$case"
   fenro_kib=$(peak_kib "$list" list "$root" "$folder")
