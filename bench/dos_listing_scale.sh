@@ -19,7 +19,13 @@ done
 
 mkdir -p "$root/empty"
 now_ns() { date +%s%N; }
-touch_if_changed() { if [[ $1 == changed ]]; then : >"$root/100k/.touch" && rm "$root/100k/.touch" && sleep 0.5; fi; }
+# "changed": an entry made and removed, and the folder's mtime set half a second back, as if that
+# were done then (no sleep, which would let the processor slow down before the run).
+touch_if_changed() {
+  if [[ $1 == changed ]]; then
+    : >"$root/100k/.touch" && rm "$root/100k/.touch" && touch -m -d '-0.5 seconds' "$root/100k"
+  fi
+}
 
 # once CASE COMMAND...: the wall time of one run, in ns.
 once() {
