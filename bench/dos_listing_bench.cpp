@@ -142,7 +142,8 @@ void BM_FindAllWarmDrive(benchmark::State& state) {
 }
 BENCHMARK(BM_FindAllWarmDrive)->Unit(benchmark::kMillisecond);
 
-// What the file picker does: directories with "*", then "*.KD?", until 200 names are held.
+// What the file picker does: directories with "*" (the files left out unseen), then "*.KD?",
+// until 200 names are held.
 void BM_PickerScanColdDrive(benchmark::State& state) {
   BigFolder::Get();
   int64_t entries = 0;
@@ -150,11 +151,13 @@ void BM_PickerScanColdDrive(benchmark::State& state) {
     auto drive = OpenDrive();
     entries = 0;
     pc::DiskTransferArea dta;
-    for (const char* pattern : {"C:\\BIG\\*", "C:\\BIG\\*.KD?"}) {
-      for (int code = drive->FindFirst(pattern, 0x13, dta); code == pc::kDosOk && entries < 200;
-           code = drive->FindNext(dta)) {
-        ++entries;
-      }
+    for (int code = drive->FindFirstDirectory("C:\\BIG\\*", 0x13, dta);
+         code == pc::kDosOk && entries < 200; code = drive->FindNext(dta)) {
+      if (dta.Attribute() == pc::kAttrDirectory) ++entries;
+    }
+    for (int code = drive->FindFirst("C:\\BIG\\*.KD?", 0x13, dta);
+         code == pc::kDosOk && entries < 200; code = drive->FindNext(dta)) {
+      ++entries;
     }
   }
   Report(state, entries);

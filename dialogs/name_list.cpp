@@ -78,7 +78,9 @@ void InsertName(const std::string& name, int16_t position, int16_t& count) {
 void ScanDirectory(const std::string& pattern, int16_t& count) {
   IoFailed = false;
   const pc::DiskTransferArea& dta = GetDiskTransferArea();
-  int result = FindFirst(pattern, kSearchMask);
+  // In directory mode the entries that are not directories are skipped below; the drive may
+  // leave them out at once.
+  int result = FindFirst(pattern, kSearchMask, DirectoryMode);
   while (count < kMaxEntries && result == pc::kDosOk) {
     std::string name = dta.Name();
     bool take = true;

@@ -50,6 +50,14 @@ class DosDrive {
   // DOS error: kDosNoMoreFiles, kDosPathNotFound, kDosFileNotFound (a malformed name).
   virtual int FindFirst(const std::string& pattern, uint8_t mask, DiskTransferArea& dta) = 0;
   virtual int FindNext(DiskTransferArea& dta) = 0;
+  // FindFirst for a caller that takes only directories, as the long-name find first of later DOS
+  // versions is asked for with a must-match attribute of 10h: the search, and the FindNext calls
+  // that go on with it, may leave out entries that are not directories, so a drive that knows an
+  // entry's kind from the directory alone need not look at each file. The caller still checks
+  // every entry's attribute; by default nothing is left out.
+  virtual int FindFirstDirectory(const std::string& pattern, uint8_t mask, DiskTransferArea& dta) {
+    return FindFirst(pattern, mask, dta);
+  }
 
   // Files. Each returns a DOS result code. A file opened for reading must be a regular file. A
   // created file replaces its target only when it is closed successfully; until then, and after

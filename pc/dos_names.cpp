@@ -22,18 +22,39 @@ constexpr std::array<bool, 256> kIsDosNameChar = [] {
   return table;
 }();
 
-char Upper(char c) {
+constexpr char Upper(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
+
+// What each ASCII byte of a host name becomes in its DOS form: itself upper-cased when DOS allows
+// it, 0 when it is dropped (space, dot), "_" otherwise; and whether that loses more than case.
+struct ConvertedByte {
+  char to = 0;
+  bool lossy = false;
+};
+constexpr std::array<ConvertedByte, 128> kConverted = [] {
+  std::array<ConvertedByte, 128> table{};
+  for (std::size_t b = 0; b < table.size(); ++b) {
+    const char c = Upper(static_cast<char>(b));
+    if (kIsDosNameChar[static_cast<unsigned char>(c)]) {
+      table[b] = {c, false};
+    } else if (c == ' ' || c == '.') {
+      table[b] = {0, true};
+    } else {
+      table[b] = {'_', true};
+    }
+  }
+  return table;
+}();
 
 bool AllDosChars(std::string_view text) {
   return std::all_of(text.begin(), text.end(), IsDosNameChar);
 }
 
 // A host name taken apart the VFAT way: the first 8 characters of the converted base and the first
-// 3 of the extension in FCB form, their whole sizes, and whether the conversion lost anything
-// besides the case of letters. The converted text never holds a blank or a dot, so the blanks of
-// the FCB form are padding.
+// 3 of the extension in FCB form, their sizes (one more than the field for a part that does not
+// fit), and whether the conversion lost anything besides the case of letters. The converted text
+// never holds a blank or a dot, so the blanks of the FCB form are padding.
 struct ShortBasis {
   FcbName fcb;
   std::size_t baseSize = 0;
@@ -43,7 +64,8 @@ struct ShortBasis {
 
 // Converts text to its DOS form one character at a time: letters upper-cased, spaces and dots
 // dropped, anything else DOS does not allow as "_" (one for each UTF-8 sequence). The first width
-// characters go to field; size counts them all.
+// characters go to field; size counts them, up to width + 1: a field that overflows makes the name
+// take a tail, whatever else it loses, so the rest of a long name is not looked at.
 void Convert(std::string_view text, char* field, std::size_t width, std::size_t& size,
              bool& lossy) {
   const auto put = [&](char c) {
@@ -60,17 +82,13 @@ void Convert(std::string_view text, char* field, std::size_t width, std::size_t&
       }
       put('_');
       lossy = true;
+      if (size > width) return;
       continue;
     }
-    const char c = Upper(static_cast<char>(byte));
-    if (kIsDosNameChar[static_cast<unsigned char>(c)]) {
-      put(c);
-    } else if (c == ' ' || c == '.') {
-      lossy = true;
-    } else {
-      put('_');
-      lossy = true;
-    }
+    const ConvertedByte converted = kConverted[byte];
+    if (converted.to != 0) put(converted.to);
+    lossy = lossy || converted.lossy;
+    if (size > width) return;
   }
 }
 
@@ -106,6 +124,10 @@ uint64_t TailKey(const FcbName& basis) {
   return key;
 }
 
+// The largest number a tail takes: "~999999" still leaves one character of the base, so a larger
+// one would be shared by every base with the same extension.
+constexpr uint32_t kMaxTailNumber = 999999;
+
 // basis with its base replaced by up to 6 of its characters, "~" and number, cut to 8 characters.
 FcbName WithTail(const FcbName& basis, uint32_t number) {
   char tail[16];
@@ -124,6 +146,38 @@ FcbName WithTail(const FcbName& basis, uint32_t number) {
   std::fill(name.begin() + static_cast<std::ptrdiff_t>(keep), name.begin() + 8, ' ');
   std::copy_n(tailStart, std::min<std::size_t>(tailSize, 8 - keep),
               name.begin() + static_cast<std::ptrdiff_t>(keep));
+  return name;
+}
+
+// The same for every run and every build: FNV-1a, then mixed.
+uint64_t StableHash(std::string_view text, uint64_t salt) {
+  uint64_t h = 0xCBF29CE484222325ull ^ (salt * 0x9E3779B97F4A7C15ull);
+  for (char c : text) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
+  h ^= h >> 31;
+  h *= 0xBF58476D1CE4E5B9ull;
+  h ^= h >> 29;
+  return h;
+}
+
+// Once the numbers of a base run out, the alias takes its tail from a hash of the host name, as
+// VFAT systems do: up to 2 characters of the base, "~" and base-36 digits (60 million forms for
+// 2 characters, 78 billion with none). Each attempt draws another hash; after 16 attempts the
+// base shrinks to one character, after 32 to none, so the forms never run out for any folder a
+// 32-bit position can count.
+FcbName WithHashTail(const FcbName& basis, std::string_view host, uint32_t attempt) {
+  constexpr std::string_view kDigits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  std::size_t base = 0;
+  while (base < 2 && basis[base] != ' ') ++base;
+  if (attempt >= 16) base = std::min<std::size_t>(base, 1);
+  if (attempt >= 32) base = 0;
+  FcbName name = basis;
+  std::fill(name.begin() + static_cast<std::ptrdiff_t>(base), name.begin() + 8, ' ');
+  name[base] = '~';
+  uint64_t h = StableHash(host, attempt);
+  for (std::size_t i = base + 1; i < 8; ++i) {
+    name[i] = kDigits[h % kDigits.size()];
+    h /= kDigits.size();
+  }
   return name;
 }
 
@@ -227,53 +281,154 @@ bool AttributeAllowed(uint8_t attribute, uint8_t mask) {
   return (attribute & kExclusive & ~mask) == 0;
 }
 
-void AssignFcbAliases(std::span<const std::string_view> hostNames, std::vector<FcbName>& aliases,
-                      FcbNameIndex& index) {
-  const std::size_t count = hostNames.size();
-  // The claim each name makes first: its own upper-case form, its converted form, or none.
-  enum : uint8_t { kExact, kConverted, kTail };
-  std::vector<uint8_t> claim(count);
-  aliases.resize(count);
+std::array<char, 3> AliasExtension(std::string_view host) {
+  std::array<char, 3> ext = {' ', ' ', ' '};
+  const std::size_t start = std::min(host.find_first_not_of('.'), host.size());
+  const std::size_t lastDot = host.rfind('.');
+  if (lastDot == std::string_view::npos || lastDot < start) return ext;
+  std::size_t size = 0;
+  bool lossy = false;
+  Convert(host.substr(lastDot + 1), ext.data(), 3, size, lossy);
+  return ext;
+}
+
+namespace {
+
+// AliasFromForm for a name converted already.
+FcbName AliasFromBasis(const FcbName& basis, std::string_view host, uint32_t form) {
+  if (form == kOwnForm) return basis;
+  if ((form & kHashTail) != 0) return WithHashTail(basis, host, form & ~kHashTail);
+  return WithTail(basis, form);
+}
+
+}  // namespace
+
+FcbName AliasFromForm(std::string_view host, uint32_t form) {
+  return AliasFromBasis(ConvertHostName(host).fcb, host, form);
+}
+
+bool AssignAliasForms(NameSource& names, NameSource& probe, std::size_t count,
+                      std::vector<uint32_t>& forms, FcbNameIndex& index) {
+  if (!index.Reset(count)) return false;
+  forms.resize(count, kNoForm);
+  const FcbNameIndex::FcbAt fcbAt = [&](uint32_t at) {
+    return AliasFromForm(probe.Name(at), forms[at]);
+  };
+  const auto claim = [&](std::size_t i, const FcbName& alias, uint32_t form) {
+    forms[i] = form;
+    if (index.Insert(alias, static_cast<uint32_t>(i), fcbAt)) return true;
+    forms[i] = kNoForm;
+    return false;
+  };
+  // The claim each name makes first: its own upper-case form, its converted form, or none; or it
+  // holds its alias already, and keeps it.
+  enum : uint8_t { kKept, kExact, kConverted, kTail };
+  std::vector<uint8_t> claims(count, kKept);
+  const bool anyKept =
+      std::any_of(forms.begin(), forms.end(), [](uint32_t form) { return form != kNoForm; });
+  // The names are converted a few ahead of their claims, and the index slot each first claim
+  // lands in is fetched meanwhile: in a large folder nearly every claim misses the cache.
+  constexpr std::size_t kAhead = 8;
+  std::array<ShortBasis, kAhead> ahead;
+  const auto convertAhead = [&](std::size_t j) {
+    ahead[j % kAhead] = ConvertHostName(names.Name(j));
+    index.Prefetch(ahead[j % kAhead].fcb);
+  };
+  for (std::size_t j = 0; j < std::min(kAhead, count); ++j) convertAhead(j);
   for (std::size_t i = 0; i < count; ++i) {
-    const ShortBasis basis = ConvertHostName(hostNames[i]);
-    aliases[i] = basis.fcb;
-    claim[i] = !Fits(basis) ? kTail : basis.lossy ? kConverted : kExact;
+    const ShortBasis basis = ahead[i % kAhead];
+    if (i + kAhead < count) convertAhead(i + kAhead);
+    if (forms[i] != kNoForm) {
+      index.Insert(AliasFromBasis(basis.fcb, probe.Name(i), forms[i]), static_cast<uint32_t>(i),
+                   fcbAt);
+      continue;
+    }
+    claims[i] = !Fits(basis) ? kTail : basis.lossy ? kConverted : kExact;
+    // With no alias kept, the first claims are made at once, in host-name order.
+    if (!anyKept && claims[i] == kExact && !claim(i, basis.fcb, kOwnForm)) claims[i] = kTail;
   }
 
   // First claim: names that are DOS names already, but for their case. Second: names that fit
   // once converted. Within each, the lower host name wins a clash.
-  index.Reset(count);
   for (const uint8_t pass : {kExact, kConverted}) {
+    if (pass == kExact && !anyKept) continue;
     for (std::size_t i = 0; i < count; ++i) {
-      if (claim[i] == pass && !index.Insert(aliases, static_cast<uint32_t>(i))) claim[i] = kTail;
+      if (claims[i] != pass) continue;
+      if (!claim(i, ConvertHostName(names.Name(i)).fcb, kOwnForm)) claims[i] = kTail;
     }
   }
 
-  // The rest get a numeric tail. The next number to try is kept per base and extension, so a
-  // folder of many similar long names costs one probe per name, not one per earlier name.
+  // The rest get a numeric tail, the lowest number free. The next number to try is kept per base
+  // and extension, so a folder of many similar long names costs one probe per name, not one per
+  // earlier name; past the last number the tail is a hash, tried until it is free.
+  // Similar names come one after another, so the last base's number is kept at hand, and the
+  // slot the next name's likely alias lands in is fetched while this one is placed.
   std::unordered_map<uint64_t, uint32_t> nextNumber;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (claim[i] != kTail) continue;
-    const FcbName basis = aliases[i];
-    uint32_t& number = nextNumber.try_emplace(TailKey(basis), 1).first->second;
-    for (;; ++number) {
-      aliases[i] = WithTail(basis, number);
-      if (index.Insert(aliases, static_cast<uint32_t>(i))) {
-        ++number;
-        break;
+  uint64_t lastKey = 0;
+  uint32_t* lastNumber = nullptr;
+  FcbName predicted{};
+  uint32_t predictedNumber = 0;  // 0: nothing worked out ahead
+  const auto nextTail = [&](std::size_t from) {
+    while (from < count && claims[from] != kTail) ++from;
+    return from;
+  };
+  std::size_t next = nextTail(0);
+  FcbName nextBasis{};
+  if (next < count) nextBasis = ConvertHostName(names.Name(next)).fcb;
+  while (next < count) {
+    const std::size_t i = next;
+    const FcbName basis = nextBasis;
+    const uint64_t key = TailKey(basis);
+    if (lastNumber == nullptr || key != lastKey) {
+      lastKey = key;
+      lastNumber = &nextNumber.try_emplace(key, 1).first->second;
+    }
+    uint32_t& number = *lastNumber;
+    // The alias fetched ahead for this name, if it was worked out for the number it tries first;
+    // a tail depends only on the key, so it is this name's.
+    const bool predictedHere = predictedNumber != 0 && predictedNumber == number;
+    const FcbName predictedAlias = predicted;
+    predictedNumber = 0;
+    next = nextTail(i + 1);
+    if (next < count) {
+      nextBasis = ConvertHostName(names.Name(next)).fcb;
+      if (TailKey(nextBasis) == key && number < kMaxTailNumber) {
+        predicted = WithTail(nextBasis, number + 1);
+        predictedNumber = number + 1;
+        index.Prefetch(predicted);
+      }
+    }
+    bool placed = false;
+    for (bool first = true; number <= kMaxTailNumber && !placed; ++number, first = false) {
+      placed = claim(i, first && predictedHere ? predictedAlias : WithTail(basis, number), number);
+    }
+    if (!placed) {
+      const std::string host(probe.Name(i));  // the probe reader moves on in each claim
+      for (uint32_t attempt = 0; !placed; ++attempt) {
+        placed = claim(i, WithHashTail(basis, host, attempt), kHashTail | attempt);
       }
     }
   }
+  return true;
 }
 
 std::vector<std::string> AssignAliases(const std::vector<std::string>& hostNames) {
-  const std::vector<std::string_view> views(hostNames.begin(), hostNames.end());
-  std::vector<FcbName> fcbs;
+  class Names : public NameSource {
+   public:
+    explicit Names(const std::vector<std::string>& names) : names_(names) {}
+    std::string_view Name(std::size_t i) override { return names_[i]; }
+
+   private:
+    const std::vector<std::string>& names_;
+  } names(hostNames);
+  std::vector<uint32_t> forms;
   FcbNameIndex index;
-  AssignFcbAliases(views, fcbs, index);
+  AssignAliasForms(names, names, hostNames.size(), forms, index);
   std::vector<std::string> aliases;
-  aliases.reserve(fcbs.size());
-  for (const FcbName& fcb : fcbs) aliases.push_back(FromFcbName(fcb));
+  aliases.reserve(hostNames.size());
+  for (std::size_t i = 0; i < hostNames.size(); ++i) {
+    aliases.push_back(FromFcbName(AliasFromForm(hostNames[i], forms[i])));
+  }
   return aliases;
 }
 

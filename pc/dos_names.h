@@ -55,14 +55,40 @@ bool AttributeAllowed(uint8_t attribute, uint8_t mask);
 // dropped, [ ] ; , + = and other characters DOS does not allow replaced by "_", one "_" for each
 // non-ASCII character); every other name, and every name whose form is already taken, gets up to
 // 6 characters of the converted name, "~" and the lowest free number, and up to 3 of the
-// extension. Clash checks use hash sets: the cost is linear in the number of names.
+// extension. Past ~999999 the tail is drawn from a hash of the host name and checked for clashes,
+// so any number of names gets aliases in bounded time. Clash checks use hash sets: the cost is
+// linear in the number of names.
 std::vector<std::string> AssignAliases(const std::vector<std::string>& hostNames);
 
 class FcbNameIndex;
 
-// AssignAliases in FCB form, without a string per name: aliases[i] is the DOS name of
-// hostNames[i], and index is left holding every position of aliases, to look names up by.
-void AssignFcbAliases(std::span<const std::string_view> hostNames, std::vector<FcbName>& aliases,
-                      FcbNameIndex& index);
+// The alias of a host name, told by what it adds to the name's converted form: kOwnForm (nothing:
+// the converted form is the alias), a tail number 1..999999, or kHashTail and the attempt that
+// found a free hash tail. A folder keeps this for each name instead of the alias's 11 characters.
+inline constexpr uint32_t kOwnForm = 0;
+inline constexpr uint32_t kHashTail = 0x01000000;
+inline constexpr uint32_t kNoForm = UINT32_MAX;  // none given yet
+FcbName AliasFromForm(std::string_view host, uint32_t form);
+
+// The extension field of every alias host may get (3 characters, blank-padded): its converted
+// extension, which no tail changes. Cheaper than the whole alias, to rule names out by.
+std::array<char, 3> AliasExtension(std::string_view host);
+
+// The names of a folder by position.
+class NameSource {
+ public:
+  virtual ~NameSource() = default;
+  // Lasts until the next call.
+  virtual std::string_view Name(std::size_t i) = 0;
+};
+
+// AssignAliases for names that are not kept as strings, and keeping what names had before: the
+// count names, in ascending byte order, are read from names (in order) and probe (where a clash
+// check asks). Each name whose forms entry is kNoForm is given one, by the rule above among the
+// names that have none, and clear of every alias the others hold; those keep theirs (the
+// aliases they hold must differ). index is left holding every position, to look names up by.
+// False when there are more names than an index holds.
+bool AssignAliasForms(NameSource& names, NameSource& probe, std::size_t count,
+                      std::vector<uint32_t>& forms, FcbNameIndex& index);
 
 }  // namespace pc

@@ -6,7 +6,10 @@
 namespace pc {
 namespace {
 
-std::size_t HashOf(const FcbName& name) {
+constexpr unsigned kTagShift = 26;
+constexpr uint32_t kPositionMask = (uint32_t{1} << kTagShift) - 1;
+
+uint64_t HashOf(const FcbName& name) {
   uint64_t low = 0;
   uint64_t high = 0;
   std::memcpy(&low, name.data(), 8);
@@ -15,44 +18,50 @@ std::size_t HashOf(const FcbName& name) {
   h ^= h >> 33;
   h *= 0xFF51AFD7ED558CCDull;
   h ^= h >> 33;
-  return static_cast<std::size_t>(h);
+  return h;
 }
 
-// Two overlapping 8-byte loads instead of a call to memcmp.
-bool Same(const FcbName& a, const FcbName& b) {
-  uint64_t a0, a1, b0, b1;
-  std::memcpy(&a0, a.data(), 8);
-  std::memcpy(&a1, a.data() + 3, 8);
-  std::memcpy(&b0, b.data(), 8);
-  std::memcpy(&b1, b.data() + 3, 8);
-  return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+uint32_t TagOf(uint64_t hash) {
+  return static_cast<uint32_t>(hash >> 58) << kTagShift;
 }
 
 }  // namespace
 
-void FcbNameIndex::Reset(std::size_t count) {
-  slots_.assign(std::bit_ceil(count * 2 + 2), 0);
+bool FcbNameIndex::Reset(std::size_t count) {
+  if (count > kMaxNames) return false;
+  slots_.assign(std::bit_ceil(count + count / 2 + 2), 0);
+  return true;
 }
 
-bool FcbNameIndex::Insert(std::span<const FcbName> names, uint32_t at) {
+bool FcbNameIndex::Insert(const FcbName& name, uint32_t at, const FcbAt& fcbAt) {
   const std::size_t mask = slots_.size() - 1;
-  for (std::size_t slot = HashOf(names[at]) & mask;; slot = (slot + 1) & mask) {
+  const uint64_t hash = HashOf(name);
+  const uint32_t tag = TagOf(hash);
+  for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
     const uint32_t held = slots_[slot];
     if (held == 0) {
-      slots_[slot] = at + 1;
+      slots_[slot] = tag | (at + 1);
       return true;
     }
-    if (Same(names[held - 1], names[at])) return false;
+    if ((held & ~kPositionMask) == tag && fcbAt((held & kPositionMask) - 1) == name) return false;
   }
 }
 
-uint32_t FcbNameIndex::Find(std::span<const FcbName> names, const FcbName& name) const {
+void FcbNameIndex::Prefetch(const FcbName& name) const {
+  if (!slots_.empty()) __builtin_prefetch(&slots_[HashOf(name) & (slots_.size() - 1)]);
+}
+
+uint32_t FcbNameIndex::Find(const FcbName& name, const FcbAt& fcbAt) const {
   if (slots_.empty()) return kNone;
   const std::size_t mask = slots_.size() - 1;
-  for (std::size_t slot = HashOf(name) & mask;; slot = (slot + 1) & mask) {
+  const uint64_t hash = HashOf(name);
+  const uint32_t tag = TagOf(hash);
+  for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
     const uint32_t held = slots_[slot];
     if (held == 0) return kNone;
-    if (Same(names[held - 1], name)) return held - 1;
+    if ((held & ~kPositionMask) == tag && fcbAt((held & kPositionMask) - 1) == name) {
+      return (held & kPositionMask) - 1;
+    }
   }
 }
 

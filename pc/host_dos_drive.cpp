@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "pc/byte_order.h"
+#include "pc/folder_runs.h"
 #include "pc/posix_host_folder.h"
 
 namespace pc {
@@ -16,18 +16,33 @@ namespace {
 
 // Byte 0 of a search's transfer area: the drive number of C:, as DOS keeps it there.
 constexpr uint8_t kSearchDrive = 3;
-constexpr std::size_t kPatternAt = 1;  // 11 bytes
-constexpr std::size_t kMaskAt = 12;    // 1 byte
-constexpr std::size_t kIndexAt = 13;   // 4 bytes: the next entry to look at
-constexpr std::size_t kFolderAt = 17;  // 4 bytes: the folder's id
+constexpr std::size_t kPatternAt = 1;       // 11 bytes
+constexpr std::size_t kMaskAt = 12;         // 1 byte: the mask, and kDirectoriesOnly
+constexpr uint8_t kDirectoriesOnly = 0x80;  // no DOS attribute uses this bit
+constexpr std::size_t kIndexAt = 13;        // 4 bytes: the next entry to look at
+constexpr std::size_t kFolderAt = 17;       // 4 bytes: the folder's id
 constexpr std::size_t kMaxLoadedTables = 8;
-// A folder changed this recently may change again within the same mtime tick unseen.
-constexpr int64_t kRacyNs = int64_t{2} * 1000000000;
+// How long after a change a folder may change again under the same mtime: the kernel stamps
+// changes with a clock that moves once a tick (10 ms at most, doubled here for safety); a file
+// system that keeps whole seconds rounds to them (FAT to two). A folder read later than that
+// after its last change cannot change unseen, so its table is trusted until its mtime moves; one
+// read sooner is read again when next looked at.
+int64_t SameStampWindowNs(int64_t mtimeNs) {
+  constexpr int64_t kSecond = 1000000000;
+  return mtimeNs % kSecond == 0 ? 2 * kSecond : 20000000;
+}
 
 // The DOS names of "." and "..", which lead a listing below the root.
 constexpr std::array<FcbName, 2> kDotFcbs = {
     FcbName{'.', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '},
     FcbName{'.', '.', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '}};
+
+bool MatchesFcbExtension(const FcbName& pattern, const std::array<char, 3>& ext) {
+  for (std::size_t i = 0; i < ext.size(); ++i) {
+    if (pattern[8 + i] != '?' && pattern[8 + i] != ext[i]) return false;
+  }
+  return true;
+}
 
 bool IsSeparator(char c) {
   return c == '\\' || c == '/';
@@ -128,54 +143,115 @@ HostDosDrive::Table* HostDosDrive::GetTable(uint32_t id, bool validate) {
   return &table;
 }
 
+namespace {
+
+class ReaderSource : public NameSource {
+ public:
+  explicit ReaderSource(FrontCodedNames::Reader& reader) : reader_(reader) {}
+  std::string_view Name(std::size_t i) override { return reader_.Name(i); }
+
+ private:
+  FrontCodedNames::Reader& reader_;
+};
+
+}  // namespace
+
 int HostDosDrive::BuildTable(Table& table, const HostStat& dirStat) {
   table.loaded = false;
-  table.names.clear();
-  table.entries.clear();
-  table.fcbs.clear();
+  const int64_t readStartNs = folder_->NowNs();
+  // The folder as it is now, in sorted runs.
+  std::vector<FolderRun> runs;
+  if (int error = ReadFolderRuns(*folder_, table.hostDir, runs)) return error;
   bool tooBig = false;
-  const int error =
-      folder_->VisitDirectory(table.hostDir, [&](std::string_view name, HostEntryType type) {
-        if (name.empty() || name[0] == '.') return;
-        if (table.names.size() + name.size() > UINT32_MAX) {
-          tooBig = true;
-          return;
+
+  // Merged with every name the folder held before in this run, by host name: a name seen before
+  // keeps its alias, also when it is gone now (it is kept, marked gone, so no other name takes
+  // its alias); only names new to the folder are given aliases.
+  FrontCodedNames names;
+  std::vector<Entry> entries;
+  std::vector<uint32_t> forms;
+  if (runs.size() == 1 && table.entries.empty()) {
+    names = std::move(runs[0].names);
+    entries.reserve(runs[0].types.size());
+    for (HostEntryType type : runs[0].types) entries.push_back({type, true});
+    forms.assign(entries.size(), kNoForm);
+  } else {
+    struct Source {
+      FrontCodedNames::Reader reader;
+      std::size_t at;
+      std::size_t size;
+      std::string_view name;
+      const FolderRun* run;  // null for the names held before
+    };
+    std::vector<Source> sources;
+    for (const FolderRun& run : runs) {
+      sources.push_back({FrontCodedNames::Reader(&run.names), 0, run.names.Size(), {}, &run});
+    }
+    sources.push_back(
+        {FrontCodedNames::Reader(&table.names), 0, table.entries.size(), {}, nullptr});
+    // Room for all, so nothing is moved while the runs are still held: the merged names take
+    // about as many bytes as the runs, as they share at least as much with their neighbours.
+    std::size_t bytes = table.names.ByteSize();
+    std::size_t count = table.entries.size();
+    for (const FolderRun& run : runs) {
+      bytes += run.names.ByteSize();
+      count += run.names.Size();
+    }
+    names.Reserve(bytes + bytes / 16, count);
+    entries.reserve(count);
+    forms.reserve(count);
+    std::vector<Source*> heap;  // the sources with names left, the least name on top
+    for (Source& source : sources) {
+      if (source.size == 0) continue;
+      source.name = source.reader.Name(0);
+      heap.push_back(&source);
+    }
+    const auto later = [](const Source* a, const Source* b) { return a->name > b->name; };
+    std::make_heap(heap.begin(), heap.end(), later);
+    std::string name;
+    while (!heap.empty()) {
+      name.assign(heap.front()->name);
+      Entry entry{HostEntryType::Other, false};
+      uint32_t form = kNoForm;
+      // Every source holding this name: the folder's read gives the kind, the names held
+      // before the alias. A name read twice (the folder changed during the read) is one entry.
+      while (!heap.empty() && heap.front()->name == name) {
+        std::pop_heap(heap.begin(), heap.end(), later);
+        Source& source = *heap.back();
+        if (source.run != nullptr) {
+          entry = {source.run->types[source.at], true};
+        } else {
+          form = table.forms[source.at];
+          if (!entry.present) entry.type = table.entries[source.at].type;
         }
-        table.entries.push_back(
-            {static_cast<uint32_t>(table.names.size()), static_cast<uint32_t>(name.size()), type});
-        table.names.append(name);
-      });
-  if (error != 0 || tooBig) {
-    table.names = {};
-    table.entries = {};
-    return error != 0 ? error : EOVERFLOW;
+        if (++source.at < source.size) {
+          source.name = source.reader.Name(source.at);
+          std::push_heap(heap.begin(), heap.end(), later);
+        } else {
+          heap.pop_back();
+        }
+      }
+      tooBig = !names.Append(name) || tooBig;
+      entries.push_back(entry);
+      forms.push_back(form);
+    }
   }
-  {
-    std::vector<std::string_view> hostNames;
-    hostNames.reserve(table.entries.size());
-    for (const Entry& entry : table.entries) hostNames.push_back(HostName(table, entry));
-    const std::vector<uint32_t> order = ByteOrder(hostNames);
-    // The names are laid out again in the order they are listed in, so the aliases and every
-    // listing read them front to back instead of all over the buffer.
-    std::string names;
-    names.reserve(table.names.size());
-    std::vector<Entry> sorted;
-    sorted.reserve(order.size());
-    for (uint32_t at : order) {
-      const Entry& entry = table.entries[at];
-      sorted.push_back({static_cast<uint32_t>(names.size()), entry.nameSize, entry.type});
-      names.append(hostNames[at]);
-    }
-    table.names = std::move(names);
-    table.entries = std::move(sorted);
-    for (std::size_t i = 0; i < hostNames.size(); ++i) {
-      hostNames[i] = HostName(table, table.entries[i]);
-    }
-    AssignFcbAliases(hostNames, table.fcbs, table.byFcb);
+  runs = {};
+  if (tooBig) return EOVERFLOW;
+  names.ShrinkToFit();
+  table.names = std::move(names);
+  table.entries = std::move(entries);
+  table.forms = std::move(forms);
+  table.reader = FrontCodedNames::Reader(&table.names);
+  table.probe = FrontCodedNames::Reader(&table.names);
+  ReaderSource inOrder(table.reader);
+  ReaderSource probe(table.probe);
+  if (!AssignAliasForms(inOrder, probe, table.entries.size(), table.forms, table.byFcb)) {
+    return EOVERFLOW;
   }
   table.mtimeNs = dirStat.mtimeNs;
   table.changeStamp = dirStat.changeStamp;
-  table.racy = folder_->NowNs() - dirStat.mtimeNs < kRacyNs;
+  table.racy = readStartNs - dirStat.mtimeNs < SameStampWindowNs(dirStat.mtimeNs);
   table.loaded = true;
   return 0;
 }
@@ -188,22 +264,26 @@ void HostDosDrive::EvictTables() {
     for (Table& table : tables_) {
       if (table.loaded && (oldest == nullptr || table.lastUse < oldest->lastUse)) oldest = &table;
     }
+    // The names and their aliases stay, as a disk keeps its short names: a folder read again
+    // later gives each name the alias it had. Only the index is rebuilt then.
     oldest->loaded = false;
-    oldest->names = {};
-    oldest->entries = {};
-    oldest->fcbs = {};
     oldest->byFcb = {};
     --loaded;
   }
 }
 
 const HostDosDrive::Entry* HostDosDrive::Lookup(const Table& table, const FcbName& name) {
-  const uint32_t at = table.byFcb.Find(table.fcbs, name);
+  const uint32_t at = table.byFcb.Find(
+      name, [&table](uint32_t i) { return AliasFromForm(table.probe.Name(i), table.forms[i]); });
   return at == FcbNameIndex::kNone ? nullptr : &table.entries[at];
 }
 
 std::string_view HostDosDrive::HostName(const Table& table, const Entry& entry) {
-  return std::string_view(table.names.data() + entry.nameAt, entry.nameSize);
+  return table.reader.Name(static_cast<std::size_t>(&entry - table.entries.data()));
+}
+
+FcbName HostDosDrive::DosName(const Table& table, std::size_t at) {
+  return AliasFromForm(table.reader.Name(at), table.forms[at]);
 }
 
 // --- Paths ---
@@ -282,6 +362,16 @@ int HostDosDrive::ChangeDirectory(const std::string& path) {
 // --- Find first and next ---
 
 int HostDosDrive::FindFirst(const std::string& pattern, uint8_t mask, DiskTransferArea& dta) {
+  return StartSearch(pattern, mask, false, dta);
+}
+
+int HostDosDrive::FindFirstDirectory(const std::string& pattern, uint8_t mask,
+                                     DiskTransferArea& dta) {
+  return StartSearch(pattern, mask, true, dta);
+}
+
+int HostDosDrive::StartSearch(const std::string& pattern, uint8_t mask, bool directoriesOnly,
+                              DiskTransferArea& dta) {
   Location folder;
   std::string last;
   if (int error = ResolvePath(pattern, folder, last)) return error;
@@ -291,7 +381,8 @@ int HostDosDrive::FindFirst(const std::string& pattern, uint8_t mask, DiskTransf
   dta.bytes.fill(0);
   dta.bytes[0] = kSearchDrive;
   std::copy(fcb.begin(), fcb.end(), dta.bytes.begin() + kPatternAt);
-  dta.bytes[kMaskAt] = mask;
+  dta.bytes[kMaskAt] =
+      static_cast<uint8_t>((mask & ~kDirectoriesOnly) | (directoriesOnly ? kDirectoriesOnly : 0));
   Put32(dta, kIndexAt, 0);
   Put32(dta, kFolderAt, folder.id);
   return ContinueSearch(dta);
@@ -310,14 +401,23 @@ int HostDosDrive::ContinueSearch(DiskTransferArea& dta) {
   if (table == nullptr) return kDosNoMoreFiles;
   FcbName pattern;
   std::copy_n(dta.bytes.begin() + kPatternAt, pattern.size(), pattern.begin());
-  const uint8_t mask = dta.bytes[kMaskAt];
+  const uint8_t mask = dta.bytes[kMaskAt] & ~kDirectoriesOnly;
+  const bool directoriesOnly = (dta.bytes[kMaskAt] & kDirectoriesOnly) != 0;
+  // A pattern with a fixed extension rules most names out by their extension alone.
+  const bool byExtension = pattern[8] != '?' || pattern[9] != '?' || pattern[10] != '?';
   // Below the root the listing starts with "." and "..", then come the named entries.
   const std::size_t dots = table->hostDir.empty() ? 0 : 2;
   const std::size_t size = dots + table->entries.size();
   for (std::size_t i = Get32(dta, kIndexAt); i < size; ++i) {
     const Entry* entry = i < dots ? nullptr : &table->entries[i - dots];
-    const FcbName& fcb = entry != nullptr ? table->fcbs[i - dots] : kDotFcbs[i];
+    if (entry != nullptr && !entry->present) continue;  // gone; its alias stays reserved
     const bool isDir = entry == nullptr || entry->type == HostEntryType::Directory;
+    if (directoriesOnly && !isDir) continue;  // known from the read: no stat
+    if (entry != nullptr && byExtension) {
+      const std::array<char, 3> ext = AliasExtension(HostName(*table, *entry));
+      if (!MatchesFcbExtension(pattern, ext)) continue;
+    }
+    const FcbName fcb = entry != nullptr ? DosName(*table, i - dots) : kDotFcbs[i];
     if (!MatchesFcbPattern(pattern, fcb)) continue;
     if (!AttributeAllowed(isDir ? kAttrDirectory : kAttrArchive, mask)) continue;
     // "." and ".." show the times of their folders; both are always plain directories, so a

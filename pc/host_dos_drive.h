@@ -5,7 +5,9 @@
 //
 // Each folder's table (host names, DOS names, types, sorted) is built from one read of the folder
 // and kept until the folder changes, so a listing and every name lookup in it cost one read of
-// the folder and one stat of it, whatever its size.
+// the folder and one stat of it, whatever its size. Within a run an alias once given stays with
+// its host name, and no other name is given it, even after that name is gone: a folder that
+// changes never moves an alias to another file, as short names stored on a disk do not move.
 //
 // A created file is written to a nameless temporary file beside its target and put in place of
 // the target only when it is closed and flushed without error, with the owner, group and mode of
@@ -25,6 +27,7 @@
 #include "pc/dos_drive.h"
 #include "pc/dos_names.h"
 #include "pc/fcb_name_index.h"
+#include "pc/front_coded_names.h"
 #include "pc/host_folder.h"
 
 namespace pc {
@@ -43,6 +46,8 @@ class HostDosDrive : public DosDrive {
 
   int FindFirst(const std::string& pattern, uint8_t mask, DiskTransferArea& dta) override;
   int FindNext(DiskTransferArea& dta) override;
+  // Leaves out the entries the folder's read showed are not directories, without a stat each.
+  int FindFirstDirectory(const std::string& pattern, uint8_t mask, DiskTransferArea& dta) override;
 
   int OpenRead(const std::string& path, int& handle) override;
   int Create(const std::string& path, int& handle) override;
@@ -53,21 +58,25 @@ class HostDosDrive : public DosDrive {
   HostFolder& Folder() { return *folder_; }
 
  private:
-  struct Entry {          // a named entry of a folder
-    uint32_t nameAt = 0;  // its host name: in the table's names, from here
-    uint32_t nameSize = 0;
+  struct Entry {  // a named entry of a folder; its host name and alias are the table's
     HostEntryType type = HostEntryType::Other;
+    bool present = true;  // false for a name gone since: its alias stays its own for the run
   };
   struct Table {
     std::string hostDir;
     bool loaded = false;
-    std::string names;           // the host names of the entries, end to end
-    std::vector<Entry> entries;  // by host name; a listing below the root puts "." and ".." first
-    std::vector<FcbName> fcbs;   // the DOS name of each entry
-    FcbNameIndex byFcb;          // positions in entries, by DOS name
+    // By host name, every name the folder held in this run; a listing below the root puts "."
+    // and ".." first.
+    FrontCodedNames names;
+    std::vector<Entry> entries;
+    std::vector<uint32_t> forms;  // the alias of each name, as AliasFromForm takes it
+    FcbNameIndex byFcb;           // positions in entries, by DOS name
+    // Readers of names: one for the listing and HostName, one for the index's clash checks.
+    mutable FrontCodedNames::Reader reader;
+    mutable FrontCodedNames::Reader probe;
     int64_t mtimeNs = 0;
     uint64_t changeStamp = 0;
-    bool racy = false;  // built so soon after a change that a later one could share its mtime
+    bool racy = false;  // read so soon after a change that a later one could share its mtime
     uint64_t lastUse = 0;
   };
   struct DosTime {  // a host time in whole seconds as DOS packs it
@@ -109,8 +118,13 @@ class HostDosDrive : public DosDrive {
   Table* GetTable(uint32_t id, bool validate);
   int BuildTable(Table& table, const HostStat& dirStat);
   void EvictTables();
+  // The entry holding a DOS name, a name gone from the folder included (its open fails).
   static const Entry* Lookup(const Table& table, const FcbName& name);
+  // Lasts until the table is read from again.
   static std::string_view HostName(const Table& table, const Entry& entry);
+  static FcbName DosName(const Table& table, std::size_t at);
+  int StartSearch(const std::string& pattern, uint8_t mask, bool directoriesOnly,
+                  DiskTransferArea& dta);
   int ContinueSearch(DiskTransferArea& dta);
   void Discard(OpenFile& file);
   int FinishCreated(OpenFile& file);

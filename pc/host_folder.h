@@ -14,7 +14,7 @@
 
 namespace pc {
 
-enum class HostEntryType { Regular, Directory, Other };
+enum class HostEntryType : uint8_t { Regular, Directory, Other };
 
 struct HostEntry {
   std::string name;

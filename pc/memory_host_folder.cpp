@@ -426,9 +426,10 @@ int MemoryHostFolder::OtherNames(const std::string& path, std::vector<std::strin
   return 0;
 }
 
-// Far ahead of every change, so no folder ever looks as if it changed this very moment.
+// Far ahead of every change unless a test sets the lead, so no folder looks as if it changed
+// this very moment.
 int64_t MemoryHostFolder::NowNs() {
-  return clockNs_ + int64_t{3600} * 1000000000;
+  return clockNs_ + clockLeadNs_;
 }
 
 MemoryHostFolder::NodePtr MemoryHostFolder::CopyTree(const NodePtr& node,

@@ -53,6 +53,8 @@ class MemoryHostFolder : public HostFolder {
   }
   // List folders in descending name order instead of ascending.
   void ReverseListing(bool reverse) { reverseListing_ = reverse; }
+  // How far the clock runs ahead of the last change (an hour unless set).
+  void SetClockLead(int64_t ns) { clockLeadNs_ = ns; }
 
   // --- Looking at it (links followed). ---
   bool Exists(const std::string& path) const;
@@ -129,6 +131,7 @@ class MemoryHostFolder : public HostFolder {
   std::map<int, OpenFile> open_;
   int nextFd_ = 3;
   int64_t clockNs_ = 0;
+  int64_t clockLeadNs_ = int64_t{3600} * 1000000000;
   uint64_t nextInode_ = 1;
   bool reverseListing_ = false;
   uint32_t user_ = 1000;

@@ -302,9 +302,11 @@ pc::DiskTransferArea& GetDiskTransferArea() {
   return console.dta;
 }
 
-int FindFirst(const std::string& pattern, uint8_t mask) {
+int FindFirst(const std::string& pattern, uint8_t mask, bool directoriesOnly) {
   pc::DosDrive* drive = TheMachine().Drive();
-  return drive ? drive->FindFirst(pattern, mask, console.dta) : pc::kDosPathNotFound;
+  if (drive == nullptr) return pc::kDosPathNotFound;
+  return directoriesOnly ? drive->FindFirstDirectory(pattern, mask, console.dta)
+                         : drive->FindFirst(pattern, mask, console.dta);
 }
 
 int FindNext() {

@@ -76,7 +76,9 @@ std::vector<std::string> ProgramArguments();
 std::vector<uint8_t> EnvironmentBlock();
 std::string CurrentDirectory();
 pc::DiskTransferArea& GetDiskTransferArea();
-int FindFirst(const std::string& pattern, uint8_t mask);  // 0 when found, else the DOS error
+// 0 when found, else the DOS error. directoriesOnly: the caller takes only directories, so the
+// drive may leave out the other entries without looking at them.
+int FindFirst(const std::string& pattern, uint8_t mask, bool directoriesOnly = false);
 int FindNext();
 
 // A file variable: the name it is assigned to, its handle while open and its record size.

@@ -26,8 +26,16 @@ class FakeDosDrive : public pc::DosDrive {
   int FindFirst(const std::string& pattern, uint8_t mask, pc::DiskTransferArea& dta) override {
     patterns.push_back(pattern);
     masks.push_back(mask);
+    directoriesOnly.push_back(askedForDirectories_);
+    askedForDirectories_ = false;
     next_ = 0;
     return Deliver(dta);
+  }
+  // Leaves nothing out: the caller must still skip what is not a directory.
+  int FindFirstDirectory(const std::string& pattern, uint8_t mask,
+                         pc::DiskTransferArea& dta) override {
+    askedForDirectories_ = true;
+    return FindFirst(pattern, mask, dta);
   }
   int FindNext(pc::DiskTransferArea& dta) override {
     ++findNextCalls;
@@ -42,6 +50,7 @@ class FakeDosDrive : public pc::DosDrive {
 
   std::vector<std::string> patterns;
   std::vector<uint8_t> masks;
+  std::vector<bool> directoriesOnly;  // whether each search said the caller takes only those
   int findNextCalls = 0;
   int delivered = 0;
 
@@ -58,6 +67,7 @@ class FakeDosDrive : public pc::DosDrive {
 
   std::vector<FakeEntry> entries_;
   std::size_t next_ = 0;
+  bool askedForDirectories_ = false;
 };
 
 }  // namespace fenro::testing

@@ -125,15 +125,18 @@ TEST_F(ScanDirectoryTest, DirectoryModeTakesOnlyPlainDirectoriesWithABackslash) 
   ASSERT_EQ(drive.patterns.size(), 1u);
   EXPECT_EQ(drive.patterns[0], "C:\\FONTS\\*");
   EXPECT_EQ(drive.masks[0], 0x13);
+  // The drive may leave the files out unseen.
+  EXPECT_EQ(drive.directoriesOnly, std::vector<bool>{true});
 }
 
 TEST_F(ScanDirectoryTest, FileModeTakesEveryEntryUnchanged) {
-  UseEntries(kMixedFolder);
+  FakeDosDrive& drive = UseEntries(kMixedFolder);
   DirectoryMode = false;
   ScanDirectory("*.*", NameCount);
   EXPECT_EQ(Entries(),
             (std::vector<std::string>{".", "..", "ARCHIVE", "FONTS", "HIDDEN", "LOCKED", "OLD",
                                       "PLAIN.KDA", "RO.KDF", "ROMAN.KDF", "SECRET.KDF"}));
+  EXPECT_EQ(drive.directoriesOnly, std::vector<bool>{false});
 }
 
 TEST_F(ScanDirectoryTest, TwoScansShareOneSortedList) {

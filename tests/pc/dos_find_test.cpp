@@ -164,6 +164,43 @@ TEST_F(DosFindTest, FolderIsReadOnceUntilItChanges) {
   EXPECT_EQ(host->Calls(MemoryHostFolder::Op::List), before + 2);
 }
 
+// A caller that takes only directories lets the drive leave the files out by the kind the folder's
+// read showed, without a stat each; the directories come as from FindFirst.
+TEST_F(DosFindTest, DirectoriesOnlySearchStatsNoFile) {
+  for (int i = 0; i < 50; ++i) host->AddFile("file" + std::to_string(i), "");
+  host->AddDirectory("zfolder");
+  List("*");  // the folder read before counting
+  const int before = host->Calls(MemoryHostFolder::Op::Stat);
+  std::vector<Found> found;
+  DiskTransferArea dta;
+  for (int code = drive->FindFirstDirectory("*", 0x13, dta); code == kDosOk;
+       code = drive->FindNext(dta)) {
+    found.push_back({dta.Name(), dta.Attribute()});
+  }
+  EXPECT_EQ(found, (std::vector<Found>{{"FONTS", 0x10}, {"ZFOLDER", 0x10}}));
+  // One stat of the folder to see it is unchanged, one for each directory's time.
+  EXPECT_EQ(host->Calls(MemoryHostFolder::Op::Stat), before + 3);
+  // The same pattern after it finds every entry again.
+  EXPECT_EQ(List("FILE1*").size(), 11u);
+}
+
+// Two listings one after the other read a folder once when its last change was longer ago than
+// a later change could share its mtime; sooner than that, the second listing reads it again.
+TEST_F(DosFindTest, JustChangedFolderIsReadAgainOnlyWhileAChangeCouldHide) {
+  struct Case {
+    int64_t leadNs;  // how long before the listings the folder changed
+    int reads;
+  };
+  for (const Case c : {Case{int64_t{500} * 1000000, 1}, Case{int64_t{1} * 1000000, 2}}) {
+    host->AddFile("new" + std::to_string(c.reads) + ".kdf", "");
+    host->SetClockLead(c.leadNs);
+    const int before = host->Calls(MemoryHostFolder::Op::List);
+    List("*");
+    List("*.KD?");
+    EXPECT_EQ(host->Calls(MemoryHostFolder::Op::List), before + c.reads) << c.leadNs;
+  }
+}
+
 TEST_F(DosFindTest, CurrentDirectoryAndRelativePaths) {
   EXPECT_EQ(drive->CurrentPath(), "");
   EXPECT_EQ(drive->ChangeDirectory(".."), kDosPathNotFound);

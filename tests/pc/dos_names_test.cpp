@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "pc/fcb_name_index.h"
 
 namespace pc {
 namespace {
@@ -171,6 +176,72 @@ TEST(DosNamesTest, ManySimilarNamesGetDistinctValidAliases) {
   EXPECT_EQ(aliases[0], "LONGFI~1.KDF");
   EXPECT_EQ(aliases[9], "LONGF~10.KDF");  // the base shrinks as the number grows
   EXPECT_EQ(aliases[99], "LONG~100.KDF");
+}
+
+// The names of a test, by position.
+class ViewNames : public NameSource {
+ public:
+  explicit ViewNames(const std::vector<std::string_view>& names) : names_(names) {}
+  std::string_view Name(std::size_t i) override { return names_[i]; }
+
+ private:
+  const std::vector<std::string_view>& names_;
+};
+
+// Past the last ~999999 of a base the tails come from a hash, checked for clashes, so a folder of
+// more similar names than numbers still gets its aliases, and at once.
+TEST(DosNamesTest, MoreSimilarNamesThanTailNumbersAllGetAliases) {
+  constexpr std::size_t kNames = 1000100;
+  std::string buffer;
+  std::vector<std::size_t> starts;
+  char name[40];
+  for (std::size_t i = 0; i < kNames; ++i) {
+    starts.push_back(buffer.size());
+    buffer.append(name, static_cast<std::size_t>(
+                            std::snprintf(name, sizeof name, "Long font name %07zu.kdf", i)));
+  }
+  starts.push_back(buffer.size());
+  std::vector<std::string_view> hosts;
+  for (std::size_t i = 0; i < kNames; ++i) {
+    hosts.emplace_back(buffer.data() + starts[i], starts[i + 1] - starts[i]);
+  }
+  ViewNames names(hosts);
+  std::vector<uint32_t> forms;
+  FcbNameIndex index;
+  ASSERT_TRUE(AssignAliasForms(names, names, kNames, forms, index));
+  ASSERT_EQ(forms.size(), kNames);
+  std::vector<FcbName> aliases;
+  for (std::size_t i = 0; i < kNames; ++i) aliases.push_back(AliasFromForm(hosts[i], forms[i]));
+  EXPECT_EQ(FromFcbName(aliases[0]), "LONGFO~1.KDF");
+  EXPECT_EQ(FromFcbName(aliases[999998]), "L~999999.KDF");
+  for (std::size_t i : {std::size_t{999999}, kNames - 1}) {
+    const std::string alias = FromFcbName(aliases[i]);
+    EXPECT_TRUE(IsValidDosName(alias)) << alias;
+    EXPECT_EQ(alias.substr(0, 3), "LO~") << alias;
+  }
+  // Each alias leads back to its own name, so no two are the same.
+  const FcbNameIndex::FcbAt fcbAt = [&](uint32_t at) { return aliases[at]; };
+  std::size_t wrong = 0;
+  for (std::size_t i = 0; i < kNames; ++i) wrong += index.Find(aliases[i], fcbAt) != i ? 1 : 0;
+  EXPECT_EQ(wrong, 0u);
+}
+
+// A name that holds its alias from before keeps it, and the new names take the lowest numbers no
+// name holds, whatever their place among the host names.
+TEST(DosNamesTest, KeptAliasesStayAndAreNeverTakenAgain) {
+  const std::vector<std::string_view> hosts = {"longfontname_0.kdf", "longfontname_b.kdf",
+                                               "longfontname_c.kdf", "longfontname_d.kdf",
+                                               "longfo~4.kdf"};
+  ViewNames names(hosts);
+  std::vector<uint32_t> forms = {kNoForm, 2, 1, kNoForm, kNoForm};
+  FcbNameIndex index;
+  ASSERT_TRUE(AssignAliasForms(names, names, hosts.size(), forms, index));
+  std::vector<std::string> aliases;
+  for (std::size_t i = 0; i < hosts.size(); ++i) {
+    aliases.push_back(FromFcbName(AliasFromForm(hosts[i], forms[i])));
+  }
+  EXPECT_EQ(aliases, (std::vector<std::string>{"LONGFO~3.KDF", "LONGFO~2.KDF", "LONGFO~1.KDF",
+                                               "LONGFO~5.KDF", "LONGFO~4.KDF"}));
 }
 
 }  // namespace
