@@ -502,7 +502,12 @@ int HostDosDrive::Create(const std::string& path, int& handle) {
   OpenFile file;
   file.writing = true;
   file.dirId = folder.id;
-  if (const Entry* entry = Lookup(*table, ToFcbName(name))) {
+  const Entry* entry = Lookup(*table, ToFcbName(name));
+  if (entry != nullptr && !entry->present) {
+    // The file has gone since the program read the folder, but its alias still names it alone:
+    // a Save under that name makes it again under its own host name.
+    file.targetPath = JoinHostPath(folder.hostDir, std::string(HostName(*table, *entry)));
+  } else if (entry != nullptr) {
     // Replacing a file: only a regular file its owner may write, as DOS refuses a read-only one.
     // A link that leads outside the root is no such file.
     if (entry->type != HostEntryType::Regular) return kDosAccessDenied;

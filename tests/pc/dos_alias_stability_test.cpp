@@ -35,13 +35,16 @@ TEST_F(DosAliasStabilityTest, SaveAfterAnotherProcessDeletesAnEarlierNameWritesT
   ASSERT_EQ(SaveThrough(*drive, "LONGFO~2.KDF", "saved"), kDosOk);
   EXPECT_EQ(host->Contents("longfontname_b.kdf"), "saved");
   EXPECT_EQ(host->Contents("longfontname_c.kdf"), "longfontname_c.kdf");
-  // The alias of the name that went is nobody's: it opens nothing, and a save under it writes
-  // none of the other files.
+  // The alias of the name that went still names that file alone: it opens nothing, and a save
+  // under it makes that file again and writes none of the others.
   EXPECT_EQ(Read("LONGFO~1.KDF"), "(no file)");
-  SaveThrough(*drive, "LONGFO~1.KDF", "stray");
+  ASSERT_EQ(SaveThrough(*drive, "LONGFO~1.KDF", "again"), kDosOk);
+  EXPECT_EQ(host->Contents("longfontname_a.kdf"), "again");
   EXPECT_EQ(host->Contents("longfontname_b.kdf"), "saved");
   EXPECT_EQ(host->Contents("longfontname_c.kdf"), "longfontname_c.kdf");
   EXPECT_FALSE(host->Exists("LONGFO~1.KDF"));
+  EXPECT_EQ(List("*.KDF"),
+            (std::vector<std::string>{"LONGFO~1.KDF", "LONGFO~2.KDF", "LONGFO~3.KDF"}));
 }
 
 TEST_F(DosAliasStabilityTest, NamesThatComeGetNewAliasesAndNeverAGoneNamesOne) {
