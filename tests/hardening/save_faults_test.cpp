@@ -61,6 +61,11 @@ struct SaveCase {
   bool asSuperuser = false;  // saved by the superuser; the file belongs to user 2000, group 3000
 };
 
+// Test lists and failures name a case by its name, not its bytes.
+void PrintTo(const SaveCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 const SaveCase kCases[] = {
     {"ReplaceAtTheRoot",
      [](MemoryHostFolder& f, const std::string& old) {
