@@ -200,9 +200,9 @@ TEST_P(GraphicsModes, PictureThenBackToTextLeavesNothing) {
   const std::string picture = terminal.NewOutput();
   switch (GetParam().choice) {
     case GraphicsChoice::Sixel:
-      // No cell size was told: 10 x 20 pixel cells, and the image stops above the last line of
-      // this 25-line terminal so that it does not scroll the screen.
-      EXPECT_NE(picture.find("\x1bP0;1;0q\"1;1;800;480#0;2;0;0;0#1;2;100;100;33"),
+      // No cell size was told: 10 x 20 pixel cells, and the image stops a sixel band short of
+      // the last line of this 25-line terminal so that it does not scroll the screen.
+      EXPECT_NE(picture.find("\x1bP0;1;0q\"1;1;800;475#0;2;0;0;0#1;2;100;100;33"),
                 std::string::npos);
       break;
     case GraphicsChoice::Kitty:
