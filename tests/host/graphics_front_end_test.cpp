@@ -246,9 +246,10 @@ TEST_P(GraphicsModes, OneMoreGlyphSendsOnlyTheChange) {
       EXPECT_EQ(second.find("\"1;1;800;"), std::string::npos) << "not the whole picture";
       break;
     case GraphicsChoice::Kitty:
-      // The new picture under the other id, then the old one deleted.
-      EXPECT_NE(second.find("a=T,q=2,C=1,i=7202"), std::string::npos);
-      EXPECT_GT(second.find("a=d,d=I,q=2,i=7201"), second.find("i=7202"));
+      // The shown image's frame edited under the new mark, then shown again.
+      EXPECT_NE(second.find("a=f,r=1,X=1,q=2,i=7201"), std::string::npos);
+      EXPECT_EQ(second.find("a=T"), std::string::npos) << "not the whole picture";
+      EXPECT_LT(second.size(), 400u) << first.size() << " then " << second.size();
       break;
     default:
       // ncurses sends only the cells that changed.

@@ -113,19 +113,35 @@ int CheckPicture(char** argv) {
       if (edge) {
         ++edges;
       } else if (wrong++ < 5) {
-        detail << "  pixel " << px << "," << py << " of the picture (dot "
-               << px * dotsWide / width << "," << py * dotsHigh / height << ") is "
-               << (lit ? "lit" : "dark") << "\n";
+        detail << "  pixel " << px << "," << py << " of the picture (dot " << px * dotsWide / width
+               << "," << py * dotsHigh / height << ") is " << (lit ? "lit" : "dark") << "\n";
       }
     }
   }
-  if (wrong == 0 && stray == 0) {
+  // Where every dot has pixels of its own (a terminal that scales up, perhaps smoothly), the
+  // pixel at each dot's centre shows that dot, edges or not.
+  long wrongDots = 0;
+  if (width >= dotsWide && height >= dotsHigh) {
+    for (int sy = 0; sy < dotsHigh; ++sy) {
+      for (int sx = 0; sx < dotsWide; ++sx) {
+        const int x = left + static_cast<int>((2LL * sx + 1) * width / (2LL * dotsWide));
+        const int y = top + static_cast<int>((2LL * sy + 1) * height / (2LL * dotsHigh));
+        const bool want = dots[static_cast<std::size_t>(sy)][static_cast<std::size_t>(sx)] == '#';
+        if (shot.Lit(x, y) != want && wrongDots++ < 5) {
+          detail << "  dot " << sx << "," << sy << " shows " << (want ? "dark" : "lit") << "\n";
+        }
+      }
+    }
+  }
+  if (wrong == 0 && stray == 0 && wrongDots == 0) {
     std::printf("%dx%d dots over %dx%d pixels at %d,%d: all match (%ld at scaling edges)\n",
                 dotsWide, dotsHigh, width, height, left, top, edges);
     return 0;
   }
-  std::printf("%dx%d dots over %dx%d pixels at %d,%d: %ld wrong, %ld stray outside\n%s",
-              dotsWide, dotsHigh, width, height, left, top, wrong, stray, detail.str().c_str());
+  std::printf(
+      "%dx%d dots over %dx%d pixels at %d,%d: %ld pixels and %ld dots wrong, %ld stray "
+      "outside\n%s",
+      dotsWide, dotsHigh, width, height, left, top, wrong, wrongDots, stray, detail.str().c_str());
   return 1;
 }
 
@@ -178,11 +194,11 @@ int CheckCells(char** argv) {
     for (int column = 0; column < 80 && column < static_cast<int>(chars.size()); ++column) {
       const int x0 = left + column * cellWidth, y0 = top + row * cellHeight;
       if (x0 + cellWidth > shot.width || (column == cursorColumn && row == cursorRow)) continue;
-      // The cell's outermost pixels are left out: some fonts' shade and line characters reach
-      // a pixel into the next cell.
-      const unsigned char* first = shot.At(x0 + 1, y0 + 1);
+      // The cell's outermost pixel columns are left out: some fonts' shade characters reach a
+      // pixel into the next cell. (An underscore may lie on the cell's last pixel row.)
+      const unsigned char* first = shot.At(x0 + 1, y0);
       bool uniform = true;
-      for (int y = y0 + 1; y < y0 + cellHeight - 1 && uniform; ++y) {
+      for (int y = y0; y < y0 + cellHeight && uniform; ++y) {
         for (int x = x0 + 1; x < x0 + cellWidth - 1; ++x) {
           const unsigned char* p = shot.At(x, y);
           if (p[0] != first[0] || p[1] != first[1] || p[2] != first[2]) {
