@@ -49,8 +49,20 @@ rt_make_root() {
 }
 
 # rt_open_terminal KIND COLUMNS ROWS FENRO_ARGS...: KIND xterm, kitty or mlterm. Waits for the
-# window and keeps its id in RT_WINDOW.
+# window and keeps its id in RT_WINDOW. A terminal that ends before its window shows (a busy X
+# server can turn a connection away) is started again, up to three times.
 rt_open_terminal() {
+  local attempt
+  for attempt in 1 2 3; do
+    rt_try_terminal "$@" && return 0
+    rt_close_terminal
+    sleep 0.5
+  done
+  cat "$RT_DIR/term.log" >&2
+  return 1
+}
+
+rt_try_terminal() {
   local kind=$1 columns=$2 rows=$3
   shift 3
   local title="fenro-realterm-$$-$RANDOM"
@@ -77,7 +89,7 @@ INNER
         "$RT_DIR/inner.sh" >"$RT_DIR/term.log" 2>&1 &
       ;;
     mlterm)
-      mlterm --geometry "${columns}x$rows" --title "$title" -f white -b black \
+      mlterm --geometry "${columns}x$rows" --title "$title" -f white -b black --sb=false \
         -e "$RT_DIR/inner.sh" >"$RT_DIR/term.log" 2>&1 &
       ;;
   esac
@@ -91,7 +103,7 @@ INNER
     kill -0 "$RT_TERM_PID" 2>/dev/null || break
     sleep 0.05
   done
-  [ -n "$RT_WINDOW" ] || { cat "$RT_DIR/term.log" >&2; return 1; }
+  [ -n "$RT_WINDOW" ] || return 1
   xdotool windowfocus --sync "$RT_WINDOW" 2>/dev/null || true
   return 0
 }
@@ -158,7 +170,7 @@ rt_cells() {
   local columns=$1 rows=$2
   rt_window_size
   case "$RT_KIND" in
-    xterm) RT_BORDER=2 ;;
+    xterm | mlterm) RT_BORDER=2 ;;
     *) RT_BORDER=0 ;;
   esac
   RT_CW=$(((RT_WIDTH - 2 * RT_BORDER) / columns))
@@ -183,14 +195,16 @@ rt_picture_place() {
 
 # rt_expect_picture WHAT DUMP COLUMNS ROWS: polls until the shot shows the dump's picture.
 rt_expect_picture() {
-  local what=$1 dump=$2 columns=$3 rows=$4 i result
+  local what=$1 dump=$2 columns=$3 rows=$4 i result scaled=
+  # Sixel pictures come scaled by fenro, pixel for pixel; kitty scales its images itself.
+  [ "$RT_KIND" = kitty ] && scaled=1
   for ((i = 0; i < 60; i++)); do
     rt_cells "$columns" "$rows"
     rt_picture_place "$columns" "$rows"
     rt_shot "$RT_DIR/shot.ppm"
     if result=$("$SHOT_CHECK" picture "$RT_DIR/shot.ppm" "$dump" "$PIC_LEFT" "$PIC_TOP" \
       "$PIC_WIDTH" "$PIC_HEIGHT" "$RT_BORDER" "$RT_BORDER" $((columns * RT_CW)) \
-      $((rows * RT_CH))); then
+      $((rows * RT_CH)) ${scaled:+scaled}); then
       # Settled: the next shot is the same.
       sleep 0.2
       rt_shot "$RT_DIR/again.ppm"
@@ -210,6 +224,10 @@ rt_expect_picture() {
 # dump's cells (and, given a shot, is that shot pixel for pixel). Keeps the shot as $RT_DIR/cells.ppm.
 rt_expect_cells() {
   local what=$1 dump=$2 columns=$3 rows=$4 same=${5:-} i result left top
+  if [ "$RT_KIND" = mlterm ]; then
+    rt_expect_settled "$what" "$dump" "$columns" "$rows" "$same"
+    return
+  fi
   for ((i = 0; i < 60; i++)); do
     rt_cells "$columns" "$rows"
     left=$((RT_BORDER + (columns - 80) / 2 * RT_CW))
@@ -228,13 +246,45 @@ rt_expect_cells() {
   return 1
 }
 
-# The pixels of the dump's cursor cell (LEFT TOP WIDTH HEIGHT), for leaving it out of a
+# The pixels around the dump's cursor cell (LEFT TOP WIDTH HEIGHT), for leaving it out of a
 # comparison; none when the dump's cursor is hidden.
 rt_cursor_cell() {
   local dump=$1 left=$2 top=$3 column row shape
   read -r column row shape < <(sed -n '1s/.*cursor \([0-9]*\),\([0-9]*\) shape \(....\).*/\1 \2 \3/p' "$dump")
   (((16#$shape & 16#2000) == 0)) || return 0
-  echo $((left + column * RT_CW)) $((top + row * RT_CH)) "$RT_CW" "$RT_CH"
+  # A pixel more on each side: some terminals draw the cursor a little past its cell. mlterm
+  # draws the cursor's line again with it, and its line characters reach past their cells.
+  if [ "$RT_KIND" = mlterm ]; then
+    echo 0 $((top + row * RT_CH - 1)) $((RT_BORDER * 2 + 200 * RT_CW)) $((RT_CH + 2))
+  else
+    echo $((left + column * RT_CW - 1)) $((top + row * RT_CH - 1)) $((RT_CW + 2)) $((RT_CH + 2))
+  fi
+}
+
+# For mlterm, whose fallback fonts draw line and block characters past their cells: polls until
+# the screen has changed from the last one kept and stays the same for a moment (and, given a
+# shot, is that shot). Keeps the shot as $RT_DIR/cells.ppm.
+rt_expect_settled() {
+  local what=$1 dump=$2 columns=$3 rows=$4 same=$5 i cursor
+  rt_cells "$columns" "$rows"
+  cursor=$(rt_cursor_cell "$dump" $((RT_BORDER + (columns - 80) / 2 * RT_CW)) \
+    $((RT_BORDER + (rows - (rows > 25 ? 25 : rows)) / 2 * RT_CH)))
+  for ((i = 0; i < 60; i++)); do
+    rt_shot "$RT_DIR/cells.ppm"
+    sleep 0.3
+    rt_shot "$RT_DIR/again.ppm"
+    if "$SHOT_CHECK" same "$RT_DIR/cells.ppm" "$RT_DIR/again.ppm" >/dev/null &&
+      ! "$SHOT_CHECK" same "$RT_DIR/cells.ppm" "$RT_DIR/kept.ppm" >/dev/null 2>&1; then
+      cp "$RT_DIR/cells.ppm" "$RT_DIR/kept.ppm"
+      # shellcheck disable=SC2086 # the cursor cell is four numbers or none
+      if [ -z "$same" ] || "$SHOT_CHECK" same "$same" "$RT_DIR/cells.ppm" $cursor >/dev/null; then
+        echo "  ok: $what: the screen settled${same:+, the same as before}"
+        return 0
+      fi
+    fi
+  done
+  echo "FAIL: $what: the screen did not settle${same:+ as before (cursor cell ${cursor:-none})}" >&2
+  return 1
 }
 
 # rt_resize COLUMNS ROWS: resizes the window to that many cells of the current size.

@@ -2,16 +2,21 @@
 // against a screen dump of a headless run of the same keys.
 //
 //   shot_check picture SHOT DUMP LEFT TOP WIDTH HEIGHT AREA_LEFT AREA_TOP AREA_WIDTH AREA_HEIGHT
+//              [scaled]
 //     The graphics dump's dots, stretched by nearest neighbour over the picture rectangle, must
-//     be what the shot shows there: a pixel may differ only where its neighbours stand for other
-//     dots (the scaling edges). Outside the rectangle but inside the area no pixel may be lit.
+//     be what the shot shows there, pixel for pixel (sixel: the program scales). With `scaled`
+//     (the terminal scales the picture, perhaps smoothly) a pixel may differ where it or its
+//     neighbours stand for dots of both kinds (the scaling edges), and where the picture is
+//     scaled up the pixel in the middle of each dot's pixels must show that dot. Outside the
+//     rectangle but inside the area no pixel may be lit.
 //   shot_check cells SHOT DUMP LEFT TOP CELL_WIDTH CELL_HEIGHT
-//     The text dump's 80 x 25 cells (the lines that fit the shot): a cell that holds a blank or a
-//     full block is one colour in the shot, a cell with a visible character is not. The cell of
-//     a visible cursor (from the dump's header) is left out.
+//     The text dump's 80 x 25 cells (the lines that fit the shot): a cell that holds a blank is
+//     one colour in the shot, a cell with a visible character is not. Full blocks and the cell of
+//     a visible cursor (from the dump's header) are left out.
 //   shot_check same SHOT_A SHOT_B [LEFT TOP WIDTH HEIGHT]
 //     The two shots are the same, pixel for pixel (but for the rectangle, where a cursor may be).
 // Prints one line saying what was compared and exits 0, or prints the differences and exits 1.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -70,7 +75,12 @@ int Number(const char* text) {
   return std::atoi(text);
 }
 
-int CheckPicture(char** argv) {
+// The first of the pixels that show dot `dot` when `dots` dots are stretched over `pixels`.
+int FirstPixel(int dot, int dots, int pixels) {
+  return static_cast<int>((static_cast<long long>(dot) * pixels + dots - 1) / dots);
+}
+
+int CheckPicture(char** argv, bool scaled) {
   Shot shot;
   if (!ReadShot(argv[2], shot)) return 2;
   std::vector<std::string> dump = LastDump(argv[3]);
@@ -108,8 +118,23 @@ int CheckPicture(char** argv) {
         continue;
       }
       if (lit == (want == 1)) continue;
-      const bool edge = expected(px - 1, py) == !want || expected(px + 1, py) == !want ||
-                        expected(px, py - 1) == !want || expected(px, py + 1) == !want;
+      // A scaling edge: the dots this pixel and its neighbours stand for are not all alike (a
+      // terminal that scales smoothly mixes the dots under a pixel). Only where the terminal
+      // scales.
+      const int sx0 = static_cast<int>(static_cast<long long>(px - 1) * dotsWide / width);
+      const int sx1 = static_cast<int>(static_cast<long long>(px + 2) * dotsWide / width);
+      const int sy0 = static_cast<int>(static_cast<long long>(py - 1) * dotsHigh / height);
+      const int sy1 = static_cast<int>(static_cast<long long>(py + 2) * dotsHigh / height);
+      bool edge = false;
+      for (int sy = std::max(sy0, 0); scaled && sy <= std::min(sy1, dotsHigh - 1) && !edge; ++sy) {
+        for (int sx = std::max(sx0, 0); sx <= std::min(sx1, dotsWide - 1); ++sx) {
+          if ((dots[static_cast<std::size_t>(sy)][static_cast<std::size_t>(sx)] == '#') !=
+              (want == 1)) {
+            edge = true;
+            break;
+          }
+        }
+      }
       if (edge) {
         ++edges;
       } else if (wrong++ < 5) {
@@ -119,13 +144,15 @@ int CheckPicture(char** argv) {
     }
   }
   // Where every dot has pixels of its own (a terminal that scales up, perhaps smoothly), the
-  // pixel at each dot's centre shows that dot, edges or not.
+  // pixel in the middle of each dot's pixels shows that dot, edges or not.
   long wrongDots = 0;
-  if (width >= dotsWide && height >= dotsHigh) {
+  if (scaled && width >= dotsWide && height >= dotsHigh) {
     for (int sy = 0; sy < dotsHigh; ++sy) {
       for (int sx = 0; sx < dotsWide; ++sx) {
-        const int x = left + static_cast<int>((2LL * sx + 1) * width / (2LL * dotsWide));
-        const int y = top + static_cast<int>((2LL * sy + 1) * height / (2LL * dotsHigh));
+        const int x =
+            left + (FirstPixel(sx, dotsWide, width) + FirstPixel(sx + 1, dotsWide, width) - 1) / 2;
+        const int y =
+            top + (FirstPixel(sy, dotsHigh, height) + FirstPixel(sy + 1, dotsHigh, height) - 1) / 2;
         const bool want = dots[static_cast<std::size_t>(sy)][static_cast<std::size_t>(sx)] == '#';
         if (shot.Lit(x, y) != want && wrongDots++ < 5) {
           detail << "  dot " << sx << "," << sy << " shows " << (want ? "dark" : "lit") << "\n";
@@ -145,9 +172,14 @@ int CheckPicture(char** argv) {
   return 1;
 }
 
-// Characters whose cell is one colour: blanks and the full block (UTF-8 of the dump).
+// Characters whose cell is one colour: blanks (UTF-8 of the dump).
 bool BlankCell(const std::string& ch) {
-  return ch == " " || ch == "\xc2\xa0" || ch == "\xe2\x96\x88";
+  return ch == " " || ch == "\xc2\xa0";
+}
+
+// The full block: one colour in most fonts, but some leave a gap between lines.
+bool FullBlock(const std::string& ch) {
+  return ch == "\xe2\x96\x88";
 }
 
 std::vector<std::string> Utf8Characters(const std::string& line) {
@@ -193,7 +225,11 @@ int CheckCells(char** argv) {
     std::vector<std::string> chars = Utf8Characters(dump[static_cast<std::size_t>(2 + row)]);
     for (int column = 0; column < 80 && column < static_cast<int>(chars.size()); ++column) {
       const int x0 = left + column * cellWidth, y0 = top + row * cellHeight;
-      if (x0 + cellWidth > shot.width || (column == cursorColumn && row == cursorRow)) continue;
+      const std::string& ch = chars[static_cast<std::size_t>(column)];
+      if (x0 + cellWidth > shot.width || (column == cursorColumn && row == cursorRow) ||
+          FullBlock(ch)) {
+        continue;
+      }
       // The cell's outermost pixel columns are left out: some fonts' shade characters reach a
       // pixel into the next cell. (An underscore may lie on the cell's last pixel row.)
       const unsigned char* first = shot.At(x0 + 1, y0);
@@ -207,10 +243,8 @@ int CheckCells(char** argv) {
           }
         }
       }
-      const bool blank = BlankCell(chars[static_cast<std::size_t>(column)]);
-      if (uniform != blank && wrong++ < 5) {
-        detail << "  cell " << column << "," << row << " ('"
-               << chars[static_cast<std::size_t>(column)] << "') is "
+      if (uniform != BlankCell(ch) && wrong++ < 5) {
+        detail << "  cell " << column << "," << row << " ('" << ch << "') is "
                << (uniform ? "empty" : "drawn on") << " in the shot\n";
       }
     }
@@ -257,12 +291,14 @@ int CheckSame(char** argv) {
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
-  if (mode == "picture" && argc == 12) return CheckPicture(argv);
+  if (mode == "picture" && (argc == 12 || (argc == 13 && std::string(argv[12]) == "scaled"))) {
+    return CheckPicture(argv, argc == 13);
+  }
   if (mode == "cells" && argc == 8) return CheckCells(argv);
   if (mode == "same" && (argc == 4 || argc == 8)) return CheckSame(argv);
   std::fprintf(stderr,
                "usage: shot_check picture SHOT DUMP LEFT TOP WIDTH HEIGHT AREA_LEFT AREA_TOP "
-               "AREA_WIDTH AREA_HEIGHT\n"
+               "AREA_WIDTH AREA_HEIGHT [scaled]\n"
                "       shot_check cells SHOT DUMP LEFT TOP CELL_WIDTH CELL_HEIGHT\n"
                "       shot_check same SHOT_A SHOT_B [LEFT TOP WIDTH HEIGHT]\n");
   return 2;
