@@ -1,6 +1,7 @@
 #include "host/terminal/kitty_encoder.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <csetjmp>
 
@@ -107,13 +108,28 @@ namespace {
 // Rows closer than this are sent as one patch: a glyph's empty rows do not split it.
 constexpr int kPatchMergeRows = 16;
 
-// The shorter of the two forms of a picture: a 1-bit PNG nearly always, raw RGB only for tiny
-// pictures. Sets `format` to the f= value.
+// The shortest form of a picture: a 1-bit PNG for large ones, RGB compressed with zlib (o=z)
+// for small patches, whose dots take fewer bytes than a PNG's chunks, raw RGB for tiny ones.
+// Sets `format` to the keys that name it.
 std::string Payload(const Picture& picture, const char*& format) {
-  std::vector<uint8_t> png = EncodePng(picture);
-  const bool usePng = !png.empty() && png.size() < picture.dots.size() * 3;
-  format = usePng ? "100" : "24";
-  return Base64(usePng ? png : EncodeRgb(picture));
+  const std::vector<uint8_t> rgb = EncodeRgb(picture);
+  std::vector<uint8_t> best = rgb;
+  format = "f=24";
+  const std::vector<uint8_t> png = EncodePng(picture);
+  if (!png.empty() && png.size() < best.size()) {
+    best = png;
+    format = "f=100";
+  }
+  uLongf packedSize = compressBound(static_cast<uLong>(rgb.size()));
+  std::vector<uint8_t> packed(packedSize);
+  if (compress2(packed.data(), &packedSize, rgb.data(), static_cast<uLong>(rgb.size()),
+                Z_BEST_COMPRESSION) == Z_OK &&
+      packedSize < best.size()) {
+    packed.resize(packedSize);
+    best = packed;
+    format = "f=24,o=z";
+  }
+  return Base64(best);
 }
 
 // The control keys, then the payload in chunks of at most kKittyChunkBytes.
@@ -144,24 +160,23 @@ std::string KittyEncoder::Show(const Picture& current, const Picture& previous,
                                const KittyGeometry& geometry) {
   if (current.Empty()) return Leave();
   if (shownId_ != 0 && current == previous) return {};
-  std::string whole = WholePicture(current, geometry);
   if (shownId_ == 0 || previous.Empty() || previous.width != current.width ||
       previous.height != current.height || !(previous.lit == current.lit)) {
-    return Commit(whole);
+    return WholePicture(current, geometry);
   }
   // The shown image stays where it is; its root frame is edited where the dots changed, each
-  // patch replacing the pixels under it (X=1), and the frame is shown again.
+  // patch replacing the pixels under it (X=1), and the frame is shown again. Patches that come
+  // to more bytes than the last whole picture give way to a whole one.
   const std::string id = std::to_string(shownId_);
   std::string patches;
   for (const Region& region : ChangedRegions(previous, current, kPatchMergeRows)) {
     const char* format = "";
     const std::string payload = Payload(Crop(current, region), format);
-    patches +=
-        Chunked("a=f,r=1,X=1,q=2,i=" + id + ",f=" + format + ",x=" + std::to_string(region.x) +
-                    ",y=" + std::to_string(region.y) + ",s=" + std::to_string(region.width) +
-                    ",v=" + std::to_string(region.height),
-                payload);
-    if (patches.size() >= whole.size()) return Commit(whole);
+    patches += Chunked("a=f,r=1,X=1,q=2,i=" + id + "," + format + ",x=" + std::to_string(region.x) +
+                           ",y=" + std::to_string(region.y) + ",s=" + std::to_string(region.width) +
+                           ",v=" + std::to_string(region.height),
+                       payload);
+    if (patches.size() >= wholeBytes_) return WholePicture(current, geometry);
   }
   return patches + Command("a=a,c=1,q=2,i=" + id);
 }
@@ -171,9 +186,9 @@ std::string KittyEncoder::WholePicture(const Picture& current, const KittyGeomet
   const std::string payload = Payload(current, format);
   const int id = NextId();
   const std::string control =
-      "a=T,q=2,C=1,i=" + std::to_string(id) + ",f=" + format +
-      ",s=" + std::to_string(current.width) + ",v=" + std::to_string(current.height) +
-      ",c=" + std::to_string(geometry.columns) + ",r=" + std::to_string(geometry.rows);
+      "a=T,q=2,C=1,i=" + std::to_string(id) + "," + format + ",s=" + std::to_string(current.width) +
+      ",v=" + std::to_string(current.height) + ",c=" + std::to_string(geometry.columns) +
+      ",r=" + std::to_string(geometry.rows);
   std::string out =
       "\x1b"
       "7\x1b[" +
@@ -184,12 +199,9 @@ std::string KittyEncoder::WholePicture(const Picture& current, const KittyGeomet
   out +=
       "\x1b"
       "8";
+  shownId_ = id;
+  wholeBytes_ = out.size();
   return out;
-}
-
-std::string KittyEncoder::Commit(std::string whole) {
-  shownId_ = NextId();
-  return whole;
 }
 
 int KittyEncoder::NextId() const {

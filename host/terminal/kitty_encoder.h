@@ -39,12 +39,12 @@ class KittyEncoder {
   int ShownId() const { return shownId_; }
 
  private:
-  // The whole picture under the next id, deleting the shown image after it.
+  // The whole picture under the next id, deleting the shown image after it; it shows from now.
   std::string WholePicture(const Picture& current, const KittyGeometry& geometry);
-  std::string Commit(std::string whole);  // the whole picture is what shows now
   int NextId() const;
 
   int shownId_ = 0;
+  std::size_t wholeBytes_ = 0;  // of the last whole picture
 };
 
 // The first two image ids this encoder uses (it alternates between them).

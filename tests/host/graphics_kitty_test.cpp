@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <map>
 #include <string>
@@ -160,6 +161,30 @@ TEST(KittyEncoderTest, LargePayloadsAreSplitIntoFullChunks) {
   EXPECT_EQ(DecodePng(FromBase64(payload)), noisy);
 }
 
+// A frame's data in the form its keys name: PNG (f=100), or RGB (f=24), perhaps compressed with
+// zlib (o=z).
+Picture DecodeFrame(const std::map<std::string, std::string>& keys, std::vector<uint8_t> data,
+                    Rgb lit) {
+  if (keys.at("f") == "100") return DecodePng(data);
+  EXPECT_EQ(keys.at("f"), "24");
+  const int width = std::stoi(keys.at("s")), height = std::stoi(keys.at("v"));
+  if (keys.count("o")) {
+    EXPECT_EQ(keys.at("o"), "z");
+    uLongf size = static_cast<uLongf>(width) * height * 3;
+    std::vector<uint8_t> rgb(size);
+    EXPECT_EQ(uncompress(rgb.data(), &size, data.data(), static_cast<uLong>(data.size())), Z_OK);
+    EXPECT_EQ(size, rgb.size());
+    data = rgb;
+  }
+  Picture picture(width, height, lit);
+  for (std::size_t i = 0; i < picture.dots.size() && i * 3 + 2 < data.size(); ++i) {
+    const Rgb pixel{data[i * 3], data[i * 3 + 1], data[i * 3 + 2]};
+    EXPECT_TRUE(pixel == Rgb{} || pixel == lit);
+    picture.dots[i] = pixel == lit ? 1 : 0;
+  }
+  return picture;
+}
+
 // What a kitty terminal does with frame edits of the shown image: each patch's decoded dots
 // replace those under it.
 void ApplyPatches(const std::vector<KittyCommand>& commands, Picture& shown) {
@@ -170,7 +195,7 @@ void ApplyPatches(const std::vector<KittyCommand>& commands, Picture& shown) {
     if (command.keys.count("x")) frame = command.keys;
     payload += command.payload;
     if (command.keys.at("m") != "0") continue;
-    Picture patch = DecodePng(FromBase64(payload));
+    Picture patch = DecodeFrame(frame, FromBase64(payload), shown.lit);
     payload.clear();
     const int x = std::stoi(frame.at("x")), y = std::stoi(frame.at("y"));
     ASSERT_EQ(patch.width, std::stoi(frame.at("s")));
@@ -213,7 +238,7 @@ TEST(KittyEncoderTest, NewDotsEditTheShownFrameWhereTheyChanged) {
   ApplyPatches(second, shown);
   EXPECT_EQ(shown, after);
   EXPECT_EQ(encoder.ShownId(), std::stoi(id));
-  EXPECT_LT(bytes.size(), 1000u);
+  EXPECT_LT(bytes.size(), 400u) << "two glyph-sized patches, compressed";
 }
 
 TEST(KittyEncoderTest, NewColourOrRedrawPutsUpANewImageAndDeletesTheOld) {
