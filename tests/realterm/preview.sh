@@ -4,6 +4,7 @@
 # optionally a resize while the preview shows, glyphs typed over every row down to the last, and
 # the editor screen whole again after leaving the preview, the same as before it.
 #   FENRO=... SHOT_CHECK=... preview.sh xterm|kitty|mlterm COLUMNSxROWS colour|hercules [COLUMNSxROWS]
+# RT_SIXEL_SCROLLING=true starts xterm with its sixelScrolling resource on.
 set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 kind=$1 size=$2 adapter=$3 resize=${4:-}
@@ -23,6 +24,7 @@ cmp -s <(tail -n +2 "$RT_DIR/expected.3") <(tail -n +2 "$RT_DIR/expected.8") ||
   { echo "FAIL: the headless editor screens before and after the preview differ" >&2; exit 1; }
 
 name="$kind $size $adapter${resize:+, resized to $resize}"
+[ "${RT_SIXEL_SCROLLING:-false}" = true ] && name+=", sixel scrolling resource on"
 echo "== $name"
 rm -rf "$RT_DIR/root" && rt_make_root "$RT_DIR/root"
 rt_open_terminal "$kind" "$columns" "$rows" --root "$RT_DIR/root" --adapter "$adapter" ||
