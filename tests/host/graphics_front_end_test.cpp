@@ -184,6 +184,77 @@ TEST(GraphicsProbeSkipped, KittyAndTextByOptionAskNothing) {
   }
 }
 
+// Answers every device-attributes query that reaches the terminal with the next scripted reply,
+// as a terminal answers the probe and then the sixel placement checks.
+class SequencedTerminal {
+ public:
+  SequencedTerminal(TerminalUnderTest& terminal, std::vector<std::string> replies)
+      : replies_(std::move(replies)), thread_([this, &terminal] { Answer(terminal); }) {}
+  ~SequencedTerminal() {
+    stop_ = true;
+    thread_.join();
+  }
+
+ private:
+  void Answer(TerminalUnderTest& terminal) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    std::size_t answered = 0;
+    while (!stop_ && answered < replies_.size() && std::chrono::steady_clock::now() < end) {
+      const std::string sent = terminal.SentSoFar();
+      std::size_t queries = 0;
+      for (std::size_t at = sent.find(kDeviceAttributesQuery); at != std::string::npos;
+           at = sent.find(kDeviceAttributesQuery, at + 1)) {
+        ++queries;
+      }
+      if (queries > answered) terminal.Type(replies_[answered++]);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  std::vector<std::string> replies_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// Sixel images must go at the cursor: the placement check tries DECSDM reset, then set, with an
+// image that draws nothing, and the picture follows the state after which the cursor moved.
+TEST(GraphicsSixelPlacement, PictureUsesTheModeAfterWhichTheCursorMoved) {
+  const std::string sixel = "\x1b[?62;4c";
+  struct Case {
+    const char* name;
+    std::vector<std::string> replies;
+    std::string mode;
+    int checks;
+  };
+  for (const Case& c :
+       {Case{"reset places at the cursor", {sixel, "\x1b[3;1R" + sixel}, "l", 1},
+        Case{"the states swapped", {sixel, "\x1b[1;1R" + sixel, "\x1b[3;1R" + sixel}, "h", 2},
+        Case{
+            "the cursor never moves", {sixel, "\x1b[1;1R" + sixel, "\x1b[1;1R" + sixel}, "l", 2}}) {
+    TerminalUnderTest terminal(Forced(GraphicsChoice::Auto));
+    terminal.front().Present(terminal.machine());
+    terminal.Type("1");
+    ShowMarks(terminal.machine(), 3);
+    {
+      SequencedTerminal answers(terminal, c.replies);
+      terminal.front().Present(terminal.machine());
+    }
+    EXPECT_EQ(terminal.front().Graphics(), GraphicsProtocol::Sixel) << c.name;
+    const std::string sent = terminal.NewOutput();
+    std::size_t checks = 0;
+    for (std::size_t at = sent.find("\x1b[1;1H\x1bP0;1;0q\"1;1;1;"); at != std::string::npos;
+         at = sent.find("\x1b[1;1H\x1bP0;1;0q\"1;1;1;", at + 1)) {
+      ++checks;
+    }
+    EXPECT_EQ(checks, static_cast<std::size_t>(c.checks)) << c.name;
+    const std::size_t picture = sent.rfind(
+        "\x1b"
+        "7\x1b[r");
+    ASSERT_NE(picture, std::string::npos) << c.name;
+    EXPECT_EQ(sent.substr(picture - 6, 6), "\x1b[?80" + c.mode) << c.name;
+    EXPECT_EQ(QueuedReads(terminal.machine()), std::vector<int>{'1'}) << c.name;
+  }
+}
+
 struct ModeCase {
   const char* name;
   GraphicsChoice choice;
