@@ -165,8 +165,8 @@ void BM_KittyTypedKey(benchmark::State& state) {
   for (auto _ : state) {
     std::string out = forward ? encoder.Show(after, before, host::KittyGeometry{})
                               : encoder.Show(before, after, host::KittyGeometry{});
+    if (forward) bytes = out.size();  // the typed glyph added (back again only to repeat it)
     forward = !forward;
-    bytes = out.size();
     benchmark::DoNotOptimize(out);
   }
   state.counters["bytes"] = static_cast<double>(bytes);
@@ -305,9 +305,10 @@ void BM_FrontEndTypedKey(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     terminal.Show(forward ? after : before);
-    forward = !forward;
     state.ResumeTiming();
-    bytes = terminal.PresentBytes();
+    const uint64_t sent = terminal.PresentBytes();
+    if (forward) bytes = sent;  // the typed glyph added (back again only to repeat it)
+    forward = !forward;
   }
   state.counters["bytes"] = static_cast<double>(bytes);
 }

@@ -107,18 +107,21 @@ namespace {
 
 // Rows closer than this are sent as one patch: a glyph's empty rows do not split it.
 constexpr int kPatchMergeRows = 16;
+constexpr std::size_t kSmallPictureDots = 64 * 64;
 
 // The shortest form of a picture: a 1-bit PNG for large ones, RGB compressed with zlib (o=z)
 // for small patches, whose dots take fewer bytes than a PNG's chunks, raw RGB for tiny ones.
 // Sets `format` to the keys that name it.
 std::string Payload(const Picture& picture, const char*& format) {
+  std::vector<uint8_t> best = EncodePng(picture);
+  format = "f=100";
+  // Beyond a few glyphs' dots the PNG is always the shortest; compressing RGB would only cost
+  // time.
+  if (!best.empty() && picture.dots.size() > kSmallPictureDots) return Base64(best);
   const std::vector<uint8_t> rgb = EncodeRgb(picture);
-  std::vector<uint8_t> best = rgb;
-  format = "f=24";
-  const std::vector<uint8_t> png = EncodePng(picture);
-  if (!png.empty() && png.size() < best.size()) {
-    best = png;
-    format = "f=100";
+  if (best.empty() || rgb.size() < best.size()) {
+    best = rgb;
+    format = "f=24";
   }
   uLongf packedSize = compressBound(static_cast<uLong>(rgb.size()));
   std::vector<uint8_t> packed(packedSize);
