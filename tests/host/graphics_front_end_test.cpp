@@ -255,6 +255,21 @@ TEST(GraphicsSixelPlacement, PictureUsesTheModeAfterWhichTheCursorMoved) {
   }
 }
 
+// xterm answers no cell-size query by default; its window size in pixels (80 x 25 cells of 6 x 13
+// and a border of 2) gives the cells, so the picture is 480 pixels wide and stops a band short of
+// the last line: 24 rows of 13 pixels less 5.
+TEST(GraphicsSixelPlacement, CellSizeFromTheWindowsPixels) {
+  TerminalSetup setup = Forced(GraphicsChoice::Sixel);
+  setup.pixelWidth = 484;
+  setup.pixelHeight = 329;
+  TerminalUnderTest terminal(setup);
+  terminal.front().Present(terminal.machine());
+  ShowMarks(terminal.machine(), 3);
+  terminal.front().Present(terminal.machine());
+  const std::string sent = terminal.NewOutput();
+  EXPECT_NE(sent.find("\x1bP0;1;0q\"1;1;480;307#"), std::string::npos);
+}
+
 struct ModeCase {
   const char* name;
   GraphicsChoice choice;
