@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Helpers for the real-terminal sessions: an X server of their own (Xvfb), a real terminal
 # (xterm in VT340 mode, which draws sixel, or kitty) running fenro, keys typed with xdotool, the
 # window shot with ImageMagick's import, and the shots checked by shot_check against the screen
@@ -31,7 +32,8 @@ rt_start_x() {
   local i
   for ((i = 0; i < 100; i++)); do
     if [ -s "$RT_DIR/display" ]; then
-      export DISPLAY=":$(head -1 "$RT_DIR/display")"
+      DISPLAY=":$(head -1 "$RT_DIR/display")"
+      export DISPLAY
       return 0
     fi
     kill -0 "$RT_XVFB" 2>/dev/null || break
@@ -52,8 +54,8 @@ rt_make_root() {
 # window and keeps its id in RT_WINDOW. A terminal that ends before its window shows (a busy X
 # server can turn a connection away) is started again, up to three times.
 rt_open_terminal() {
-  local attempt
-  for attempt in 1 2 3; do
+  local _
+  for _ in 1 2 3; do
     rt_try_terminal "$@" && return 0
     rt_close_terminal
     sleep 0.5
@@ -234,6 +236,7 @@ rt_expect_cells() {
     top=$((RT_BORDER + (rows - (rows > 25 ? 25 : rows)) / 2 * RT_CH))
     rt_shot "$RT_DIR/cells.ppm"
     if result=$("$SHOT_CHECK" cells "$RT_DIR/cells.ppm" "$dump" "$left" "$top" "$RT_CW" "$RT_CH"); then
+      # shellcheck disable=SC2046 # the cursor cell is four numbers or none
       if [ -z "$same" ] || result="$result; $("$SHOT_CHECK" same "$same" "$RT_DIR/cells.ppm" \
         $(rt_cursor_cell "$dump" "$left" "$top"))"; then
         echo "  ok: $what: $result"
