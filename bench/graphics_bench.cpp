@@ -18,7 +18,7 @@
 #include <thread>
 
 #include "app/program_state.h"
-#include "editor/glyph.h"
+#include "font/the_font.h"
 #include "host/headless/headless_front_end.h"
 #include "host/headless/key_script.h"
 #include "host/terminal/kitty_encoder.h"

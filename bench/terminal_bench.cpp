@@ -1,5 +1,6 @@
 // What the terminal front-end sends (bytes, counted at the relay) for the title screen, a
-// full-screen change and a one-cell change, and how long a full-screen present takes. The
+// full-screen change, a one-cell change, a grid cursor move and a whole-grid change in the
+// editor, and how long a full-screen present takes. The
 // front-end runs on newterm over a pipe (input) and /dev/null (output) as TERM=xterm-256color.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "host/editor_grid_cells.h"
 #include "host/terminal/terminal_front_end.h"
 #include "pc/machine.h"
 
@@ -140,6 +142,49 @@ void BM_TerminalBytesOneCellChange(benchmark::State& state) {
   state.counters["changed_cells"] = terminal.front().CellsDrawnLastPresent();
 }
 BENCHMARK(BM_TerminalBytesOneCellChange)->Iterations(100)->Unit(benchmark::kMicrosecond);
+
+// One Right in the editing grid: the old cell's dot and the marker on the next cell (the cursor
+// is hidden while the grid is edited). The goal is 10 bytes at most.
+void BM_TerminalBytesGridCursorMove(benchmark::State& state) {
+  using Grid = host::EditorGridCells;
+  BenchTerminal terminal;
+  terminal.machine().SetCursorShape(0x2000);
+  Grid::DrawGrid(terminal.machine(), false);
+  terminal.front().Present(terminal.machine());
+  uint64_t bytes = 0;
+  int column = 0;
+  for (auto _ : state) {
+    if (column == Grid::kColumns - 1) {
+      Grid::PutDot(terminal.machine(), column, 0, false);
+      column = 0;
+      terminal.PresentBytes();
+    }
+    Grid::MoveRight(terminal.machine(), column++, 0, false);
+    bytes = terminal.PresentBytes();
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+  state.counters["changed_cells"] = terminal.front().CellsDrawnLastPresent();
+}
+BENCHMARK(BM_TerminalBytesGridCursorMove)->Iterations(20)->Unit(benchmark::kMicrosecond);
+
+// Reverse in the editor: all 384 cells of a checkerboard grid turn. The goal is 900 bytes at most.
+void BM_TerminalBytesWholeGridChange(benchmark::State& state) {
+  using Grid = host::EditorGridCells;
+  BenchTerminal terminal;
+  terminal.machine().SetCursorShape(0x2000);
+  Grid::DrawGrid(terminal.machine(), false);
+  terminal.front().Present(terminal.machine());
+  uint64_t bytes = 0;
+  bool reversed = false;
+  for (auto _ : state) {
+    reversed = !reversed;
+    Grid::DrawGrid(terminal.machine(), reversed);
+    bytes = terminal.PresentBytes();
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+  state.counters["changed_cells"] = terminal.front().CellsDrawnLastPresent();
+}
+BENCHMARK(BM_TerminalBytesWholeGridChange)->Iterations(20)->Unit(benchmark::kMicrosecond);
 
 // The time of one full-screen present: the cell comparison, ncurses' update and the relay.
 void BM_TerminalPresentFullScreen(benchmark::State& state) {

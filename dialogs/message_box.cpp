@@ -1,6 +1,6 @@
 #include "dialogs/message_box.h"
 
-#include "editor/editor_screen.h"
+#include "screen/banner.h"
 #include "screen/console.h"
 #include "screen/keys.h"
 #include "screen/screen_writer.h"

@@ -3,7 +3,7 @@
 #include "app/settings.h"
 #include "dialogs/file_picker.h"
 #include "dialogs/name_list.h"
-#include "editor/editor_screen.h"
+#include "screen/banner.h"
 #include "screen/console.h"
 #include "screen/keys.h"
 #include "screen/line_editor.h"

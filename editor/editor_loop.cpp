@@ -4,10 +4,12 @@
 
 #include "dialogs/choice_bar.h"
 #include "editor/editor_screen.h"
-#include "editor/glyph.h"
 #include "editor/glyph_ops.h"
+#include "editor/work_glyph.h"
+#include "font/the_font.h"
 #include "fontfile/font_file.h"
 #include "preview/view_command.h"
+#include "screen/banner.h"
 #include "screen/console.h"
 #include "screen/keys.h"
 #include "screen/screen_writer.h"
@@ -187,12 +189,14 @@ void CursorStep() {
   PrevCursorY = CursorY;
 }
 
-// True when the user confirms; a confirmed Quit stores WorkGlyph and offers to save.
+// True when the user confirms; a confirmed Quit stores WorkGlyph and offers to save. A save that
+// fails does not end the program, so the font can still be saved elsewhere: the loop goes on with
+// the font as it was. One the user abandons at its prompt ends it, as a No does.
 bool QuitConfirmed() {
   if (ChoiceBar("  EXIT  Editor ? ", "Yes No ") != 1) return false;
   StoreWorkGlyph();
   DrawEditorScreen();
-  if (ChoiceBar("  Save Font ?", "Yes No ") == 1) SaveFont();
+  if (ChoiceBar("  Save Font ?", "Yes No ") == 1 && !SaveFont()) return false;
   ConsoleClear();
   return true;
 }

@@ -4,8 +4,10 @@
 #include <string>
 
 #include "editor/editor_loop.h"
-#include "editor/glyph.h"
 #include "editor/glyph_ops.h"
+#include "editor/work_glyph.h"
+#include "font/the_font.h"
+#include "screen/banner.h"
 #include "screen/console.h"
 #include "screen/keys.h"
 #include "screen/screen_writer.h"
@@ -53,14 +55,6 @@ std::string CharText(uint8_t code) {
 }
 
 }  // namespace
-
-void DrawBanner() {
-  UseNormalAttr();
-  DrawBox(0, 1, 79, 4);
-  UseInverseAttr();
-  WriteAt(FitText(" FENRO V2.0,            --  FONT EDITOR --", 80), 0, 0);
-  UseNormalAttr();
-}
 
 void DrawGridRow(int row) {
   std::string text(kGlyphColumns, ' ');

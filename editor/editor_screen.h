@@ -15,9 +15,6 @@ extern int16_t HighlightedCode;
 // Attribute of the current character's table cell in grid mode: inverse with the blink bit.
 inline constexpr uint16_t GridModeHighlightAttr = 0xF0;
 
-// The banner line and the empty banner box at the top of the screen; ScreenAttr is NormalAttr
-// afterwards. Every dialog that writes into the banner box starts with it.
-void DrawBanner();
 // Row 1..16 of the editing grid from WorkGlyph, in the current ScreenAttr.
 void DrawGridRow(int row);
 void DrawGrid();

@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "editor/work_glyph.h"
+#include "font/the_font.h"
+
 namespace fenro {
 
 bool DotAt(int row, int column) {

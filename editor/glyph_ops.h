@@ -5,27 +5,9 @@
 
 #include <cstdint>
 
-#include "editor/glyph.h"
+#include "font/glyph.h"
 
 namespace fenro {
-
-// Where dot (row, column) lives: odd rows in band 0 (bytes 0..23), even rows in band 1
-// (bytes 24..47), column c at byte c - 1 of its band, bit 7 the band's topmost row.
-inline constexpr int DotByte(int row, int column) {
-  return (column - 1) + kGlyphColumns * ((row - 1) % 2);
-}
-inline constexpr uint8_t DotMask(int row) {
-  return static_cast<uint8_t>(0x80 >> ((row - 1) / 2));
-}
-
-inline bool GlyphDot(const Glyph& glyph, int row, int column) {
-  return (glyph[DotByte(row, column)] & DotMask(row)) != 0;
-}
-inline void SetGlyphDot(Glyph& glyph, int row, int column, bool set) {
-  uint8_t& byte = glyph[DotByte(row, column)];
-  byte =
-      set ? static_cast<uint8_t>(byte | DotMask(row)) : static_cast<uint8_t>(byte & ~DotMask(row));
-}
 
 bool DotAt(int row, int column);
 void ToggleDot(int row, int column);

@@ -5,9 +5,9 @@
 #include "app/settings.h"
 #include "dialogs/message_box.h"
 #include "dialogs/name_prompt.h"
-#include "editor/editor_screen.h"
-#include "editor/glyph.h"
+#include "font/the_font.h"
 #include "fontfile/font_name.h"
+#include "screen/banner.h"
 #include "screen/keys.h"
 #include "screen/screen_writer.h"
 #include "screen/text.h"
@@ -85,22 +85,28 @@ void ReadFont(const std::string& path) {
   DrawBanner();
   WriteAt("** Reading " + path + " Char Font **", 1, kNameRow);
   // A short file fills the font from the start and leaves the rest blank; a longer one gives its
-  // first 12288 bytes. Neither is reported.
+  // first 12288 bytes. Neither is reported. A read that fails is, as a failed open is, so that a
+  // later Save cannot write a partly read or blank font over the file unknowingly.
   FileReadRecord(FontFile, FontBytes());
-  CheckIo();
+  const int readResult = IoResult();
+  IoFailed = readResult != 0;
   FileClose(FontFile);
   CheckIo();
+  if (readResult != 0 && readResult != kIoShortRead) {
+    for (Glyph& glyph : TheFont) glyph.fill(0);
+    MessageBox(ReadFailureText(path));
+  }
 }
 
-void SaveFont() {
+bool SaveFont() {
   UseNormalAttr();
   DrawBanner();
   WriteAt("SAVE: Name of Font ? ", 1, kNameRow);
   const bool fits = ChooseFontName(true);
-  if (LastKey == KeyEsc) return;
+  if (LastKey == KeyEsc) return true;
   if (!fits) {
     MessageBox(WriteFailureText(FontPath));
-    return;
+    return false;
   }
   IoFailed = false;
   FileAssign(FontFile, FontPath);
@@ -108,7 +114,7 @@ void SaveFont() {
   CheckIo();
   if (IoFailed) {
     MessageBox(WriteFailureText(FontPath));
-    return;
+    return false;
   }
   // The drive writes into a temporary file and puts it in place only when the close succeeds.
   // The close comes even after a failed write, so that the drive discards that file; either
@@ -118,7 +124,9 @@ void SaveFont() {
   const bool writeFailed = IoFailed;
   FileClose(FontFile);
   CheckIo();
-  if (writeFailed || IoFailed) MessageBox(WriteFailureText(FontPath));
+  if (!writeFailed && !IoFailed) return true;
+  MessageBox(WriteFailureText(FontPath));
+  return false;
 }
 
 void ResetFontFileState() {

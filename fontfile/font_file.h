@@ -28,12 +28,14 @@ void CheckIo();
 // Esc at the prompt leaves the blank font.
 void GetFont();
 // Opens path, announces it in the banner box and reads one font record into TheFont. A file that
-// cannot be opened is reported in the message box.
+// cannot be opened or read is reported in the message box, and TheFont is then blank; a short
+// file is not an error.
 void ReadFont(const std::string& path);
 // The Save command: asks for a name (typing first, the current name offered) and writes TheFont
 // to that file. Any failure, of the create, the write or the close, is reported in the message
-// box, and the file that was there before is left as it was.
-void SaveFont();
+// box, and the file that was there before is left as it was. False when a failure was reported;
+// a save abandoned at the prompt is none.
+bool SaveFont();
 
 void ResetFontFileState();
 

@@ -11,7 +11,7 @@
 
 #include "app/program_state.h"
 #include "app/settings.h"
-#include "editor/glyph.h"
+#include "font/the_font.h"
 #include "fontfile/font_file.h"
 #include "fuzz/fuzz_check.h"
 #include "pc/front_end.h"

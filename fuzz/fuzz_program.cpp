@@ -41,7 +41,8 @@ std::string Pattern(std::size_t size, int seed) {
 }
 
 // The folder a run starts from: fonts at the root and in a subdirectory, a short and a long file,
-// a long lower-case name that gets an alias, and an entry that is not a regular file. The large
+// a long lower-case name that gets an alias, an entry that is not a regular file, and links in
+// and out of the root. The large
 // form adds more names than the sorted name list holds and folders past the picker's pages.
 struct StartFolder {
   std::map<std::string, std::string> files;  // host path -> bytes
@@ -68,6 +69,12 @@ struct StartFolder {
     for (const std::string& dir : folders) folder.AddDirectory(dir);
     folder.AddSpecial("pipe.kdf");
     for (const auto& [path, bytes] : files) folder.AddFile(path, bytes);
+    // Links that stay inside the root, links that lead out of it (never to be followed), and a
+    // font with a second name.
+    folder.AddSymlink("inside.kdf", "fonts/SCRIPT.KDF");
+    folder.AddSymlink("outside.kdf", "/etc/passwd");
+    folder.AddSymlink("escape", "fonts/../../elsewhere");
+    folder.AddHardLink("fonts/twin.kdf", "ROMAN.KDF");
   }
 };
 
@@ -111,8 +118,7 @@ class FuzzFrontEnd : public pc::FrontEnd {
     FUZZ_CHECK(folder_.OpenDescriptors() == 0, "a file stayed open while the program waits");
     // Files change only through these calls; look at the folder again only after one.
     const int changes = folder_.Calls(MemoryHostFolder::Op::CreateTemporary) +
-                        folder_.Calls(MemoryHostFolder::Op::Rename) +
-                        folder_.Calls(MemoryHostFolder::Op::Unlink);
+                        folder_.Calls(MemoryHostFolder::Op::Publish);
     if (changes != checkedChanges_) {
       CheckFolderWhole(folder_, start_);
       checkedChanges_ = changes;
@@ -173,7 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   start.Build(folder);
   if (fault >= 0x80) {
     // One failure of one file service, at one of its first 8 calls.
-    const auto op = static_cast<MemoryHostFolder::Op>((fault & 0x7F) % 13);
+    const auto op = static_cast<MemoryHostFolder::Op>((fault & 0x7F) % 14);
     folder.FailCall(op, ((fault >> 4) & 7) + 1, (fault & 1) ? EIO : ENOSPC);
   }
   machine.SetDrive(std::make_unique<pc::HostDosDrive>(std::move(owned)));

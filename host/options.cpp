@@ -42,6 +42,10 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     std::string argument = argv[i];
+    // The short forms every command is expected to know; other words with one dash go to the
+    // program.
+    if (!optionsEnded && argument == "-h") argument = "--help";
+    if (!optionsEnded && argument == "-V") argument = "--version";
     if (optionsEnded || !argument.starts_with("--")) {
       SplitIntoDosArguments(argument, options.programArguments);
       continue;
@@ -102,6 +106,16 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
       if (!takeValue(options.keysFile)) return false;
     } else if (name == "--dump") {
       if (!takeValue(options.dumpFile)) return false;
+    } else if (name == "--convert") {
+      if (!takeValue(options.convert.input)) return false;
+      if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+        error = "option --convert needs two files, IN and OUT";
+        return false;
+      }
+      options.convert.output = argv[++i];
+      options.convert.requested = true;
+    } else if (IsConvertOption(name)) {
+      if (!ParseConvertOption(name, takeValue, noValue, options.convert, error)) return false;
     } else if (name == "--help") {
       if (!noValue()) return false;
       options.help = true;
@@ -109,7 +123,7 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
       if (!noValue()) return false;
       options.version = true;
     } else {
-      error = "unknown option " + name;
+      error = "unknown option " + name + ". Try 'fenro --help'.";
       return false;
     }
   }
@@ -127,12 +141,23 @@ std::string UsageText() {
          "  --graphics KIND     how the preview is shown: auto, sixel, kitty or text\n"
          "  --keys FILE         run headless, taking the keys from this key script\n"
          "  --dump FILE         append screen dumps of a headless run to this file\n"
-         "  --help              show this text\n"
-         "  --version           show the version\n"
+         "  -h, --help          show this text\n"
+         "  -V, --version       show the version\n"
          "  --                  end of host options\n"
          "\n"
          "Program arguments: /H (Hercules card), /H2 (Hercules, second page off),\n"
-         "/Q and /E (no retrace wait on a colour display).\n";
+         "/Q and /E (no retrace wait on a colour display).\n"
+         "\n"
+         "Font conversion (on the host, then exit):\n"
+         "  --convert IN OUT    convert the font IN into OUT; formats by the names' endings:\n"
+         "                      .kdf .psf .psfu .psf.gz .bdf .hex .png (a specimen, write only)\n"
+         "  --from FORMAT       the format of IN: kdf, psf, psfu, psf.gz, bdf or hex\n"
+         "  --to FORMAT         the format of OUT: kdf, psf, psfu, psf.gz, bdf, hex or png\n"
+         "  --codepage PAGE     cp437 (default): codes are the characters of the editor's table,\n"
+         "                      01h-1Fh and 7Fh as their pictures; none: codes are themselves\n"
+         "  --crop              cut glyphs larger than 24 x 16 to the cell instead of refusing\n"
+         "  --family NAME       the family name of a BDF font (default: Fenro)\n"
+         "  --scale N           pixels a dot in a PNG specimen, 1 to 16 (default: 2)\n";
 }
 
 }  // namespace host

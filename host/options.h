@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/convert/convert_options.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -18,6 +19,7 @@ struct HostOptions {
   bool help = false;
   bool version = false;
   std::vector<std::string> programArguments;  // DOS arguments: runs of characters above 20h
+  ConvertOptions convert;                     // --convert IN OUT and the options that go with it
 
   bool Headless() const { return !keysFile.empty() || !dumpFile.empty(); }
   // The adapter to emulate: the one asked for, else Hercules when an argument holds "/H" in
@@ -25,8 +27,9 @@ struct HostOptions {
   pc::Adapter ChosenAdapter() const;
 };
 
-// Parses argv[1..]. Host options may stand anywhere before "--"; everything else is a program
-// argument. Returns false with a one-line message naming the bad option.
+// Parses argv[1..]. Host options ("-h" and "-V" are --help and --version) may stand anywhere
+// before "--"; everything else is a program argument. Returns false with a one-line message
+// naming the bad option; an unknown one's ends by pointing to --help.
 bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, std::string& error);
 
 std::string UsageText();

@@ -7,6 +7,7 @@
 
 #include "app/program_state.h"
 #include "app/startup.h"
+#include "host/convert/convert.h"
 #include "host/headless/headless_front_end.h"
 #include "host/options.h"
 #include "host/terminal/terminal_front_end.h"
@@ -67,6 +68,11 @@ int RunFenro(int argc, const char* const* argv) {
   if (options.version) {
     std::printf("fenro %s\n", FENRO_VERSION);
     return 0;
+  }
+
+  if (options.convert.requested) return RunConvert(options.convert);
+  if (!options.convert.firstOtherOption.empty()) {
+    return Fail("option " + options.convert.firstOtherOption + " needs --convert IN OUT");
   }
 
   KeyScript script;

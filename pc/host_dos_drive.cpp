@@ -330,7 +330,9 @@ int HostDosDrive::ContinueSearch(DiskTransferArea& dta) {
       statPath_ = i == 0 ? table->hostDir : HostParent(table->hostDir);
     }
     HostStat stat;
-    if (folder_->Stat(statPath_, stat) != 0) continue;  // gone since the folder was read
+    // A link that leads outside the root is listed, so the user sees it, as a file that cannot be
+    // opened; anything else that fails is gone since the folder was read.
+    if (const int error = folder_->Stat(statPath_, stat); error != 0 && error != EXDEV) continue;
     uint8_t attribute = kAttrDirectory;
     if (!isDir) attribute = kAttrArchive | (stat.ownerWritable ? 0 : kAttrReadOnly);
     dta.bytes[21] = attribute;
@@ -402,6 +404,7 @@ int HostDosDrive::Create(const std::string& path, int& handle) {
   file.dirId = folder.id;
   if (const Entry* entry = Lookup(*table, ToFcbName(name))) {
     // Replacing a file: only a regular file its owner may write, as DOS refuses a read-only one.
+    // A link that leads outside the root is no such file.
     if (entry->type != HostEntryType::Regular) return kDosAccessDenied;
     const std::string hostPath =
         JoinHostPath(folder.hostDir, std::string(HostName(*table, *entry)));
@@ -412,13 +415,21 @@ int HostDosDrive::Create(const std::string& path, int& handle) {
     }
     // Through a symbolic link the real file is replaced, and the link stays.
     if (folder_->ResolveLink(hostPath, file.targetPath) != 0) return kDosAccessDenied;
-    file.keepMode = true;
+    if (stat.linkCount > 1 && folder_->OtherNames(file.targetPath, file.otherNames) != 0) {
+      return kDosAccessDenied;
+    }
+    file.replacing = true;
     file.mode = stat.mode;
+    file.owner = stat.owner;
+    file.group = stat.group;
   } else {
     file.targetPath = JoinHostPath(folder.hostDir, name);  // upper case, as the program gave it
   }
   file.targetDir = HostParent(file.targetPath);
-  if (int error = folder_->CreateTemporary(file.targetDir, file.tempPath, file.fd)) {
+  // The new content is readable by its owner alone until it has the old file's owner and mode;
+  // a new file gets the mode any new file gets.
+  const uint32_t mode = file.replacing ? 0600 : 0666;
+  if (int error = folder_->CreateTemporary(file.targetDir, mode, file.fd)) {
     return CreateError(error);
   }
   file.fdOpen = true;
@@ -462,40 +473,63 @@ int HostDosDrive::Close(int handle) {
 
 void HostDosDrive::Discard(OpenFile& file) {
   if (file.fdOpen) {
-    folder_->Close(file.fd);
+    folder_->Close(file.fd);  // the temporary file goes with it
     file.fdOpen = false;
   }
-  if (!file.tempPath.empty()) {
-    folder_->Unlink(file.tempPath);
-    file.tempPath.clear();
-  }
+}
+
+int HostDosDrive::KeepOwnership(const OpenFile& file) {
+  HostStat old;
+  old.owner = file.owner;
+  old.group = file.group;
+  old.mode = file.mode;
+  return pc::KeepOwnership(*folder_, file.fd, old);
+}
+
+void HostDosDrive::ForgetTable(const std::string& hostDir) {
+  // The folder has a new entry or a new file under an old one: read it again next time, even if
+  // its mtime did not move.
+  auto it = idByHostDir_.find(hostDir);
+  if (it != idByHostDir_.end()) tables_[it->second - 1].loaded = false;
 }
 
 int HostDosDrive::FinishCreated(OpenFile& file) {
   if (file.failed) return kDosWriteFault;
-  if (folder_->Flush(file.fd) != 0) {
+  if (folder_->Flush(file.fd) != 0 || (file.replacing && KeepOwnership(file) != 0)) {
     Discard(file);
     return kDosWriteFault;
   }
-  file.fdOpen = false;
-  if (folder_->Close(file.fd) != 0 ||
-      (file.keepMode && folder_->SetMode(file.tempPath, file.mode) != 0)) {
-    Discard(file);
-    return kDosWriteFault;
-  }
-  if (int error = folder_->Rename(file.tempPath, file.targetPath)) {
+  if (int error = folder_->Publish(file.fd, file.targetPath)) {
     Discard(file);
     return error == EACCES || error == EPERM ? kDosAccessDenied : kDosWriteFault;
   }
-  file.tempPath.clear();
-  // The folder has a new entry or a new file under an old one: read it again next time, even if
-  // its mtime did not move.
   tables_[file.dirId - 1].loaded = false;
-  auto target = idByHostDir_.find(file.targetDir);
-  if (target != idByHostDir_.end()) tables_[target->second - 1].loaded = false;
+  ForgetTable(file.targetDir);
+  // The other names of a hard-linked file each get the new file in one step, so each shows the
+  // old font or the whole new one, and they stay links of one file.
+  int result = kDosOk;
+  std::vector<std::string> dirs{file.targetDir};
+  for (const std::string& name : file.otherNames) {
+    if (const int error = folder_->Publish(file.fd, name); error != 0) {
+      // ENOENT: another save replaced this one's file meanwhile, so it is no longer to be named;
+      // the newer save gives its own names.
+      if (error != ENOENT) result = kDosWriteFault;
+      continue;
+    }
+    ForgetTable(HostParent(name));
+    if (std::find(dirs.begin(), dirs.end(), HostParent(name)) == dirs.end()) {
+      dirs.push_back(HostParent(name));
+    }
+  }
+  // Its data was flushed before it was put in place, so a failing close loses nothing.
+  file.fdOpen = false;
+  folder_->Close(file.fd);
   // The new file is in place; if its folder cannot be flushed, the rename may not survive a
   // crash, and the program hears of it.
-  return folder_->SyncDirectory(file.targetDir) == 0 ? kDosOk : kDosWriteFault;
+  for (const std::string& dir : dirs) {
+    if (folder_->SyncDirectory(dir) != 0) result = kDosWriteFault;
+  }
+  return result;
 }
 
 std::unique_ptr<DosDrive> OpenHostDrive(const std::string& rootDir, std::string& error) {

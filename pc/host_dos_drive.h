@@ -7,9 +7,10 @@
 // and kept until the folder changes, so a listing and every name lookup in it cost one read of
 // the folder and one stat of it, whatever its size.
 //
-// A created file is written to a hidden temporary file beside its target and renamed over the
-// target only when it is closed and flushed without error; any failure removes the temporary file
-// and leaves the old file as it was.
+// A created file is written to a nameless temporary file beside its target and put in place of
+// the target only when it is closed and flushed without error, with the owner, group and mode of
+// the file it replaces; a file with several names (hard links) gets the new file under each of
+// them. Any failure drops the temporary file and leaves the old file as it was.
 #pragma once
 
 #include <cstdint>
@@ -83,11 +84,13 @@ class HostDosDrive : public DosDrive {
     bool fdOpen = false;
     bool failed = false;  // a write failed: the temporary file is gone, the close reports it
     int fd = -1;
-    std::string tempPath;
     std::string targetPath;
     std::string targetDir;
-    bool keepMode = false;
+    std::vector<std::string> otherNames;  // further names of the replaced file
+    bool replacing = false;               // the owner, group and mode below are the old file's
     uint32_t mode = 0;
+    uint32_t owner = 0;
+    uint32_t group = 0;
     uint32_t dirId = 0;
   };
 
@@ -111,6 +114,8 @@ class HostDosDrive : public DosDrive {
   int ContinueSearch(DiskTransferArea& dta);
   void Discard(OpenFile& file);
   int FinishCreated(OpenFile& file);
+  int KeepOwnership(const OpenFile& file);
+  void ForgetTable(const std::string& hostDir);
   int NewHandle(OpenFile file);
 
   std::unique_ptr<HostFolder> folder_;

@@ -1,5 +1,7 @@
 // The host file operations drive C: stands on. Paths are relative to the folder's root, with "/"
-// between components ("" is the root itself), or absolute where a symbolic link leads there.
+// between components ("" is the root itself). Every path is resolved beneath the root: symbolic
+// links that stay inside it are followed, and one that leads outside (an absolute target, or ".."
+// above the root) fails the call with EXDEV, as the root's edge is never crossed.
 // Every operation returns 0 or an errno value; none of them throws.
 #pragma once
 
@@ -16,7 +18,8 @@ enum class HostEntryType { Regular, Directory, Other };
 
 struct HostEntry {
   std::string name;
-  HostEntryType type = HostEntryType::Other;  // after following a symbolic link
+  // After following a symbolic link; Other for a link that leads outside the root.
+  HostEntryType type = HostEntryType::Other;
 };
 
 struct HostStat {
@@ -27,6 +30,9 @@ struct HostStat {
   int64_t mtimeNs = 0;  // since the epoch
   // Changes whenever a folder's entries change (with mtimeNs): inode, ctime, link count.
   uint64_t changeStamp = 0;
+  uint32_t owner = 0;  // user and group ids
+  uint32_t group = 0;
+  uint64_t linkCount = 1;  // the names the file has (hard links)
 };
 
 class HostFolder {
@@ -45,31 +51,42 @@ class HostFolder {
     for (const HostEntry& entry : entries) visit(entry.name, entry.type);
     return 0;
   }
-  // Follows symbolic links.
+  // Follows symbolic links. For a path that leads outside the root it fails with EXDEV, and stat
+  // then tells the type Other and the times of the link itself, so a listing can still show it.
   virtual int Stat(const std::string& path, HostStat& stat) = 0;
   // Opens a regular file for reading. Anything else (a FIFO, a device, a directory) fails with
   // an error instead of blocking or touching the device.
   virtual int OpenRead(const std::string& path, int& fd) = 0;
   // Reads until size bytes or the end of the file; got tells how many.
   virtual int Read(int fd, uint8_t* buffer, std::size_t size, std::size_t& got) = 0;
-  // Creates a new, empty file with a hidden (dot) name in dir, open for writing; path receives its
-  // path.
-  virtual int CreateTemporary(const std::string& dir, std::string& path, int& fd) = 0;
+  // Creates a new, empty file in dir, open for writing, with the given mode (less the umask). It
+  // has no name until Publish gives it one, so a process killed while writing leaves nothing;
+  // where the host cannot make nameless files it has a hidden name that a later save in the same
+  // folder removes once no running save holds it.
+  virtual int CreateTemporary(const std::string& dir, uint32_t mode, int& fd) = 0;
   // Writes all size bytes or fails.
   virtual int Write(int fd, const uint8_t* data, std::size_t size) = 0;
   // Flushes the file's data to the disk (fsync).
   virtual int Flush(int fd) = 0;
-  // Releases fd even when it reports an error.
+  // Releases fd even when it reports an error. A temporary file never published is removed.
   virtual int Close(int fd) = 0;
-  virtual int SetMode(const std::string& path, uint32_t mode) = 0;
-  // Replaces to atomically.
-  virtual int Rename(const std::string& from, const std::string& to) = 0;
-  virtual int Unlink(const std::string& path) = 0;
+  // Gives a temporary file an owner and group (EPERM where the user may not; kKeepId keeps
+  // one), and a mode.
+  static constexpr uint32_t kKeepId = UINT32_MAX;
+  virtual int SetOwner(int fd, uint32_t owner, uint32_t group) = 0;
+  virtual int SetMode(int fd, uint32_t mode) = 0;
+  // Puts the temporary file of fd under the name path, replacing in one step whatever is there,
+  // so path names the old file or the whole new one at every moment. Called again with another
+  // path, it gives the same file a further name (a hard link).
+  virtual int Publish(int fd, const std::string& path) = 0;
   // Flushes a folder's entries to the disk, so a rename in it lasts.
   virtual int SyncDirectory(const std::string& dir) = 0;
-  // The path a chain of symbolic links at path ends at (path itself when it is no link). The
-  // target need not exist.
+  // The path a chain of symbolic links at path ends at (path itself when it is no link), with
+  // every link in its folders resolved too. The target need not exist.
   virtual int ResolveLink(const std::string& path, std::string& target) = 0;
+  // The other names beneath the root of the regular file at path (its hard links), found by
+  // looking through the root's folders until all its links are found or a limit is reached.
+  virtual int OtherNames(const std::string& path, std::vector<std::string>& names) = 0;
   // The host clock, on the scale of HostStat::mtimeNs.
   virtual int64_t NowNs() = 0;
 };
@@ -79,11 +96,15 @@ inline std::string JoinHostPath(const std::string& dir, const std::string& name)
   return dir.empty() ? name : dir + "/" + name;
 }
 
-// The folder part of a path: "d/a" gives "d", "a" gives "", "/x" gives "/".
+// The folder part of a path: "d/a" gives "d", "a" gives "".
 inline std::string HostParent(const std::string& path) {
   const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return "";
-  return slash == 0 ? "/" : path.substr(0, slash);
+  return slash == std::string::npos ? "" : path.substr(0, slash);
 }
+
+// Gives the temporary file of fd the owner, group and mode of the file it is to replace, as far
+// as the user may: the owner only where the user may give a file away, the group where it is one
+// of the user's own. 0, or the errno value of a failure other than such a refusal.
+int KeepOwnership(HostFolder& folder, int fd, const HostStat& old);
 
 }  // namespace pc

@@ -60,7 +60,8 @@ int MemoryHostFolder::Find(const std::string& path, bool followLast, NodePtr& no
   std::vector<NodePtr> trail{root_};
   for (std::size_t i = 0; i < parts.size(); ++i) {
     if (parts[i] == "..") {
-      if (trail.size() > 1) trail.pop_back();
+      if (trail.size() == 1) return EXDEV;  // above the root
+      trail.pop_back();
       continue;
     }
     const Node& dir = *trail.back();
@@ -69,6 +70,7 @@ int MemoryHostFolder::Find(const std::string& path, bool followLast, NodePtr& no
     if (child == dir.children.end()) return ENOENT;
     NodePtr next = child->second;
     if (next->kind == Kind::Link && (i + 1 < parts.size() || followLast)) {
+      if (!next->target.empty() && next->target.front() == '/') return EXDEV;
       const int error = Find(next->target, true, next, depth + 1);
       if (error != 0) return error;
     }
@@ -103,6 +105,8 @@ void MemoryHostFolder::Insert(const std::string& path, NodePtr node) {
   clockNs_ += kTickNs;
   node->mtimeNs = clockNs_;
   node->inode = nextInode_++;
+  node->owner = user_;
+  node->group = group_;
   parent->children[name] = std::move(node);
   Touch(*parent);
 }
@@ -135,10 +139,34 @@ void MemoryHostFolder::AddSymlink(const std::string& path, const std::string& ta
   Insert(path, std::move(node));
 }
 
+void MemoryHostFolder::AddHardLink(const std::string& path, const std::string& existing) {
+  NodePtr node, parent;
+  std::string name;
+  if (Find(existing, false, node) != 0 || FindParent(path, parent, name) != 0) {
+    throw std::invalid_argument("no file or folder for " + path);
+  }
+  ++node->links;
+  parent->children[name] = node;
+  Touch(*parent);
+}
+
+void MemoryHostFolder::ChangeOwner(const std::string& path, uint32_t owner, uint32_t group) {
+  NodePtr node;
+  if (Find(path, true, node) == 0) {
+    node->owner = owner;
+    node->group = group;
+  }
+}
+
 void MemoryHostFolder::Remove(const std::string& path) {
   NodePtr parent;
   std::string name;
-  if (FindParent(path, parent, name) == 0 && parent->children.erase(name) > 0) Touch(*parent);
+  if (FindParent(path, parent, name) != 0) return;
+  auto entry = parent->children.find(name);
+  if (entry == parent->children.end()) return;
+  --entry->second->links;
+  parent->children.erase(entry);
+  Touch(*parent);
 }
 
 void MemoryHostFolder::ChangeMode(const std::string& path, uint32_t mode) {
@@ -162,6 +190,16 @@ uint32_t MemoryHostFolder::ModeOf(const std::string& path) const {
   return Find(path, true, node) == 0 ? node->mode : 0;
 }
 
+uint32_t MemoryHostFolder::OwnerOf(const std::string& path) const {
+  NodePtr node;
+  return Find(path, true, node) == 0 ? node->owner : 0;
+}
+
+uint32_t MemoryHostFolder::GroupOf(const std::string& path) const {
+  NodePtr node;
+  return Find(path, true, node) == 0 ? node->group : 0;
+}
+
 std::vector<std::string> MemoryHostFolder::Names(const std::string& dir) const {
   std::vector<std::string> names;
   NodePtr node;
@@ -180,7 +218,9 @@ int MemoryHostFolder::ListDirectory(const std::string& dir, std::vector<HostEntr
   for (const auto& [name, child] : node->children) {
     NodePtr target = child;
     HostEntryType type = HostEntryType::Other;
-    if (child->kind == Kind::Link && Find(child->target, true, target) != 0) target = nullptr;
+    if (child->kind == Kind::Link && Find(JoinHostPath(dir, name), true, target) != 0) {
+      target = nullptr;  // a broken link, or one that leads outside the root
+    }
     if (target && target->kind == Kind::File) type = HostEntryType::Regular;
     if (target && target->kind == Kind::Directory) type = HostEntryType::Directory;
     entries.push_back({name, type});
@@ -192,7 +232,13 @@ int MemoryHostFolder::ListDirectory(const std::string& dir, std::vector<HostEntr
 int MemoryHostFolder::Stat(const std::string& path, HostStat& stat) {
   if (int error = Enter(Op::Stat)) return error;
   NodePtr node;
-  if (int error = Find(path, true, node)) return error;
+  if (int error = Find(path, true, node)) {
+    if (error == EXDEV && Find(path, false, node) == 0) {  // the link itself
+      stat = HostStat{};
+      stat.mtimeNs = node->mtimeNs;
+    }
+    return error;
+  }
   stat.type = node->kind == Kind::File        ? HostEntryType::Regular
               : node->kind == Kind::Directory ? HostEntryType::Directory
                                               : HostEntryType::Other;
@@ -201,6 +247,9 @@ int MemoryHostFolder::Stat(const std::string& path, HostStat& stat) {
   stat.size = node->data.size();
   stat.mtimeNs = node->mtimeNs;
   stat.changeStamp = node->inode * 0x9E3779B97F4A7C15ull ^ node->children.size();
+  stat.owner = node->owner;
+  stat.group = node->group;
+  stat.linkCount = node->links;
   return 0;
 }
 
@@ -231,21 +280,21 @@ int MemoryHostFolder::Read(int fd, uint8_t* buffer, std::size_t size, std::size_
   return 0;
 }
 
-int MemoryHostFolder::CreateTemporary(const std::string& dir, std::string& path, int& fd) {
+int MemoryHostFolder::CreateTemporary(const std::string& dir, uint32_t mode, int& fd) {
   if (int error = Enter(Op::CreateTemporary)) return error;
   NodePtr node;
   if (int error = Find(dir, true, node)) return error;
   if (node->kind != Kind::Directory) return ENOTDIR;
   if ((node->mode & 0200) == 0) return EACCES;
-  std::string name;
-  do {
-    name = ".fenro-" + std::to_string(++tempCounter_);
-  } while (node->children.count(name) != 0);
-  path = JoinHostPath(dir, name);
+  // Nameless until published, as a file made with O_TMPFILE.
   auto file = std::make_shared<Node>();
-  Insert(path, file);
+  file->mode = mode & 0755;  // the umask of a usual user, 022
+  file->owner = user_;
+  file->group = group_;
+  file->links = 0;
+  file->inode = nextInode_++;
   fd = nextFd_++;
-  open_[fd] = OpenFile{file, 0, true};
+  open_[fd] = OpenFile{file, 0, true, true};
   return 0;
 }
 
@@ -274,46 +323,43 @@ int MemoryHostFolder::Close(int fd) {
   return error;
 }
 
-int MemoryHostFolder::SetMode(const std::string& path, uint32_t mode) {
+int MemoryHostFolder::SetOwner(int fd, uint32_t owner, uint32_t group) {
+  if (int error = Enter(Op::SetOwner)) return error;
+  auto it = open_.find(fd);
+  if (it == open_.end()) return EBADF;
+  Node& node = *it->second.node;
+  if (owner == kKeepId) owner = node.owner;
+  if (group == kKeepId) group = node.group;
+  if (user_ != 0 && (owner != node.owner || group != group_)) return EPERM;
+  node.owner = owner;
+  node.group = group;
+  return 0;
+}
+
+int MemoryHostFolder::SetMode(int fd, uint32_t mode) {
   if (int error = Enter(Op::SetMode)) return error;
-  NodePtr node;
-  if (int error = Find(path, true, node)) return error;
-  node->mode = mode;
+  auto it = open_.find(fd);
+  if (it == open_.end()) return EBADF;
+  it->second.node->mode = mode;
   return 0;
 }
 
-int MemoryHostFolder::Rename(const std::string& from, const std::string& to) {
-  if (int error = Enter(Op::Rename)) return error;
-  NodePtr fromDir, toDir;
-  std::string fromName, toName;
-  if (int error = FindParent(from, fromDir, fromName)) return error;
-  if (int error = FindParent(to, toDir, toName)) return error;
-  auto source = fromDir->children.find(fromName);
-  if (source == fromDir->children.end()) return ENOENT;
-  if ((fromDir->mode & 0200) == 0 || (toDir->mode & 0200) == 0) return EACCES;
-  auto existing = toDir->children.find(toName);
-  if (existing != toDir->children.end() && existing->second->kind == Kind::Directory &&
-      source->second->kind != Kind::Directory) {
-    return EISDIR;
-  }
-  NodePtr node = source->second;
-  fromDir->children.erase(source);
-  toDir->children[toName] = std::move(node);
-  Touch(*fromDir);
-  Touch(*toDir);
-  return 0;
-}
-
-int MemoryHostFolder::Unlink(const std::string& path) {
-  if (int error = Enter(Op::Unlink)) return error;
+int MemoryHostFolder::Publish(int fd, const std::string& path) {
+  if (int error = Enter(Op::Publish)) return error;
+  auto it = open_.find(fd);
+  if (it == open_.end() || !it->second.temporary) return EBADF;
   NodePtr dir;
   std::string name;
   if (int error = FindParent(path, dir, name)) return error;
-  auto entry = dir->children.find(name);
-  if (entry == dir->children.end()) return ENOENT;
-  if (entry->second->kind == Kind::Directory) return EISDIR;
   if ((dir->mode & 0200) == 0) return EACCES;
-  dir->children.erase(entry);
+  auto existing = dir->children.find(name);
+  if (existing != dir->children.end()) {
+    if (existing->second->kind == Kind::Directory) return EISDIR;
+    if (existing->second == it->second.node) return 0;
+    --existing->second->links;
+  }
+  ++it->second.node->links;
+  dir->children[name] = it->second.node;
   Touch(*dir);
   return 0;
 }
@@ -327,18 +373,57 @@ int MemoryHostFolder::SyncDirectory(const std::string& dir) {
 
 int MemoryHostFolder::ResolveLink(const std::string& path, std::string& target) {
   if (int error = Enter(Op::ResolveLink)) return error;
+  return Resolve(path, target);
+}
+
+int MemoryHostFolder::Resolve(const std::string& path, std::string& target) const {
   std::string current = path;
   for (int depth = 0; depth < 40; ++depth) {
     NodePtr node;
     const int error = Find(current, false, node);
     if (error == ENOENT || (error == 0 && node->kind != Kind::Link)) {
-      target = current;
+      // Every link in the folders too: the path from the root without any.
+      NodePtr parent;
+      std::string name;
+      if (FindParent(current, parent, name) != 0) return error == 0 ? ENOENT : error;
+      std::vector<std::string> parts = SplitPath(current);
+      parts.pop_back();
+      std::string dir;
+      for (const std::string& part : parts) {
+        std::string resolved;
+        if (int e = Resolve(JoinHostPath(dir, part), resolved)) return e;
+        dir = resolved;
+      }
+      target = JoinHostPath(dir, name);
       return 0;
     }
     if (error != 0) return error;
+    if (!node->target.empty() && node->target.front() == '/') return EXDEV;
     current = node->target;
   }
   return ELOOP;
+}
+
+void MemoryHostFolder::FindNames(const NodePtr& dir, const std::string& dirPath,
+                                 const NodePtr& file, std::vector<std::string>& names) const {
+  for (const auto& [name, child] : dir->children) {
+    const std::string path = JoinHostPath(dirPath, name);
+    if (child == file) names.push_back(path);
+    if (child->kind == Kind::Directory) FindNames(child, path, file, names);
+  }
+}
+
+int MemoryHostFolder::OtherNames(const std::string& path, std::vector<std::string>& names) {
+  names.clear();
+  if (int error = Enter(Op::OtherNames)) return error;
+  std::string self;
+  NodePtr node;
+  if (int error = Find(path, true, node)) return error;
+  if (int error = Resolve(path, self)) return error;
+  if (node->links <= 1) return 0;
+  FindNames(root_, "", node, names);
+  names.erase(std::remove(names.begin(), names.end(), self), names.end());
+  return 0;
 }
 
 // Far ahead of every change, so no folder ever looks as if it changed this very moment.

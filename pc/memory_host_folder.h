@@ -1,6 +1,8 @@
-// HostFolder as an in-memory tree, for tests: files, folders, symbolic links and entries that are
-// neither (FIFOs, devices), modes that are obeyed as for an ordinary user, a listing order that
-// can be reversed, a call count per operation and injected failures.
+// HostFolder as an in-memory tree, for tests: files, folders, symbolic and hard links and entries
+// that are neither (FIFOs, devices), modes that are obeyed as for an ordinary user, owners that
+// only the superuser may give away, a listing order that can be reversed, a call count per
+// operation and injected failures. A link target is a path from the root; one that is absolute
+// or climbs above the root with ".." leads outside it.
 #pragma once
 
 #include <map>
@@ -24,11 +26,12 @@ class MemoryHostFolder : public HostFolder {
     Write,
     Flush,
     Close,
+    SetOwner,
     SetMode,
-    Rename,
-    Unlink,
+    Publish,
     SyncDirectory,
     ResolveLink,
+    OtherNames,
   };
 
   MemoryHostFolder();
@@ -39,8 +42,15 @@ class MemoryHostFolder : public HostFolder {
   void AddFile(const std::string& path, const std::string& bytes, uint32_t mode = 0644);
   void AddSpecial(const std::string& path);  // a FIFO or device: listed, never readable
   void AddSymlink(const std::string& path, const std::string& target);  // target from the root
+  void AddHardLink(const std::string& path, const std::string& existing);
   void Remove(const std::string& path);
   void ChangeMode(const std::string& path, uint32_t mode);
+  void ChangeOwner(const std::string& path, uint32_t owner, uint32_t group);
+  // The user the calls act as (0, the superuser, may give files away); new files are theirs.
+  void ActAs(uint32_t user, uint32_t group) {
+    user_ = user;
+    group_ = group;
+  }
   // List folders in descending name order instead of ascending.
   void ReverseListing(bool reverse) { reverseListing_ = reverse; }
 
@@ -48,6 +58,8 @@ class MemoryHostFolder : public HostFolder {
   bool Exists(const std::string& path) const;
   std::optional<std::string> Contents(const std::string& path) const;
   uint32_t ModeOf(const std::string& path) const;
+  uint32_t OwnerOf(const std::string& path) const;
+  uint32_t GroupOf(const std::string& path) const;
   std::vector<std::string> Names(const std::string& dir) const;  // ascending
   std::size_t OpenDescriptors() const { return open_.size(); }
 
@@ -60,15 +72,16 @@ class MemoryHostFolder : public HostFolder {
   int Stat(const std::string& path, HostStat& stat) override;
   int OpenRead(const std::string& path, int& fd) override;
   int Read(int fd, uint8_t* buffer, std::size_t size, std::size_t& got) override;
-  int CreateTemporary(const std::string& dir, std::string& path, int& fd) override;
+  int CreateTemporary(const std::string& dir, uint32_t mode, int& fd) override;
   int Write(int fd, const uint8_t* data, std::size_t size) override;
   int Flush(int fd) override;
   int Close(int fd) override;
-  int SetMode(const std::string& path, uint32_t mode) override;
-  int Rename(const std::string& from, const std::string& to) override;
-  int Unlink(const std::string& path) override;
+  int SetOwner(int fd, uint32_t owner, uint32_t group) override;
+  int SetMode(int fd, uint32_t mode) override;
+  int Publish(int fd, const std::string& path) override;
   int SyncDirectory(const std::string& dir) override;
   int ResolveLink(const std::string& path, std::string& target) override;
+  int OtherNames(const std::string& path, std::vector<std::string>& names) override;
   int64_t NowNs() override;
 
  private:
@@ -83,11 +96,15 @@ class MemoryHostFolder : public HostFolder {
     std::string target;                       // a link's target, from the root
     int64_t mtimeNs = 0;
     uint64_t inode = 0;
+    uint32_t owner = 1000;
+    uint32_t group = 1000;
+    uint64_t links = 1;
   };
   struct OpenFile {
     NodePtr node;
     std::size_t position = 0;
     bool writable = false;
+    bool temporary = false;  // from CreateTemporary
   };
 
   // Counts the call and returns the injected error for it, or 0.
@@ -96,6 +113,9 @@ class MemoryHostFolder : public HostFolder {
   // The folder that holds path's last component, and that component.
   int FindParent(const std::string& path, NodePtr& parent, std::string& name) const;
   void Touch(Node& dir);
+  int Resolve(const std::string& path, std::string& target) const;
+  void FindNames(const NodePtr& dir, const std::string& dirPath, const NodePtr& file,
+                 std::vector<std::string>& names) const;
   void Insert(const std::string& path, NodePtr node);
 
   NodePtr root_;
@@ -103,8 +123,9 @@ class MemoryHostFolder : public HostFolder {
   int nextFd_ = 3;
   int64_t clockNs_ = 0;
   uint64_t nextInode_ = 1;
-  uint64_t tempCounter_ = 0;
   bool reverseListing_ = false;
+  uint32_t user_ = 1000;
+  uint32_t group_ = 1000;
   std::map<Op, int> calls_;
   std::map<Op, std::map<int, int>> faults_;  // op -> call number -> errno
 };

@@ -2,13 +2,18 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <random>
 
 namespace pc {
@@ -35,12 +40,63 @@ void FillStat(const struct stat& st, HostStat& out) {
                            static_cast<uint64_t>(st.st_ctim.tv_nsec);
   out.changeStamp = (static_cast<uint64_t>(st.st_ino) * 0x9E3779B97F4A7C15ull) ^ ctimeNs ^
                     (static_cast<uint64_t>(st.st_nlink) << 48) ^ static_cast<uint64_t>(st.st_size);
+  out.owner = st.st_uid;
+  out.group = st.st_gid;
+  out.linkCount = st.st_nlink;
+}
+
+constexpr int kMaxLinks = 40;  // as the kernel's own limit on links in one path
+// How many entries a search for a file's other names looks at before it gives up.
+constexpr std::size_t kMaxNamesLooked = 100000;
+
+void SplitInto(const std::string& path, std::deque<std::string>& parts, bool atFront) {
+  std::vector<std::string> found;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t slash = path.find('/', start);
+    if (slash == std::string::npos) slash = path.size();
+    if (slash > start) found.push_back(path.substr(start, slash - start));
+    start = slash + 1;
+  }
+  if (atFront) {
+    parts.insert(parts.begin(), found.begin(), found.end());
+  } else {
+    parts.insert(parts.end(), found.begin(), found.end());
+  }
+}
+
+// The link at name in dirFd, read; an absolute target leaves the root.
+int ReadLinkBeneath(int dirFd, const std::string& name, std::string& target) {
+  char link[4096];
+  const ssize_t n = readlinkat(dirFd, name.c_str(), link, sizeof link);
+  if (n < 0) return errno;
+  if (static_cast<std::size_t>(n) >= sizeof link) return ENAMETOOLONG;
+  target.assign(link, static_cast<std::size_t>(n));
+  if (target.empty()) return ENOENT;
+  return target.front() == '/' ? EXDEV : 0;
+}
+
+// Nameless files can be named through /proc only; without it they are made with a hidden name.
+bool NamelessFilesUsable() {
+  static const bool usable = access("/proc/self/fd", X_OK) == 0;
+  return usable;
+}
+
+bool IsTemporaryName(const char* name) {
+  const std::size_t prefix = std::strlen(PosixHostFolder::kTemporaryPrefix);
+  if (std::strncmp(name, PosixHostFolder::kTemporaryPrefix, prefix) != 0) return false;
+  if (std::strlen(name) != prefix + 12) return false;
+  for (const char* c = name + prefix; *c != 0; ++c) {
+    if (std::strchr("0123456789abcdef", *c) == nullptr) return false;
+  }
+  return true;
 }
 
 }  // namespace
 
 std::unique_ptr<PosixHostFolder> PosixHostFolder::Open(const std::string& rootDir,
-                                                       std::string& error) {
+                                                       std::string& error, Resolution resolution,
+                                                       Temporaries temporaries) {
   const int fd = open(rootDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
     error = rootDir + ": " + std::strerror(errno);
@@ -54,11 +110,136 @@ std::unique_ptr<PosixHostFolder> PosixHostFolder::Open(const std::string& rootDi
     return nullptr;
   }
   closedir(probe);
-  return std::unique_ptr<PosixHostFolder>(new PosixHostFolder(fd));
+  return std::unique_ptr<PosixHostFolder>(new PosixHostFolder(fd, resolution, temporaries));
 }
 
 PosixHostFolder::~PosixHostFolder() {
+  while (!temporaries_.empty()) Close(temporaries_.begin()->first);
+  for (const StatFolder& kept : statFolders_) {
+    if (kept.fd >= 0) close(kept.fd);
+  }
   close(rootFd_);
+}
+
+// --- Resolution beneath the root ---
+
+int PosixHostFolder::OpenBeneath(const std::string& path, int flags, mode_t mode, int& fd) {
+  flags |= O_CLOEXEC;
+  if (resolution_ == Resolution::Kernel) {
+    open_how how{};
+    how.flags = static_cast<uint64_t>(flags);
+    how.mode = (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE ? mode : 0;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    const long opened = syscall(SYS_openat2, rootFd_, AtPath(path), &how, sizeof how);
+    if (opened >= 0) {
+      fd = static_cast<int>(opened);
+      return 0;
+    }
+    // Kernels before 5.6 lack it; sandboxes that filter it give ENOSYS or, in older ones, EPERM
+    // (which an open for reading gives for no other reason), so that call is made by hand.
+    if (errno != ENOSYS && errno != EPERM) return errno;
+    if (errno == ENOSYS) resolution_ = Resolution::ByHand;
+  }
+  int dirFd = -1;
+  std::string dirPath, name;
+  if (int error = Walk(path, (flags & O_NOFOLLOW) == 0, dirFd, dirPath, name)) return error;
+  // The last component was found to be no link; should one be put there meanwhile, it is not
+  // followed.
+  const int opened = openat(dirFd, name.empty() ? "." : name.c_str(), flags | O_NOFOLLOW, mode);
+  const int error = opened < 0 ? errno : 0;
+  if (dirFd != rootFd_) close(dirFd);
+  if (opened < 0) return error;
+  fd = opened;
+  return 0;
+}
+
+int PosixHostFolder::Walk(const std::string& path, bool followLast, int& dirFd,
+                          std::string& dirPath, std::string& name) {
+  std::deque<std::string> parts;
+  SplitInto(path, parts, false);
+  std::vector<std::pair<int, std::string>> trail;  // the folders entered below the root
+  auto top = [&] { return trail.empty() ? rootFd_ : trail.back().first; };
+  auto release = [&] {
+    for (auto& [fd, part] : trail) close(fd);
+    trail.clear();
+  };
+  int links = 0;
+  name.clear();
+  while (!parts.empty()) {
+    std::string part = std::move(parts.front());
+    parts.pop_front();
+    if (part == ".") continue;
+    if (part == "..") {
+      if (trail.empty()) {
+        release();
+        return EXDEV;
+      }
+      close(trail.back().first);
+      trail.pop_back();
+      continue;
+    }
+    const bool last = parts.empty();
+    struct stat st;
+    if (fstatat(top(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      const int error = errno;
+      if (last && error == ENOENT) {  // a name still to be created
+        name = std::move(part);
+        break;
+      }
+      release();
+      return error;
+    }
+    if (S_ISLNK(st.st_mode) && (!last || followLast)) {
+      std::string target;
+      int error = ++links > kMaxLinks ? ELOOP : ReadLinkBeneath(top(), part, target);
+      if (error != 0) {
+        release();
+        return error;
+      }
+      SplitInto(target, parts, true);
+      continue;
+    }
+    if (last) {
+      name = std::move(part);
+      break;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+      release();
+      return ENOTDIR;
+    }
+    const int opened = openat(top(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (opened < 0) {
+      const int error = errno;
+      release();
+      return error;
+    }
+    trail.emplace_back(opened, std::move(part));
+  }
+  dirPath.clear();
+  for (const auto& [fd, part] : trail) dirPath = JoinHostPath(dirPath, part);
+  dirFd = top();
+  if (!trail.empty()) {
+    trail.pop_back();  // handed to the caller
+    release();
+  }
+  return 0;
+}
+
+int PosixHostFolder::OpenParent(const std::string& path, int& dirFd, std::string& name) {
+  const std::size_t slash = path.rfind('/');
+  name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (name.empty() || name == "." || name == "..") return EINVAL;
+  return OpenBeneath(slash == std::string::npos ? "" : path.substr(0, slash), O_PATH | O_DIRECTORY,
+                     0, dirFd);
+}
+
+HostEntryType PosixHostFolder::LinkType(const std::string& path) {
+  int fd = -1;
+  if (OpenBeneath(path, O_PATH, 0, fd) != 0) return HostEntryType::Other;
+  struct stat st;
+  const HostEntryType type = fstat(fd, &st) == 0 ? TypeOf(st.st_mode) : HostEntryType::Other;
+  close(fd);
+  return type;
 }
 
 int PosixHostFolder::ListDirectory(const std::string& dir, std::vector<HostEntry>& entries) {
@@ -69,8 +250,8 @@ int PosixHostFolder::ListDirectory(const std::string& dir, std::vector<HostEntry
 }
 
 int PosixHostFolder::VisitDirectory(const std::string& dir, const EntryVisitor& visit) {
-  const int fd = openat(rootFd_, AtPath(dir), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return errno;
+  int fd = -1;
+  if (int error = OpenBeneath(dir, O_RDONLY | O_DIRECTORY, 0, fd)) return error;
   DIR* stream = fdopendir(fd);
   if (stream == nullptr) {
     const int error = errno;
@@ -91,9 +272,12 @@ int PosixHostFolder::VisitDirectory(const std::string& dir, const EntryVisitor& 
         break;
       case DT_LNK:
       case DT_UNKNOWN: {
-        // Only links and file systems without d_type cost a stat.
+        // Only links and file systems without d_type cost a stat; a link is followed only
+        // beneath the root.
         struct stat st;
-        if (fstatat(fd, name, &st, 0) == 0) type = TypeOf(st.st_mode);
+        if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+          type = S_ISLNK(st.st_mode) ? LinkType(JoinHostPath(dir, name)) : TypeOf(st.st_mode);
+        }
         break;
       }
       default:
@@ -107,9 +291,72 @@ int PosixHostFolder::VisitDirectory(const std::string& dir, const EntryVisitor& 
   return error;
 }
 
-int PosixHostFolder::Stat(const std::string& path, HostStat& stat) {
+void PosixHostFolder::KeepStatFolder(const std::string& path, int fd) {
+  int slot = statFolders_[0].path == path ? 0 : statFolders_[1].path == path ? 1 : -1;
+  if (slot < 0) slot = 1 - lastStatFolder_;
+  StatFolder& kept = statFolders_[slot];
+  if (kept.fd >= 0) close(kept.fd);
+  kept.path = path;
+  kept.fd = fd;
+  lastStatFolder_ = slot;
+}
+
+// 0 and stat filled, or an error: ENOENT where the entry is gone, EAGAIN where only a full
+// resolution can tell (the folder is not kept, or the entry is a link).
+int PosixHostFolder::StatThroughFolder(const std::string& path, HostStat& stat) {
+  const std::size_t slash = path.rfind('/');
+  const char* name = slash == std::string::npos ? path.c_str() : path.c_str() + slash + 1;
+  if (*name == 0 || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return EAGAIN;
+  int dirFd = -1;
+  if (slash == std::string::npos) {
+    dirFd = rootFd_;  // an entry of the root has no folders to resolve
+  } else {
+    const std::string_view dir(path.data(), slash);
+    for (int slot = 0; slot < 2; ++slot) {
+      if (statFolders_[slot].fd >= 0 && statFolders_[slot].path == dir) {
+        dirFd = statFolders_[slot].fd;
+        lastStatFolder_ = slot;
+      }
+    }
+    if (dirFd < 0) return EAGAIN;
+  }
   struct stat st;
-  if (fstatat(rootFd_, AtPath(path), &st, 0) != 0) return errno;
+  if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? ENOENT : EAGAIN;
+  // A folder is resolved in full, and kept for the stats of its entries.
+  if (S_ISLNK(st.st_mode) || S_ISDIR(st.st_mode)) return EAGAIN;
+  FillStat(st, stat);
+  return 0;
+}
+
+int PosixHostFolder::Stat(const std::string& path, HostStat& stat) {
+  if (const int error = StatThroughFolder(path, stat); error != EAGAIN) return error;
+  int fd = -1;
+  const int error = OpenBeneath(path, O_PATH, 0, fd);
+  if (error == EXDEV) {
+    // The link that leads outside is still shown, as what it is: no file that can be opened.
+    int dirFd = -1;
+    std::string name;
+    struct stat st;
+    if (OpenParent(path, dirFd, name) == 0) {
+      if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        FillStat(st, stat);
+        stat.type = HostEntryType::Other;
+        stat.ownerWritable = false;
+        stat.size = 0;
+      }
+      close(dirFd);
+    }
+    return EXDEV;
+  }
+  if (error != 0) return error;
+  struct stat st;
+  const int statError = fstat(fd, &st) == 0 ? 0 : errno;
+  if (statError == 0 && S_ISDIR(st.st_mode) && !path.empty()) {
+    KeepStatFolder(path, fd);
+  } else {
+    close(fd);
+  }
+  if (statError != 0) return statError;
   FillStat(st, stat);
   return 0;
 }
@@ -117,11 +364,14 @@ int PosixHostFolder::Stat(const std::string& path, HostStat& stat) {
 int PosixHostFolder::OpenRead(const std::string& path, int& fd) {
   // Look before opening, so a device is never opened; open without blocking, so a FIFO swapped in
   // meanwhile cannot hang; and check again on the descriptor.
+  HostStat before;
+  if (int error = Stat(path, before)) return error;
+  if (before.type != HostEntryType::Regular) {
+    return before.type == HostEntryType::Directory ? EISDIR : EACCES;
+  }
+  int opened = -1;
+  if (int error = OpenBeneath(path, O_RDONLY | O_NONBLOCK | O_NOCTTY, 0, opened)) return error;
   struct stat st;
-  if (fstatat(rootFd_, AtPath(path), &st, 0) != 0) return errno;
-  if (!S_ISREG(st.st_mode)) return S_ISDIR(st.st_mode) ? EISDIR : EACCES;
-  const int opened = openat(rootFd_, AtPath(path), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (opened < 0) return errno;
   if (fstat(opened, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(opened);
     return EACCES;
@@ -146,25 +396,83 @@ int PosixHostFolder::Read(int fd, uint8_t* buffer, std::size_t size, std::size_t
   return 0;
 }
 
-int PosixHostFolder::CreateTemporary(const std::string& dir, std::string& path, int& fd) {
-  std::random_device seed;
-  std::mt19937_64 random(seed() ^ (static_cast<uint64_t>(getpid()) << 32) ^ ++tempCounter_);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    char name[32];
-    std::snprintf(name, sizeof name, ".fenro-%012llx",
-                  static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
-    const std::string candidate = JoinHostPath(dir, name);
-    // 0666 less the umask: the mode a new file gets; a replaced file's mode is set on close.
-    const int opened =
-        openat(rootFd_, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (opened >= 0) {
-      path = candidate;
-      fd = opened;
-      return 0;
-    }
-    if (errno != EEXIST) return errno;
+std::string PosixHostFolder::HiddenName() {
+  static std::mt19937_64 random(std::random_device{}() ^ (static_cast<uint64_t>(getpid()) << 32));
+  char name[32];
+  std::snprintf(name, sizeof name, "%s%012llx", kTemporaryPrefix,
+                static_cast<unsigned long long>((random() ^ ++tempCounter_) & 0xFFFFFFFFFFFFull));
+  return name;
+}
+
+void PosixHostFolder::SweepTemporaries(int dirFd) {
+  const int listFd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listFd < 0) return;
+  DIR* stream = fdopendir(listFd);
+  if (stream == nullptr) {
+    close(listFd);
+    return;
   }
-  return EEXIST;
+  // Every save holds a lock on its file from creation to close; one that can be taken belongs to
+  // a save that was killed.
+  while (const dirent* entry = readdir(stream)) {
+    if (!IsTemporaryName(entry->d_name)) continue;
+    struct stat st;
+    if (fstatat(dirfd(stream), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(st.st_mode)) {
+      continue;
+    }
+    const int fd = openat(dirfd(stream), entry->d_name,
+                          O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) continue;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) unlinkat(dirfd(stream), entry->d_name, 0);
+    close(fd);
+  }
+  closedir(stream);
+}
+
+int PosixHostFolder::CreateTemporary(const std::string& dir, uint32_t mode, int& fd) {
+  int dirFd = -1;
+  if (int error = OpenBeneath(dir, O_RDONLY | O_DIRECTORY, 0, dirFd)) return error;
+  SweepTemporaries(dirFd);
+  Temporary temporary;
+  int opened = -1;
+  if (temporaryKind_ == Temporaries::Nameless && NamelessFilesUsable()) {
+    opened = openat(dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, static_cast<mode_t>(mode));
+  }
+  if (opened < 0) {
+    // File systems without nameless files (and EISDIR from kernels that predate them).
+    for (int attempt = 0; attempt < 100 && opened < 0; ++attempt) {
+      temporary.name = HiddenName();
+      opened =
+          openat(dirFd, temporary.name.c_str(),
+                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
+      if (opened < 0) {
+        if (errno != EEXIST) break;
+        continue;
+      }
+      // Another save's sweep may have taken the file for a dead one before it was locked here;
+      // it is ours only if the lock holds and the name still leads to it.
+      struct stat mine, named;
+      if (flock(opened, LOCK_EX | LOCK_NB) != 0 || fstat(opened, &mine) != 0 ||
+          fstatat(dirFd, temporary.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+          mine.st_ino != named.st_ino || mine.st_dev != named.st_dev) {
+        close(opened);
+        opened = -1;
+        errno = EEXIST;
+      }
+    }
+    if (opened < 0) {
+      const int error = errno;
+      close(dirFd);
+      return error;
+    }
+    temporary.hidden = true;
+  }
+  if (!temporary.hidden) flock(opened, LOCK_EX | LOCK_NB);  // nameless: nobody else can hold it
+  temporary.dirFd = dirFd;
+  temporaries_[opened] = std::move(temporary);
+  fd = opened;
+  return 0;
 }
 
 int PosixHostFolder::Write(int fd, const uint8_t* data, std::size_t size) {
@@ -186,26 +494,83 @@ int PosixHostFolder::Flush(int fd) {
 }
 
 int PosixHostFolder::Close(int fd) {
+  auto temporary = temporaries_.find(fd);
+  if (temporary != temporaries_.end()) {
+    Temporary& t = temporary->second;
+    if (t.hidden) unlinkat(t.dirFd, t.name.c_str(), 0);  // never published
+    close(t.dirFd);
+    temporaries_.erase(temporary);
+  }
   // On Linux the descriptor is released even when close reports EINTR.
   if (close(fd) == 0 || errno == EINTR) return 0;
   return errno;
 }
 
-int PosixHostFolder::SetMode(const std::string& path, uint32_t mode) {
-  return fchmodat(rootFd_, AtPath(path), static_cast<mode_t>(mode), 0) == 0 ? 0 : errno;
+int PosixHostFolder::SetOwner(int fd, uint32_t owner, uint32_t group) {
+  return fchown(fd, static_cast<uid_t>(owner), static_cast<gid_t>(group)) == 0 ? 0 : errno;
 }
 
-int PosixHostFolder::Rename(const std::string& from, const std::string& to) {
-  return renameat(rootFd_, AtPath(from), rootFd_, AtPath(to)) == 0 ? 0 : errno;
+int PosixHostFolder::SetMode(int fd, uint32_t mode) {
+  return fchmod(fd, static_cast<mode_t>(mode)) == 0 ? 0 : errno;
 }
 
-int PosixHostFolder::Unlink(const std::string& path) {
-  return unlinkat(rootFd_, AtPath(path), 0) == 0 ? 0 : errno;
+int PosixHostFolder::Publish(int fd, const std::string& path) {
+  auto it = temporaries_.find(fd);
+  if (it == temporaries_.end()) return EBADF;
+  Temporary& t = it->second;
+  int dirFd = -1;
+  std::string name;
+  if (int error = OpenParent(path, dirFd, name)) return error;
+  // rename replaces a name in one step but takes a name, so the file first gets a hidden one in
+  // the target's folder: its own, or a fresh link.
+  std::string hidden;
+  int error = 0;
+  if (t.hidden) {
+    struct stat here, there;
+    if (fstat(dirFd, &here) == 0 && fstat(t.dirFd, &there) == 0 && here.st_dev == there.st_dev &&
+        here.st_ino == there.st_ino) {
+      hidden = t.name;
+    }
+  }
+  if (hidden.empty()) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      hidden = HiddenName();
+      // Through the descriptor where the host allows it: a name the file had may meanwhile
+      // belong to another save's file.
+      int linked = -1;
+      if (NamelessFilesUsable()) {
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        linked = linkat(AT_FDCWD, self.c_str(), dirFd, hidden.c_str(), AT_SYMLINK_FOLLOW);
+      } else if (!t.name.empty()) {
+        linked = linkat(t.dirFd, t.name.c_str(), dirFd, hidden.c_str(), 0);
+      } else {
+        errno = ENOENT;
+      }
+      error = linked == 0 ? 0 : errno;
+      if (error != EEXIST) break;
+    }
+    if (error != 0) {
+      close(dirFd);
+      return error;
+    }
+  }
+  if (renameat(dirFd, hidden.c_str(), dirFd, name.c_str()) != 0) {
+    error = errno;
+    if (hidden != t.name) unlinkat(dirFd, hidden.c_str(), 0);
+    close(dirFd);
+    return error;
+  }
+  // From now on the file is known by its published name.
+  if (t.dirFd >= 0) close(t.dirFd);
+  t.dirFd = dirFd;
+  t.name = name;
+  t.hidden = false;
+  return 0;
 }
 
 int PosixHostFolder::SyncDirectory(const std::string& dir) {
-  const int fd = openat(rootFd_, AtPath(dir), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return errno;
+  int fd = -1;
+  if (int error = OpenBeneath(dir, O_RDONLY | O_DIRECTORY, 0, fd)) return error;
   int error = fsync(fd) == 0 ? 0 : errno;
   close(fd);
   // Some file systems cannot sync a folder; the rename is then as lasting as they make it.
@@ -214,21 +579,69 @@ int PosixHostFolder::SyncDirectory(const std::string& dir) {
 }
 
 int PosixHostFolder::ResolveLink(const std::string& path, std::string& target) {
-  std::string current = path;
-  for (int depth = 0; depth < 40; ++depth) {
-    char link[4096];
-    const ssize_t n = readlinkat(rootFd_, AtPath(current), link, sizeof link - 1);
-    if (n < 0) {
-      if (errno == EINVAL || errno == ENOENT) {  // not a link, or a name still to be created
-        target = current;
-        return 0;
-      }
-      return errno;
+  int dirFd = -1;
+  std::string dirPath, name;
+  if (int error = Walk(path, true, dirFd, dirPath, name)) return error;
+  if (dirFd != rootFd_) close(dirFd);
+  target = JoinHostPath(dirPath, name);
+  return 0;
+}
+
+int PosixHostFolder::OtherNames(const std::string& path, std::vector<std::string>& names) {
+  names.clear();
+  int fd = -1;
+  if (int error = OpenBeneath(path, O_PATH, 0, fd)) return error;
+  struct stat file;
+  const int statError = fstat(fd, &file) == 0 ? 0 : errno;
+  close(fd);
+  if (statError != 0) return statError;
+  std::string self;
+  if (int error = ResolveLink(path, self)) return error;
+  if (file.st_nlink <= 1) return 0;
+  // Hard links share the file system, so the search never enters another one, nor a link.
+  struct stat rootStat;
+  if (fstat(rootFd_, &rootStat) != 0) return errno;
+  std::deque<std::string> folders{HostParent(self)};
+  std::vector<std::string> seen{HostParent(self)};
+  std::size_t looked = 0;
+  const std::size_t wanted = file.st_nlink - 1;
+  bool fromRoot = false;
+  while (names.size() < wanted && looked < kMaxNamesLooked) {
+    if (folders.empty()) {
+      if (fromRoot) break;
+      fromRoot = true;  // the file's own folder first, then the whole root
+      folders.push_back("");
     }
-    const std::string next(link, static_cast<std::size_t>(n));
-    current = next.front() == '/' ? next : JoinHostPath(HostParent(current), next);
+    const std::string dir = folders.front();
+    folders.pop_front();
+    int dirFd = -1;
+    if (OpenBeneath(dir, O_RDONLY | O_DIRECTORY | O_NOFOLLOW, 0, dirFd) != 0) continue;
+    DIR* stream = fdopendir(dirFd);
+    if (stream == nullptr) {
+      close(dirFd);
+      continue;
+    }
+    while (const dirent* entry = readdir(stream)) {
+      if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+      if (++looked > kMaxNamesLooked) break;
+      if (entry->d_type != DT_REG && entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN) {
+        continue;
+      }
+      struct stat st;
+      if (fstatat(dirfd(stream), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      const std::string child = JoinHostPath(dir, entry->d_name);
+      if (S_ISDIR(st.st_mode) && st.st_dev == rootStat.st_dev && fromRoot &&
+          std::find(seen.begin(), seen.end(), child) == seen.end()) {
+        folders.push_back(child);
+      } else if (S_ISREG(st.st_mode) && st.st_dev == file.st_dev && st.st_ino == file.st_ino &&
+                 child != self && !IsTemporaryName(entry->d_name) &&
+                 std::find(names.begin(), names.end(), child) == names.end()) {
+        names.push_back(child);
+      }
+    }
+    closedir(stream);
   }
-  return ELOOP;
+  return 0;
 }
 
 int64_t PosixHostFolder::NowNs() {

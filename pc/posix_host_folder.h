@@ -1,9 +1,13 @@
 // HostFolder on a real host directory, through the POSIX *at calls on a descriptor of the root,
 // so relative paths stay relative to it even if the process changes its working directory.
+// Paths are resolved beneath the root by the kernel (openat2 with RESOLVE_BENEATH) where it can,
+// otherwise one component at a time without following links, each link read and checked here.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "pc/host_folder.h"
 
@@ -11,8 +15,14 @@ namespace pc {
 
 class PosixHostFolder : public HostFolder {
  public:
-  // Opens rootDir; on failure returns null and sets error.
-  static std::unique_ptr<PosixHostFolder> Open(const std::string& rootDir, std::string& error);
+  enum class Resolution { Kernel, ByHand };
+  // Nameless temporary files (O_TMPFILE), or hidden named ones as where the host lacks them.
+  enum class Temporaries { Nameless, Hidden };
+  // Opens rootDir; on failure returns null and sets error. Kernel and Nameless fall back to
+  // ByHand and Hidden by themselves where the host lacks them; the others are for tests.
+  static std::unique_ptr<PosixHostFolder> Open(const std::string& rootDir, std::string& error,
+                                               Resolution resolution = Resolution::Kernel,
+                                               Temporaries temporaries = Temporaries::Nameless);
   ~PosixHostFolder() override;
   PosixHostFolder(const PosixHostFolder&) = delete;
   PosixHostFolder& operator=(const PosixHostFolder&) = delete;
@@ -22,21 +32,65 @@ class PosixHostFolder : public HostFolder {
   int Stat(const std::string& path, HostStat& stat) override;
   int OpenRead(const std::string& path, int& fd) override;
   int Read(int fd, uint8_t* buffer, std::size_t size, std::size_t& got) override;
-  int CreateTemporary(const std::string& dir, std::string& path, int& fd) override;
+  int CreateTemporary(const std::string& dir, uint32_t mode, int& fd) override;
   int Write(int fd, const uint8_t* data, std::size_t size) override;
   int Flush(int fd) override;
   int Close(int fd) override;
-  int SetMode(const std::string& path, uint32_t mode) override;
-  int Rename(const std::string& from, const std::string& to) override;
-  int Unlink(const std::string& path) override;
+  int SetOwner(int fd, uint32_t owner, uint32_t group) override;
+  int SetMode(int fd, uint32_t mode) override;
+  int Publish(int fd, const std::string& path) override;
   int SyncDirectory(const std::string& dir) override;
   int ResolveLink(const std::string& path, std::string& target) override;
+  int OtherNames(const std::string& path, std::vector<std::string>& names) override;
   int64_t NowNs() override;
 
+  // The start of a hidden temporary file's name; the rest is 12 hex digits.
+  static constexpr const char* kTemporaryPrefix = ".fenro-";
+
  private:
-  explicit PosixHostFolder(int rootFd) : rootFd_(rootFd) {}
+  // A file being written for a save, by its descriptor.
+  struct Temporary {
+    int dirFd = -1;       // the folder it is named in, once it has a name
+    std::string name;     // its current name there; empty while it has none
+    bool hidden = false;  // the name is a hidden temporary one, removed if never published
+  };
+
+  PosixHostFolder(int rootFd, Resolution resolution, Temporaries temporaries)
+      : rootFd_(rootFd), resolution_(resolution), temporaryKind_(temporaries) {}
+  // Opens path beneath the root with flags (O_NOFOLLOW applies to the last component).
+  int OpenBeneath(const std::string& path, int flags, mode_t mode, int& fd);
+  // Resolves path one component at a time: dirFd receives the folder that holds the last
+  // component (the caller closes it unless it is the root's), dirPath that folder's path from the
+  // root and name the component ("" for the root itself). With followLast a link there is
+  // resolved too.
+  int Walk(const std::string& path, bool followLast, int& dirFd, std::string& dirPath,
+           std::string& name);
+  // The folder holding path's last component, opened beneath the root, and that component.
+  int OpenParent(const std::string& path, int& dirFd, std::string& name);
+  // A hidden name not yet taken in dirFd.
+  std::string HiddenName();
+  // Removes hidden temporary files in dirFd that no running save holds (left by a killed one).
+  void SweepTemporaries(int dirFd);
+  HostEntryType LinkType(const std::string& path);
+
+  // Folders Stat last found beneath the root, kept open so that the stats of their entries that
+  // follow (a listing stats every entry) need no resolution each. A folder is found again, and
+  // its descriptor renewed, by every stat of the folder itself, which each listing and each
+  // lookup in it begins with.
+  struct StatFolder {
+    std::string path;
+    int fd = -1;
+  };
+  int StatThroughFolder(const std::string& path, HostStat& stat);
+  void KeepStatFolder(const std::string& path, int fd);
+  StatFolder statFolders_[2];
+  int lastStatFolder_ = 0;
+
   int rootFd_;
+  Resolution resolution_;
+  Temporaries temporaryKind_;
   uint64_t tempCounter_ = 0;
+  std::map<int, Temporary> temporaries_;
 };
 
 }  // namespace pc

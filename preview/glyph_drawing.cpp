@@ -1,8 +1,9 @@
 #include "preview/glyph_drawing.h"
 
-#include "editor/editor_screen.h"
+#include "font/the_font.h"
 #include "preview/graphics_adapter.h"
 #include "preview/preview_state.h"
+#include "screen/banner.h"
 #include "screen/console.h"
 
 namespace fenro {

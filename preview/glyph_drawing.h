@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "editor/glyph.h"
+#include "font/glyph.h"
 
 namespace fenro {
 

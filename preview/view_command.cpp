@@ -1,6 +1,6 @@
 #include "preview/view_command.h"
 
-#include "editor/glyph.h"
+#include "font/the_font.h"
 #include "preview/glyph_drawing.h"
 #include "preview/graphics_adapter.h"
 #include "preview/preview_state.h"

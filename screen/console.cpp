@@ -10,7 +10,6 @@ namespace fenro {
 namespace {
 
 constexpr int kNoOpenFile = 103;         // file not open
-constexpr int kShortRead = 100;          // a record read past the end of the file
 constexpr int kBadNumber = 106;          // invalid numeric format
 constexpr std::size_t kLineLimit = 127;  // the console's typed-line buffer
 
@@ -326,7 +325,7 @@ void FileReadRecord(FileVar& file, uint8_t* buffer) {
   std::size_t got = 0;
   auto size = static_cast<std::size_t>(file.recordSize);
   console.ioResult = drive->Read(file.handle, buffer, size, got);
-  if (console.ioResult == 0 && got < size) console.ioResult = kShortRead;
+  if (console.ioResult == 0 && got < size) console.ioResult = kIoShortRead;
 }
 
 void FileWriteRecord(FileVar& file, const uint8_t* data) {

@@ -88,6 +88,8 @@ void FileWriteRecord(FileVar& file, const uint8_t* data);
 void FileClose(FileVar& file);
 // 0 if the last file operation or number input succeeded; reading it clears it.
 int IoResult();
+// IoResult after a record read that met the end of the file first.
+inline constexpr int kIoShortRead = 100;
 
 [[noreturn]] void ExitProgram(int code);
 

@@ -1,6 +1,5 @@
-// Code page 437, the IBM PC character set, as Unicode. The table gives every code a picture,
-// including the control range 01h-1Fh and 7Fh, as the PC's character generator drew them. It holds
-// no terminal specifics, so the terminal and the headless screen dump share it.
+// Code page 437 for the front-ends: the font's table of pictures (font/cp437.h), and the reverse
+// for typed characters. The terminal and the headless screen dump share it.
 #pragma once
 
 #include <cstdint>

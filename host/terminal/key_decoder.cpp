@@ -86,12 +86,55 @@ bool Usable(const char* capability) {
          *capability != '\0';
 }
 
+// The length of the UTF-8 form that begins with `lead`; 0 for a byte that begins none.
+std::size_t Utf8Length(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;  // continuation bytes, C0 and C1 (only ever overlong), F5 to FF (past U+10FFFF)
+}
+
+// The character at bytes[at] in UTF-8; `length` is set to the bytes it takes, or, when they are
+// no UTF-8 (malformed, cut short, overlong, a surrogate, past U+10FFFF), to the bytes to skip:
+// the lead and the continuation bytes after it.
+std::optional<uint32_t> DecodeUtf8(std::string_view bytes, std::size_t at, std::size_t& length) {
+  const auto lead = static_cast<unsigned char>(bytes[at]);
+  const std::size_t expected = Utf8Length(lead);
+  length = 1;
+  if (expected == 0) return std::nullopt;
+  uint32_t value = expected == 1 ? lead : lead & (0x7Fu >> expected);
+  while (length < expected && at + length < bytes.size() &&
+         (static_cast<unsigned char>(bytes[at + length]) & 0xC0) == 0x80) {
+    value = (value << 6) | (static_cast<unsigned char>(bytes[at + length]) & 0x3Fu);
+    ++length;
+  }
+  if (length < expected) return std::nullopt;
+  static constexpr uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (value < kSmallest[expected] || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF) {
+    return std::nullopt;
+  }
+  return value;
+}
+
 }  // namespace
 
 std::optional<uint8_t> AltLetterScanCode(uint32_t ch) {
   if (ch >= 'a' && ch <= 'z') return kLetterScan[ch - 'a'];
   if (ch >= 'A' && ch <= 'Z') return kLetterScan[ch - 'A'];
   return std::nullopt;
+}
+
+void KeyDecoder::PrepareWindow(WINDOW* input) {
+  keypad(input, TRUE);
+  // meta() also sends the terminal's meta mode sequence (xterm's "Alt sets the eighth bit"),
+  // which would change what Alt with a letter sends; it is held back for the call.
+  char* metaOn = tigetstr("smm");
+  const bool held = Usable(metaOn);
+  const char first = held ? metaOn[0] : '\0';
+  if (held) metaOn[0] = '\0';
+  meta(input, TRUE);
+  if (held) metaOn[0] = first;
 }
 
 void KeyDecoder::Setup() {
@@ -125,12 +168,39 @@ std::optional<uint8_t> KeyDecoder::ScanCode(int cursesKey) const {
   return it->second;
 }
 
-std::optional<KeyDecoder::Event> KeyDecoder::Read(WINDOW* input, int timeoutMs) {
+std::optional<KeyDecoder::Event> KeyDecoder::ReadByte(WINDOW* input, int timeoutMs) {
+  if (pending_) {
+    const Event event = *pending_;
+    pending_.reset();
+    return event;
+  }
   wtimeout(input, timeoutMs);
-  wint_t ch = 0;
-  const int status = wget_wch(input, &ch);
-  if (status == ERR) return std::nullopt;
-  return Event{status == KEY_CODE_YES, static_cast<uint32_t>(ch)};
+  const int code = wgetch(input);
+  if (code == ERR) return std::nullopt;
+  return Event{code >= KEY_MIN, static_cast<uint32_t>(code)};
+}
+
+std::optional<KeyDecoder::Event> KeyDecoder::Read(WINDOW* input, int timeoutMs) {
+  // ncurses' own UTF-8 reading lets overlong forms through (C0 9C would be 1Ch, Ctrl-Break), so
+  // characters are put together here from the bytes, which arrive together.
+  for (;;) {
+    std::optional<Event> event = ReadByte(input, timeoutMs);
+    if (!event || event->function || event->code < 0x80) return event;
+    std::string bytes(1, static_cast<char>(event->code));
+    const std::size_t length = Utf8Length(static_cast<unsigned char>(bytes[0]));
+    while (bytes.size() < length) {
+      std::optional<Event> next = ReadByte(input, 0);
+      if (!next) break;
+      if (next->function || (next->code & 0xC0) != 0x80) {
+        pending_ = next;  // not part of this character: the next read's
+        break;
+      }
+      bytes += static_cast<char>(next->code);
+    }
+    std::size_t used = 0;
+    if (const auto ch = DecodeUtf8(bytes, 0, used)) return Event{false, *ch};
+    timeoutMs = 0;  // no UTF-8: dropped, and whatever came after it is the key
+  }
 }
 
 bool KeyDecoder::ReadInto(WINDOW* input, int timeoutMs, pc::Machine& machine) {
@@ -155,12 +225,12 @@ bool KeyDecoder::ReadInto(WINDOW* input, int timeoutMs, pc::Machine& machine) {
     if (!event->function && event->code == kEsc) {
       std::optional<Event> next = Read(input, 0);
       if (!next) {
-        machine.PushKey(kEsc);
+        PushKey(machine, kEsc);
         return true;
       }
       if (!next->function) {
         if (const auto scan = AltLetterScanCode(next->code)) {
-          machine.PushExtendedKey(*scan);
+          PushExtendedKey(machine, *scan);
           return true;
         }
         if (next->code == '[' || next->code == '_') {
@@ -170,7 +240,7 @@ bool KeyDecoder::ReadInto(WINDOW* input, int timeoutMs, pc::Machine& machine) {
           continue;
         }
       }
-      machine.PushKey(kEsc);
+      PushKey(machine, kEsc);
       event = next;
       continue;
     }
@@ -180,35 +250,6 @@ bool KeyDecoder::ReadInto(WINDOW* input, int timeoutMs, pc::Machine& machine) {
 }
 
 namespace {
-
-// The character at bytes[at] in UTF-8 and its length; an invalid byte is skipped on its own.
-std::optional<uint32_t> NextCharacter(std::string_view bytes, std::size_t at, std::size_t& length) {
-  const auto lead = static_cast<unsigned char>(bytes[at]);
-  length = 1;
-  if (lead < 0x80) return lead;
-  std::size_t extra = 0;
-  uint32_t value = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    extra = 1;
-    value = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    extra = 2;
-    value = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    extra = 3;
-    value = lead & 0x07;
-  } else {
-    return std::nullopt;
-  }
-  if (at + extra >= bytes.size()) return std::nullopt;  // cut short
-  for (std::size_t k = 1; k <= extra; ++k) {
-    const auto next = static_cast<unsigned char>(bytes[at + k]);
-    if ((next & 0xC0) != 0x80) return std::nullopt;
-    value = (value << 6) | (next & 0x3F);
-  }
-  length = extra + 1;
-  return value;
-}
 
 constexpr std::size_t kLongestSequence = 16;
 
@@ -266,15 +307,15 @@ std::size_t KeyDecoder::QueueKeyAt(std::string_view bytes, std::size_t at,
     }
     if (at + 1 < bytes.size()) {
       if (const auto scan = AltLetterScanCode(static_cast<unsigned char>(bytes[at + 1]))) {
-        machine.PushExtendedKey(*scan);
+        PushExtendedKey(machine, *scan);
         return 2;
       }
     }
-    machine.PushKey(kEsc);
+    PushKey(machine, kEsc);
     return 1;
   }
   std::size_t length = 1;
-  if (const auto ch = NextCharacter(bytes, at, length)) Queue(Event{false, *ch}, machine);
+  if (const auto ch = DecodeUtf8(bytes, at, length)) Queue(Event{false, *ch}, machine);
   return length;
 }
 
@@ -338,17 +379,25 @@ int KeyDecoder::ReplyWaitLeftMs() const {
   return waited >= kReplyGapMs ? 0 : static_cast<int>(kReplyGapMs - waited);
 }
 
+void KeyDecoder::PushKey(pc::Machine& machine, uint8_t code) const {
+  if (!dropKeys_) machine.PushKey(code);
+}
+
+void KeyDecoder::PushExtendedKey(pc::Machine& machine, uint8_t scan) const {
+  if (!dropKeys_) machine.PushExtendedKey(scan);
+}
+
 void KeyDecoder::Queue(const Event& event, pc::Machine& machine) const {
   if (event.function) {
     const int key = static_cast<int>(event.code);
     if (key == KEY_BACKSPACE) {
-      machine.PushKey(kBackspace);
+      PushKey(machine, kBackspace);
     } else if (key == KEY_ENTER) {
-      machine.PushKey(kEnter);
+      PushKey(machine, kEnter);
     } else if (key == KEY_SUSPEND) {
-      machine.PushKey(kCtrlZ);  // the Linux console's entry names Ctrl-Z the suspend key
+      PushKey(machine, kCtrlZ);  // the Linux console's entry names Ctrl-Z the suspend key
     } else if (const auto scan = ScanCode(key)) {
-      machine.PushExtendedKey(*scan);
+      PushExtendedKey(machine, *scan);
     }
     return;  // other keys (resize, mouse, unknown functions) mean nothing to the program
   }
@@ -356,13 +405,13 @@ void KeyDecoder::Queue(const Event& event, pc::Machine& machine) const {
   if (ch == kCtrlBackslash) {
     machine.PushBreak();
   } else if (ch == 0x7F || ch == kBackspace) {
-    machine.PushKey(kBackspace);
+    PushKey(machine, kBackspace);
   } else if (ch == 0) {
-    machine.PushExtendedKey(3);  // Ctrl-@, as the PC keyboard reports it
+    PushExtendedKey(machine, 3);  // Ctrl-@, as the PC keyboard reports it
   } else if (ch < 0x20) {
-    machine.PushKey(static_cast<uint8_t>(ch));
+    PushKey(machine, static_cast<uint8_t>(ch));
   } else if (const auto code = UnicodeToCp437(ch)) {
-    machine.PushKey(*code);
+    PushKey(machine, *code);
   }
 }
 

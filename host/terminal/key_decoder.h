@@ -26,6 +26,9 @@ class KeyDecoder {
  public:
   // Teaches the current ncurses screen the extra sequences. Call once after newterm.
   void Setup();
+  // Makes `input` a window to read keys from: key sequences decoded, all eight bits of each byte
+  // kept (ncurses strips the eighth when it cannot see the terminal's character size).
+  static void PrepareWindow(WINDOW* input);
   // The PC scan code of an ncurses key code, if the program knows that key.
   std::optional<uint8_t> ScanCode(int cursesKey) const;
   // Reads one key from `input`, waiting up to timeoutMs (0: only what has arrived), and queues
@@ -38,6 +41,9 @@ class KeyDecoder {
   // the end is the Esc key; a reply cut short at the end waits for its rest from ReadInto.
   void QueueBytes(std::string_view bytes, pc::Machine& machine);
 
+  // While set, keys are decoded and dropped, all but Ctrl-Break (the program cannot be seen).
+  void DropKeys(bool drop) { dropKeys_ = drop; }
+
   // How long the rest of a reply may take before what came of it is taken as keys.
   static constexpr int kReplyGapMs = 100;
 
@@ -47,8 +53,13 @@ class KeyDecoder {
     uint32_t code;
   };
   using Clock = std::chrono::steady_clock;
-  static std::optional<Event> Read(WINDOW* input, int timeoutMs);
+  // One key: an ncurses key code or a character, put together from its UTF-8 bytes; bytes that
+  // are no UTF-8 give nothing.
+  std::optional<Event> Read(WINDOW* input, int timeoutMs);
+  std::optional<Event> ReadByte(WINDOW* input, int timeoutMs);
   void Queue(const Event& event, pc::Machine& machine) const;
+  void PushKey(pc::Machine& machine, uint8_t code) const;
+  void PushExtendedKey(pc::Machine& machine, uint8_t scan) const;
   // Decodes the key at bytes[at] (a sequence, Alt-letter, Esc or a character); returns its length.
   std::size_t QueueKeyAt(std::string_view bytes, std::size_t at, pc::Machine& machine) const;
   void StartReply(char introducer);
@@ -59,8 +70,10 @@ class KeyDecoder {
   int ReplyWaitLeftMs() const;
 
   std::unordered_map<int, uint8_t> scanCodes_;
-  std::string reply_;  // the possible reply being read, from its Esc; empty when none
+  std::optional<Event> pending_;  // read after a character cut short, not yet handed on
+  std::string reply_;             // the possible reply being read, from its Esc; empty when none
   Clock::time_point replyLastByte_;
+  bool dropKeys_ = false;
 };
 
 // The scan code of Alt with a letter (either case), if `ch` is a letter.

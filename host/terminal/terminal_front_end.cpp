@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -28,6 +29,16 @@ std::string Capability(const char* name) {
 
 bool WindowSize(int fd, winsize& size) {
   return fd >= 0 && ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_row != 0 && size.ws_col != 0;
+}
+
+// True when a read from fd would end at once with end of file or an error: no terminal behind it.
+bool InputGone(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  if (poll(&p, 1, 0) <= 0) return false;
+  if ((p.revents & (POLLERR | POLLNVAL)) != 0) return true;
+  int pending = 0;
+  if (ioctl(fd, FIONREAD, &pending) != 0) return (p.revents & POLLHUP) != 0;
+  return pending == 0;  // readable, or hung up, with nothing to read
 }
 
 }  // namespace
@@ -74,6 +85,17 @@ bool TerminalFrontEnd::Start(FILE* in, FILE* out, std::string& error) {
     return false;
   }
   set_term(screen_);
+  if (Capability("cup").empty()) {
+    // A terminal that cannot place the cursor (dumb, a printing terminal) would show one row.
+    const char* type = std::getenv("TERM");
+    error = std::string("the terminal type \"") + (type ? type : "") + "\" cannot place the cursor";
+    endwin();
+    delscreen(screen_);
+    screen_ = nullptr;
+    TerminalSignals::Uninstall();
+    output_.reset();
+    return false;
+  }
   active_ = true;
   // ncurses sets terminal modes on its output, which here is the relay pipe; the real terminal's
   // modes are kept by TerminalModes.
@@ -83,7 +105,7 @@ bool TerminalFrontEnd::Start(FILE* in, FILE* out, std::string& error) {
   nonl();
   set_escdelay(kEscDelayMs);
   input_ = newpad(1, 1);
-  keypad(input_, TRUE);
+  KeyDecoder::PrepareWindow(input_);
   const char* noColor = std::getenv("NO_COLOR");
   if (has_colors() && !(noColor != nullptr && *noColor != '\0')) {
     start_color();
@@ -125,6 +147,16 @@ void TerminalFrontEnd::FitToTerminal() {
     resize_term(size.ws_row, size.ws_col);
     // The pixel size may include a border of a few pixels: the whole cells are what counts.
     graphics_.SetWindowCellSize(size.ws_xpixel / size.ws_col, size.ws_ypixel / size.ws_row);
+  }
+  // ncurses set the terminal's scrolling region for the size it started with (the terminfo
+  // entry's, as its output is the relay pipe); a region one row short makes the relative cursor
+  // moves of terminals such as the VT100 stop above, or scroll at, the last row. ncurses' own
+  // start-up bytes go out first. Setting the region homes the cursor, so the screen is cleared
+  // and drawn whole next.
+  if (const std::string region = Capability("csr"); !region.empty()) {
+    if (!hadPresent_) doupdate();
+    output_->Write(tiparm(region.c_str(), 0, LINES - 1));
+    clearok(curscr, TRUE);
   }
   fullRedraw_ = true;
 }
@@ -288,6 +320,11 @@ void TerminalFrontEnd::HandleSignals(pc::Machine& machine) {
     Restore();
     throw pc::ProgramExit{128 + signo};
   }
+  if (const int signo = TerminalSignals::TakeFatalSignal()) {
+    Restore();
+    TerminalSignals::DieOf(signo);
+  }
+  if (output_->Failed()) EndAsHangUp();  // the terminal cannot be written to any more
   if (TerminalSignals::TakeStop()) {
     Suspend();
     TerminalSignals::StopProcess();
@@ -323,8 +360,19 @@ void TerminalFrontEnd::WaitForKey(pc::Machine& machine) {
   while (!machine.KeyWaiting()) {
     HandleSignals(machine);
     if (!active_) throw pc::ProgramExit{1};  // restored from outside: no terminal to read
-    keys_.ReadInto(input_, kPollMs, machine);
+    // Keys typed while the notice hides the screen would act unseen; only Ctrl-Break counts.
+    keys_.DropKeys(noticeShown_);
+    const bool read = keys_.ReadInto(input_, kPollMs, machine);
+    keys_.DropKeys(false);
+    // ncurses reports end of input as it reports a time-out; with the terminal gone (hung up, or
+    // the session orphaned) nothing will ever come: end the run as a hang-up does.
+    if (!read && InputGone(fileno(inFile_))) EndAsHangUp();
   }
+}
+
+void TerminalFrontEnd::EndAsHangUp() {
+  Restore();  // what can still be restored: the modes, and the screen if it is still there
+  throw pc::ProgramExit{128 + SIGHUP};
 }
 
 void TerminalFrontEnd::Sleep(pc::Machine& machine, int ms) {

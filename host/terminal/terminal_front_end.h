@@ -62,7 +62,10 @@ class TerminalFrontEnd : public pc::FrontEnd {
 
   explicit TerminalFrontEnd(const TerminalOptions& options);
   bool Start(FILE* in, FILE* out, std::string& error);
-  void HandleSignals(pc::Machine& machine);  // throws ProgramExit on SIGINT, SIGTERM, SIGHUP
+  // Throws ProgramExit on SIGINT, SIGTERM, SIGHUP and when the terminal cannot be written to;
+  // dies of any other signal that ends the process.
+  void HandleSignals(pc::Machine& machine);
+  [[noreturn]] void EndAsHangUp();  // restores what it can, then ends with status 128 + SIGHUP
   void Suspend();
   void Resume();
   void FitToTerminal();  // takes the terminal's size and schedules a full redraw

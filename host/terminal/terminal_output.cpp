@@ -112,6 +112,7 @@ void TerminalOutput::Relay() {
       // never blocks on a full pipe.
       terminalOk = WriteAll(terminalFd_, buffer, static_cast<size_t>(n));
       if (terminalOk) relayed_ += static_cast<uint64_t>(n);
+      if (!terminalOk) failed_ = true;
     }
     {
       std::lock_guard lock(mutex_);

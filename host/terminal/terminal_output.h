@@ -34,6 +34,9 @@ class TerminalOutput {
   void Flush();
   // Bytes that reached the terminal; call Flush first for an exact figure.
   uint64_t BytesRelayed() const { return relayed_.load(); }
+  // A write to the terminal failed (it hung up, or is a pipe nobody reads): nothing more reaches
+  // it.
+  bool Failed() const { return failed_.load(); }
 
  private:
   TerminalOutput(int terminalFd, int readFd, FILE* cursesFile);
@@ -44,6 +47,7 @@ class TerminalOutput {
   int readFd_;
   FILE* cursesFile_;  // owns the pipe's write end
   std::atomic<uint64_t> relayed_{0};
+  std::atomic<bool> failed_{false};
   std::mutex mutex_;
   std::condition_variable idle_;
   bool busy_ = false;  // the relay has taken bytes from the pipe and not yet written them all

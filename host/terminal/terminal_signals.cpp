@@ -28,19 +28,39 @@ struct CrashState {
 CrashState gCrash;
 
 volatile sig_atomic_t gEndSignal = 0;
+volatile sig_atomic_t gFatalSignal = 0;
 volatile sig_atomic_t gStop = 0;
 volatile sig_atomic_t gContinue = 0;
 volatile sig_atomic_t gResize = 0;
 bool gInstalled = false;
 
 constexpr std::array kEndSignals = {SIGINT, SIGTERM, SIGHUP};
-constexpr std::array kCrashSignals = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT};
+// Signals whose default action ends the process and that come from outside, not from what the
+// process just did: the loop restores the terminal, then the process dies of the signal. The
+// real-time signals (which also end a process by default) are added at run time.
+constexpr std::array kFatalSignals = {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                                      SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT};
+// Signals that may come from the instruction or call that raised them: they cannot wait for the
+// loop, so their handler restores the terminal itself.
+constexpr std::array kCrashSignals = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE,  SIGILL,
+                                      SIGQUIT, SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ};
 constexpr std::array kFlagSignals = {SIGTSTP, SIGCONT, SIGWINCH};
-constexpr int kMaxSignal = 65;
+constexpr int kMaxSignal = 65;  // above SIGRTMAX
 struct sigaction gPrevious[kMaxSignal];
 
 void OnEndSignal(int signo) {
   gEndSignal = signo;
+}
+
+void OnFatalSignal(int signo) {
+  gFatalSignal = signo;
+}
+
+// Every signal that goes to OnFatalSignal.
+template <typename Each>
+void ForEachFatalSignal(Each each) {
+  for (int signo : kFatalSignals) each(signo);
+  for (int signo = SIGRTMIN; signo <= SIGRTMAX; ++signo) each(signo);
 }
 
 void OnFlagSignal(int signo) {
@@ -116,9 +136,13 @@ void TerminalSignals::Install(const TerminalModes& modes, int terminalFd) {
   gStop = 0;
   gContinue = 0;
   gResize = 0;
+  gFatalSignal = 0;
   for (int signo : kEndSignals) Handle(signo, OnEndSignal, 0);
+  ForEachFatalSignal([](int signo) { Handle(signo, OnFatalSignal, 0); });
   for (int signo : kFlagSignals) Handle(signo, OnFlagSignal, 0);
   for (int signo : kCrashSignals) Handle(signo, OnCrashSignal, SA_RESETHAND | SA_NODEFER);
+  // A write to a pipe nobody reads fails with EPIPE instead of ending the process unrestored.
+  Handle(SIGPIPE, SIG_IGN, 0);
   gInstalled = true;
 }
 
@@ -132,6 +156,8 @@ void TerminalSignals::SetCrashResetSequence(std::string_view bytes) {
 void TerminalSignals::Uninstall() {
   if (!gInstalled) return;
   for (int signo : kEndSignals) sigaction(signo, &gPrevious[signo], nullptr);
+  ForEachFatalSignal([](int signo) { sigaction(signo, &gPrevious[signo], nullptr); });
+  sigaction(SIGPIPE, &gPrevious[SIGPIPE], nullptr);
   for (int signo : kFlagSignals) sigaction(signo, &gPrevious[signo], nullptr);
   for (int signo : kCrashSignals) sigaction(signo, &gPrevious[signo], nullptr);
   gCrash.resetLength = 0;
@@ -142,6 +168,26 @@ int TerminalSignals::TakeEndSignal() {
   const int signo = gEndSignal;
   gEndSignal = 0;
   return signo;
+}
+
+int TerminalSignals::TakeFatalSignal() {
+  const int signo = gFatalSignal;
+  gFatalSignal = 0;
+  return signo;
+}
+
+void TerminalSignals::DieOf(int signo) {
+  Uninstall();
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  sigaction(signo, &byDefault, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signo);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(signo);
+  _exit(128 + signo);  // not reached: the default action of every such signal ends the process
 }
 
 bool TerminalSignals::TakeStop() {

@@ -26,7 +26,9 @@ class TerminalModes {
   bool haveOut_ = false;
 };
 
-// Which signal ends the run, if one came: SIGINT, SIGTERM or SIGHUP, else 0.
+// What the signals that came ask for. SIGINT, SIGTERM and SIGHUP end the run (status 128 + the
+// signal); every other signal whose default action ends the process makes it die of that signal
+// once the terminal is restored; SIGPIPE is ignored.
 class TerminalSignals {
  public:
   // Installs the handlers (keeping the previous ones) for one terminal at a time.
@@ -36,7 +38,10 @@ class TerminalSignals {
   static void SetCrashResetSequence(std::string_view bytes);
   static void Uninstall();
 
-  static int TakeEndSignal();
+  static int TakeEndSignal();    // SIGINT, SIGTERM or SIGHUP, else 0
+  static int TakeFatalSignal();  // a signal to die of (SIGUSR1, SIGALRM, ...), else 0
+  // Puts the handlers back and dies of the signal, as its default action says.
+  [[noreturn]] static void DieOf(int signo);
   static bool TakeStop();      // SIGTSTP from outside (the terminal's own Ctrl-Z is a key)
   static bool TakeContinue();  // SIGCONT
   static bool TakeResize();    // SIGWINCH

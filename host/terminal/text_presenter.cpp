@@ -11,9 +11,23 @@ void TextPresenter::Start(ColourDepth depth) {
   pairs_.fill(0);
   nextPair_ = 1;
   valid_ = false;
+  // ncurses ends every update in pair 0 and puts the colours back to it before each cursor move,
+  // so cells in pair 0's own colours (light grey on black, the PC's normal text) cost no colour
+  // changes at all. Any other pair would be set and reset around every cell that changes.
+  pairZeroForeground_ = -1;
+  pairZeroBackground_ = -1;
+  if (depth != ColourDepth::None) {
+    short foreground = -1;
+    short background = -1;
+    if (pair_content(0, &foreground, &background) != ERR) {
+      pairZeroForeground_ = foreground;
+      pairZeroBackground_ = background;
+    }
+  }
 }
 
 short TextPresenter::PairFor(int foreground, int background) {
+  if (foreground == pairZeroForeground_ && background == pairZeroBackground_) return 0;
   short& pair = pairs_[foreground * 8 + background];
   if (pair == 0) {
     if (nextPair_ < COLOR_PAIRS) {

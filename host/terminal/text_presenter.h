@@ -20,7 +20,8 @@ class TextPresenter {
   // machine's adapter. Returns the number of cells drawn.
   int Draw(const pc::Machine& machine, int originColumn, int originRow, int visibleRows);
   // The colour pair of an ANSI foreground (0-15) on an ANSI background (0-7), made on first use;
-  // 0 (the default colours) when the terminal has no pairs left. Shared with the pictures.
+  // 0 for pair 0's own colours, and 0 (the default colours) when the terminal has no pairs left.
+  // Shared with the pictures.
   short PairFor(int foreground, int background);
 
  private:
@@ -30,6 +31,8 @@ class TextPresenter {
   bool valid_ = false;
   std::array<short, 16 * 8> pairs_{};  // 0: not yet made
   short nextPair_ = 1;
+  int pairZeroForeground_ = -1;  // the colours of pair 0, which need no pair of their own
+  int pairZeroBackground_ = -1;
 };
 
 }  // namespace host

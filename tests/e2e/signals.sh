@@ -45,8 +45,14 @@ echo "== started in a 60 x 20 window, then grown"
 t resize-window -t e2e -x 60 -y 20
 run_fenro --root "$E2E_DIR/root"
 check "the notice shows at once" wait_for_text "FENRO needs a window of at least 80 x 24"
+# A key typed now would leave the title screen unseen: it is dropped.
+t send-keys -t e2e Enter
+sleep 0.3
 t resize-window -t e2e -x 80 -y 25
 check "grown to 80 x 25: the title screen" wait_for_text "Press Any Key to Continue"
+sleep 0.3
+shows() { screen | grep -qF -- "$1"; }
+check "the key typed under the notice did not reach the program" shows "Press Any Key to Continue"
 send_script "$keys_edit"
 check "editing, as headless" wait_for_screen "$E2E_DIR/expected.1"
 send_script 'qyn'

@@ -7,9 +7,11 @@
 
 #include "editor/editor_screen.h"
 #include "editor/editor_screens.h"
-#include "editor/glyph.h"
 #include "editor/glyph_helpers.h"
+#include "editor/work_glyph.h"
+#include "font/the_font.h"
 #include "screen/keys.h"
+#include "support/memory_drive.h"
 #include "support/test_machine.h"
 
 namespace fenro {
@@ -272,6 +274,32 @@ TEST(EditorLoopTest, QuitAsksTwiceAndEnds) {
 
   RunEditor("qyn", 0);
   RunEditor("Q<Enter>N", 0);
+}
+
+// A Save at Quit that fails (here a read-only file) must not end the program and lose the font:
+// after the message the editor is back with the font and the glyph as they were, so the user can
+// save elsewhere. A Save abandoned at its prompt still ends the program.
+TEST(EditorLoopTest, FailedSaveAtQuitReturnsToTheEditor) {
+  TestMachine m(kEnterEditor + "<Tab><Space>QYYlocked<Enter><Esc><Dump>QYYother<Enter>");
+  pc::MemoryHostFolder& folder = testing::AttachMemoryDrive(m);
+  folder.AddFile("LOCKED.KDF", "old", 0444);
+  EXPECT_EQ(m.RunProgram(), 0);
+  auto dumps = m.Dumps();
+  ASSERT_EQ(dumps.size(), 1u);
+  const auto editor = testing::DumpLines(dumps[0]);
+  ASSERT_EQ(editor.size(), 25u);
+  EXPECT_NE(editor[5].find("ASCII TABLE"), std::string::npos) << "not the editor screen";
+  EXPECT_NE(editor[7].find("\u2588"), std::string::npos);  // the dot set before the Quit
+  EXPECT_EQ(folder.Contents("LOCKED.KDF"), "old");
+  // The second Save wrote the whole font, the changed glyph in it.
+  const std::optional<std::string> saved = folder.Contents("OTHER.KDF");
+  ASSERT_TRUE(saved.has_value());
+  ASSERT_EQ(saved->size(), 12288u);
+  EXPECT_EQ(static_cast<uint8_t>((*saved)[48]), 0x80);
+
+  TestMachine abandoned(kEnterEditor + "<Tab><Space>QYY<Esc><Esc>");
+  testing::AttachMemoryDrive(abandoned);
+  EXPECT_EQ(abandoned.RunProgram(), 0);
 }
 
 }  // namespace

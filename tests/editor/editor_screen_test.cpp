@@ -6,8 +6,9 @@
 
 #include "editor/editor_loop.h"
 #include "editor/editor_screens.h"
-#include "editor/glyph.h"
 #include "editor/glyph_helpers.h"
+#include "editor/work_glyph.h"
+#include "font/the_font.h"
 #include "screen/keys.h"
 #include "screen/screen_writer.h"
 #include "support/test_machine.h"

@@ -6,8 +6,8 @@
 #include <set>
 #include <utility>
 
-#include "editor/glyph.h"
 #include "editor/glyph_ops.h"
+#include "font/glyph.h"
 
 namespace fenro::testing {
 

@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/glyph.h"
 #include "editor/glyph_helpers.h"
+#include "editor/work_glyph.h"
+#include "font/the_font.h"
 
 namespace fenro {
 namespace {

@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 #include <string>
 
 #include "app/settings.h"
-#include "editor/glyph.h"
+#include "font/the_font.h"
 #include "screen/keys.h"
 #include "support/memory_drive.h"
 #include "support/test_machine.h"
@@ -46,7 +47,7 @@ class FontFileTest : public ::testing::Test {
     FontDir = "C:\\KEPT\\";
   }
 
-  int Run(void (*command)()) { return tm_->Run(command); }
+  int Run(const std::function<void()>& command) { return tm_->Run(command); }
 
   MemoryHostFolder& folder() { return *folder_; }
   TestMachine& tm() { return *tm_; }
@@ -163,6 +164,26 @@ TEST_F(FontFileTest, FileThatIsNotRegularIsNotRead) {
   ExpectMessage("** Unable to read> C:\\DIR.KDF **");
 }
 
+// A read error (a failing disk gives EIO) is reported as a file that cannot be opened is, and no
+// part of the file is kept: the font is blank and the user knows why.
+TEST_F(FontFileTest, ReadErrorIsReportedAndKeepsNothingOfTheFile) {
+  for (const int error : {EIO, EISDIR}) {
+    Use("roman.kdf<Enter><Esc>");
+    folder().AddFile("ROMAN.KDF", PatternBytes(kFontFileBytes, 3));
+    folder().FailCall(MemoryHostFolder::Op::Read, 1, error);
+    ASSERT_EQ(Run(GetFont), -1);
+    ExpectMessage("** Unable to read> C:\\ROMAN.KDF **");
+    EXPECT_EQ(FontAsBytes(), std::string(kFontFileBytes, '\0'));
+    EXPECT_EQ(folder().OpenDescriptors(), 0u);
+  }
+  // A short file is no error: it fills the font from the start, unreported.
+  Use("short.kdf<Enter>");
+  folder().AddFile("SHORT.KDF", "\x7F\x01");
+  ASSERT_EQ(Run(GetFont), -1);
+  ExpectNoMessage();
+  EXPECT_EQ(TheFont[0][0], 0x7F);
+}
+
 TEST_F(FontFileTest, SaveAfterGetWritesAByteForByteCopy) {
   const std::string bytes = PatternBytes(kFontFileBytes, 17);
   Use("roman.kdf<Enter><Enter>");  // Get types the name, Save takes the one offered
@@ -239,8 +260,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SaveFault{"Create", MemoryHostFolder::Op::CreateTemporary, ENOSPC},
                       SaveFault{"Write", MemoryHostFolder::Op::Write, ENOSPC},
                       SaveFault{"Flush", MemoryHostFolder::Op::Flush, EIO},
-                      SaveFault{"Close", MemoryHostFolder::Op::Close, EIO},
-                      SaveFault{"Rename", MemoryHostFolder::Op::Rename, EIO}),
+                      SaveFault{"SetMode", MemoryHostFolder::Op::SetMode, EIO},
+                      SaveFault{"Publish", MemoryHostFolder::Op::Publish, EIO}),
     [](const ::testing::TestParamInfo<SaveFault>& info) { return info.param.name; });
 
 TEST_F(FontFileTest, SaveToAReadOnlyFileIsRefused) {

@@ -1,8 +1,9 @@
 // Fault injection into the Save command: every call of every file service the drive makes during
 // a Save is failed in turn, one per run, from the first call on until the Save no longer reaches
-// the call. Whatever fails, the font file is either the old one, byte for byte with its mode, or
-// the complete new one; a Save that did not finish is reported in the message box with its
-// alert; no temporary file and no open descriptor is left.
+// the call. Whatever fails, the font file, under each of its names, is either the old one, byte
+// for byte with its mode and owner, or the complete new one; a Save that did not finish is
+// reported in the message box with its alert; a Save through a link that leads outside the root
+// is always refused; no temporary file and no open descriptor is left.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,7 +14,7 @@
 #include <vector>
 
 #include "app/settings.h"
-#include "editor/glyph.h"
+#include "font/the_font.h"
 #include "fontfile/font_file.h"
 #include "support/memory_drive.h"
 #include "support/test_machine.h"
@@ -25,14 +26,14 @@ using pc::MemoryHostFolder;
 using Op = MemoryHostFolder::Op;
 
 constexpr Op kAllOps[] = {
-    Op::List,   Op::Stat,          Op::OpenRead,   Op::Read,    Op::CreateTemporary,
-    Op::Write,  Op::Flush,         Op::Close,      Op::SetMode, Op::Rename,
-    Op::Unlink, Op::SyncDirectory, Op::ResolveLink};
+    Op::List,    Op::Stat,          Op::OpenRead,    Op::Read,      Op::CreateTemporary,
+    Op::Write,   Op::Flush,         Op::Close,       Op::SetOwner,  Op::SetMode,
+    Op::Publish, Op::SyncDirectory, Op::ResolveLink, Op::OtherNames};
 
 const char* OpName(Op op) {
   static const char* const kNames[] = {
-      "List",  "Stat",    "OpenRead", "Read",   "CreateTemporary", "Write",      "Flush",
-      "Close", "SetMode", "Rename",   "Unlink", "SyncDirectory",   "ResolveLink"};
+      "List",  "Stat",     "OpenRead", "Read",    "CreateTemporary", "Write",       "Flush",
+      "Close", "SetOwner", "SetMode",  "Publish", "SyncDirectory",   "ResolveLink", "OtherNames"};
   return kNames[static_cast<int>(op)];
 }
 
@@ -51,10 +52,13 @@ struct SaveCase {
   void (*build)(MemoryHostFolder& folder, const std::string& old);
   const char* startDir;
   const char* fontName;
-  const char* hostPath;     // the file whose bytes the Save replaces or creates
-  const char* messagePath;  // the path "Unable to write to file : " names
-  bool existed;             // hostPath held the old bytes before the Save
-  uint32_t mode;            // its mode, which a replacement keeps
+  const char* hostPath;                      // the file whose bytes the Save replaces or creates
+  const char* messagePath;                   // the path "Unable to write to file : " names
+  bool existed;                              // hostPath held the old bytes before the Save
+  uint32_t mode;                             // its mode, which a replacement keeps
+  std::vector<std::string> otherNames = {};  // further names of hostPath (hard links)
+  bool refused = false;                      // the Save can never write: the old file stays
+  bool asSuperuser = false;  // saved by the superuser; the file belongs to user 2000, group 3000
 };
 
 const SaveCase kCases[] = {
@@ -80,6 +84,70 @@ const SaveCase kCases[] = {
        f.AddSymlink("ROMAN.KDF", "real/roman.kdf");
      },
      "C:\\", "ROMAN.KDF", "real/roman.kdf", "C:\\ROMAN.KDF", true, 0640},
+    {"ReplaceThroughALinkThatClimbsInsideTheRoot",
+     [](MemoryHostFolder& f, const std::string& old) {
+       f.AddDirectory("real");
+       f.AddDirectory("fonts");
+       f.AddFile("real/roman.kdf", old, 0640);
+       f.AddSymlink("fonts/roman.kdf", "fonts/../real/roman.kdf");
+     },
+     "C:\\FONTS", "ROMAN.KDF", "real/roman.kdf", "C:\\FONTS\\ROMAN.KDF", true, 0640},
+    {"ReplaceAFontWithThreeNames",
+     [](MemoryHostFolder& f, const std::string& old) {
+       f.AddDirectory("sub");
+       f.AddFile("roman.kdf", old, 0640);
+       f.AddHardLink("sub/copy.kdf", "roman.kdf");
+       f.AddHardLink("zz.kdf", "roman.kdf");
+     },
+     "C:\\",
+     "ROMAN.KDF",
+     "roman.kdf",
+     "C:\\ROMAN.KDF",
+     true,
+     0640,
+     {"sub/copy.kdf", "zz.kdf"}},
+    {"ReplaceAnotherUsersFileAsSuperuser",
+     [](MemoryHostFolder& f, const std::string& old) {
+       f.AddFile("theirs.kdf", old, 0640);
+       f.ChangeOwner("theirs.kdf", 2000, 3000);
+     },
+     "C:\\",
+     "THEIRS.KDF",
+     "theirs.kdf",
+     "C:\\THEIRS.KDF",
+     true,
+     0640,
+     {},
+     false,
+     true},
+    {"RefuseALinkLeadingOutsideTheRoot",
+     [](MemoryHostFolder& f, const std::string&) {
+       f.AddDirectory("fonts");
+       f.AddFile("fonts/x.kdf", "inside");
+       f.AddSymlink("roman.kdf", "/home/user/.bashrc");
+     },
+     "C:\\",
+     "ROMAN.KDF",
+     "fonts/x.kdf",
+     "C:\\ROMAN.KDF",
+     true,
+     0644,
+     {},
+     true},
+    {"RefuseAFolderLinkLeadingOutsideTheRoot",
+     [](MemoryHostFolder& f, const std::string&) {
+       f.AddDirectory("fonts");
+       f.AddFile("fonts/x.kdf", "inside");
+       f.AddSymlink("fonts2", "fonts/../../outside");
+     },
+     "C:\\",
+     "FONTS2\\NEW.KDF",
+     "fonts/x.kdf",
+     "C:\\FONTS2\\NEW.KDF",
+     true,
+     0644,
+     {},
+     true},
 };
 
 // Every name in the tree (links not followed into), with its folder.
@@ -106,6 +174,8 @@ TEST_P(SaveFaults, EveryFailureOfEveryCallLeavesTheOldFileOrTheNewOneAndIsReport
       testing::TestMachine tm("<Enter><Esc>");
       MemoryHostFolder& folder = testing::AttachMemoryDrive(tm);
       c.build(folder, old);
+      if (c.asSuperuser) folder.ActAs(0, 0);
+      const std::string oldBytes = c.refused ? "inside" : old;
       std::vector<std::string> namesBefore;
       CollectNames(folder, "", namesBefore);
       StartDir = c.startDir;
@@ -122,11 +192,28 @@ TEST_P(SaveFaults, EveryFailureOfEveryCallLeavesTheOldFileOrTheNewOneAndIsReport
       const bool messageShown = !tones.empty();
       const std::optional<std::string> now = folder.Contents(c.hostPath);
       ASSERT_TRUE(now.has_value() || !c.existed) << "the font file is gone";
-      const bool isOld = c.existed ? *now == old : !now.has_value();
+      const bool isOld = c.existed ? *now == oldBytes : !now.has_value();
       const bool isNew = now.has_value() && *now == fresh;
       EXPECT_TRUE(isOld || isNew) << "the font file is neither the old nor the new one";
+      if (c.refused) {
+        EXPECT_TRUE(isOld && messageShown) << "a Save through a link outside was not refused";
+      }
       if (now.has_value() && c.existed) {
         EXPECT_EQ(folder.ModeOf(c.hostPath), c.mode);
+        if (c.asSuperuser) {
+          EXPECT_EQ(folder.OwnerOf(c.hostPath), 2000u);
+          EXPECT_EQ(folder.GroupOf(c.hostPath), 3000u);
+        }
+      }
+      // Every other name is whole too; after a Save that reported nothing, each has the new font.
+      for (const std::string& name : c.otherNames) {
+        const std::optional<std::string> other = folder.Contents(name);
+        ASSERT_TRUE(other.has_value()) << name << " is gone";
+        EXPECT_TRUE(*other == old || *other == fresh) << name << " is neither old nor new";
+        if (!messageShown) {
+          EXPECT_EQ(*other, fresh) << name << " kept the old font";
+        }
+        EXPECT_EQ(folder.ModeOf(name), c.mode);
       }
 
       if (messageShown) {
@@ -134,9 +221,10 @@ TEST_P(SaveFaults, EveryFailureOfEveryCallLeavesTheOldFileOrTheNewOneAndIsReport
         EXPECT_EQ(tm.Text(40 - static_cast<int>(text.size()) / 2, 8, static_cast<int>(text.size())),
                   text);
         EXPECT_EQ(tones, (std::vector<pc::Tone>{{440, 50}, {660, 150}}));
-        // Only a failure to flush the folder comes after the new file is in place.
+        // Only a failure to flush a folder, or to give a further name the new file, comes after
+        // the new file is in place.
         if (isNew) {
-          EXPECT_EQ(op, Op::SyncDirectory);
+          EXPECT_TRUE(op == Op::SyncDirectory || (op == Op::Publish && nth > 1)) << OpName(op);
         }
         ++reported;
       } else {
@@ -155,7 +243,8 @@ TEST_P(SaveFaults, EveryFailureOfEveryCallLeavesTheOldFileOrTheNewOneAndIsReport
       EXPECT_EQ(folder.OpenDescriptors(), 0u);
 
       if (!fired) {
-        EXPECT_TRUE(isNew && !messageShown) << "a Save without a failure did not save";
+        EXPECT_TRUE(c.refused || (isNew && !messageShown))
+            << "a Save without a failure did not save";
         if (nth > 1) perOp += " " + std::string(OpName(op)) + " x" + std::to_string(nth - 1);
         break;
       }

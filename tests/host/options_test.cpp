@@ -120,6 +120,31 @@ TEST(HostOptionsTest, BadOptionsGetOneLineNamingThem) {
   }
 }
 
+TEST(HostOptionsTest, ShortHelpAndVersionOnlyAsWholeWordsBeforeDoubleDash) {
+  EXPECT_TRUE(Parsed({"-h"}).help);
+  EXPECT_TRUE(Parsed({"roman.kdf", "-V"}).version);
+  EXPECT_FALSE(Parsed({"-h"}).version);
+  // Other one-dash words, the other case and anything after "--" stay the program's.
+  for (const Args& args : {Args{"-H"}, Args{"-v"}, Args{"-hV"}, Args{"--", "-h", "-V"}}) {
+    HostOptions options = Parsed(args);
+    EXPECT_FALSE(options.help) << args[0];
+    EXPECT_FALSE(options.version) << args[0];
+    EXPECT_FALSE(options.programArguments.empty()) << args[0];
+  }
+  // A value is never taken for an option.
+  EXPECT_EQ(Parsed({"--root", "-h"}).root, "-h");
+  EXPECT_FALSE(Parsed({"--root", "-h"}).help);
+}
+
+TEST(HostOptionsTest, AnUnknownOptionPointsToHelp) {
+  for (const Args& args : {Args{"--bogus"}, Args{"--bogus=1"}, Args{"x", "--helpme"}}) {
+    HostOptions options;
+    std::string error;
+    EXPECT_FALSE(Parse(args, options, &error));
+    EXPECT_TRUE(error.ends_with("Try 'fenro --help'.")) << error;
+  }
+}
+
 TEST(HostOptionsTest, AValueMayLookLikeAnOption) {
   HostOptions options = Parsed({"--root", "--dump", "--keys", "--"});
   EXPECT_EQ(options.root, "--dump");
@@ -129,8 +154,8 @@ TEST(HostOptionsTest, AValueMayLookLikeAnOption) {
 
 TEST(HostOptionsTest, UsageNamesEveryOption) {
   std::string usage = UsageText();
-  for (const char* name :
-       {"--root", "--adapter", "--graphics", "--keys", "--dump", "--help", "--version", "--"}) {
+  for (const char* name : {"--root", "--adapter", "--graphics", "--keys", "--dump", "-h, --help",
+                           "-V, --version", "--"}) {
     EXPECT_NE(usage.find(name), std::string::npos) << name;
   }
 }

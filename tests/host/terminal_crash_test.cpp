@@ -1,5 +1,7 @@
 // A crash signal while the front-end holds the terminal: the handler puts the terminal back
-// before the process dies of the signal.
+// before the process dies of the signal. And every other signal that ends a process, sent from
+// outside while the program waits for a key: the terminal is put back first.
+#include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -11,8 +13,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "host/terminal/terminal_front_end.h"
+#include "pc/machine.h"
 
 namespace host {
 namespace {
@@ -61,6 +65,132 @@ TEST(TerminalCrash, SegfaultRestoresModesAndScreenThenDiesOfTheSignal) {
   EXPECT_NE(modes.c_lflag & ECHO, 0u);
   close(master);
 }
+
+// What a signal does to a run.
+enum class Outcome {
+  DiesOfIt,    // the process dies of the signal
+  EndsTheRun,  // the run ends with status 128 + the signal
+  Ignored,     // the run goes on (a key typed afterwards still arrives)
+};
+
+struct SignalCase {
+  int signo;
+  Outcome outcome;
+};
+
+std::string SignalName(const SignalCase& c) {
+  const char* abbrev = sigabbrev_np(c.signo);
+  if (c.signo == SIGRTMIN) return "RTMIN";
+  if (c.signo == SIGRTMAX) return "RTMAX";
+  return abbrev != nullptr ? abbrev : std::to_string(c.signo);
+}
+
+std::vector<SignalCase> SignalCases() {
+  std::vector<SignalCase> cases;
+  for (int signo : {SIGINT, SIGTERM, SIGHUP}) cases.push_back({signo, Outcome::EndsTheRun});
+  for (int signo :
+       {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT, SIGXCPU, SIGXFSZ,
+        SIGTRAP, SIGSYS, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) {
+    cases.push_back({signo, Outcome::DiesOfIt});
+  }
+  cases.push_back({SIGRTMIN, Outcome::DiesOfIt});
+  cases.push_back({SIGRTMAX, Outcome::DiesOfIt});
+  cases.push_back({SIGPIPE, Outcome::Ignored});
+  return cases;
+}
+
+constexpr int kTypedKeyStatus = 42;
+
+// Reads the pty until `text` has come (true) or the child has gone (false).
+bool ReadUntil(int master, std::string& output, const std::string& text) {
+  char buffer[4096];
+  while (output.find(text) == std::string::npos) {
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, 10000) <= 0) return false;
+    const ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    output.append(buffer, static_cast<size_t>(n));
+  }
+  return true;
+}
+
+class TerminalSignalTable : public ::testing::TestWithParam<SignalCase> {};
+
+TEST_P(TerminalSignalTable, RestoresTheTerminalFirst) {
+  const SignalCase c = GetParam();
+  int master = -1;
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  const pid_t child = forkpty(&master, nullptr, nullptr, &size);
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::setlocale(LC_ALL, "C.UTF-8");
+    setenv("TERM", "xterm-256color", 1);
+    std::string error;
+    auto front = TerminalFrontEnd::Open(stdin, stdout, TerminalOptions{}, error);
+    if (!front) _exit(99);
+    pc::Machine machine(pc::Machine::Options{});
+    machine.SetFrontEnd(front.get());
+    machine.SetCursorShape(0x2000);  // hidden, so restoring must show it again
+    const std::string ready = "WAITING";
+    for (size_t k = 0; k < ready.size(); ++k) {
+      machine.Poke(machine.TextSegment(), static_cast<uint16_t>(k * 2), ready[k]);
+      machine.Poke(machine.TextSegment(), static_cast<uint16_t>(k * 2 + 1), 0x07);
+    }
+    try {
+      while (machine.ReadKey() != 'x') {
+      }
+      front->Restore();
+      _exit(kTypedKeyStatus);
+    } catch (const pc::ProgramExit& exit) {
+      front->Restore();
+      _exit(exit.code);
+    }
+  }
+  std::string output;
+  ASSERT_TRUE(ReadUntil(master, output, "WAITING")) << "the child did not start";
+  const size_t entered = output.find("\033[?1049h");
+  ASSERT_NE(entered, std::string::npos);
+  ASSERT_EQ(kill(child, c.signo), 0);
+  if (c.outcome == Outcome::Ignored) {
+    usleep(100 * 1000);
+    ASSERT_EQ(write(master, "x", 1), 1);
+  }
+  ReadUntil(master, output, "\n\n\n\nnever");  // everything until the child has gone
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  switch (c.outcome) {
+    case Outcome::DiesOfIt:
+      ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+      EXPECT_EQ(WTERMSIG(status), c.signo);
+      break;
+    case Outcome::EndsTheRun:
+      ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
+      EXPECT_EQ(WEXITSTATUS(status), 128 + c.signo);
+      break;
+    case Outcome::Ignored:
+      ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
+      EXPECT_EQ(WEXITSTATUS(status), kTypedKeyStatus);
+      break;
+  }
+  const size_t left = output.rfind("\033[?1049l");
+  ASSERT_NE(left, std::string::npos) << "the alternate screen was not left";
+  EXPECT_GT(left, entered);
+  const size_t hidden = output.rfind("\033[?25l");
+  ASSERT_NE(hidden, std::string::npos);
+  EXPECT_NE(output.find("\033[?25h", hidden), std::string::npos) << "cursor shown again";
+  termios modes{};
+  ASSERT_EQ(tcgetattr(master, &modes), 0);
+  EXPECT_NE(modes.c_lflag & ICANON, 0u);
+  EXPECT_NE(modes.c_lflag & ECHO, 0u);
+  EXPECT_NE(modes.c_lflag & ISIG, 0u);
+  close(master);
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySignalThatEndsAProcess, TerminalSignalTable,
+                         ::testing::ValuesIn(SignalCases()),
+                         [](const auto& info) { return SignalName(info.param); });
 
 }  // namespace
 }  // namespace host

@@ -8,12 +8,14 @@
 
 #include <algorithm>
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "host/editor_grid_cells.h"
 #include "host/terminal/terminal_front_end.h"
 #include "host/terminal_test_support.h"
 #include "pc/machine.h"
@@ -156,6 +158,65 @@ TEST(TerminalKeysAlone, CharactersOutsideTheCodePageAreDropped) {
   EXPECT_EQ(terminal.machine().ReadKey(), 'a');
 }
 
+// Byte strings that are no UTF-8: overlong forms (of 1Ch, Ctrl-Break, and of DEL, Backspace),
+// surrogates, code points past U+10FFFF, stray continuation bytes and leads cut short.
+const std::vector<std::string>& InvalidUtf8() {
+  static const std::vector<std::string> cases = {
+      "\xc0\x9c",
+      "\xe0\x80\x9c",
+      "\xf0\x80\x80\x9c",
+      "\xc1\xbf",
+      "\xc0\x80",
+      "\xe0\x9f\xbf",
+      "\xed\xa0\x80",
+      "\xf4\x90\x80\x80",
+      "\xf8\x88\x80\x80",
+      "\x9c",
+      "\xbf\xbf",
+      "\xe2\x96",
+      "\xfe",
+      "\xff",
+  };
+  return cases;
+}
+
+// The reads queued so far; a Ctrl-Break among them is read as -1 (and ends them).
+std::vector<int> QueuedReads(pc::Machine& machine) {
+  std::vector<int> reads;
+  try {
+    while (machine.KeyWaiting()) reads.push_back(machine.ReadKey());
+  } catch (const pc::ProgramExit&) {
+    reads.push_back(-1);
+  }
+  return reads;
+}
+
+TEST(TerminalKeysAlone, InvalidUtf8GivesNoKey) {
+  for (const std::string& bytes : InvalidUtf8()) {
+    SCOPED_TRACE(::testing::PrintToString(bytes));
+    TerminalUnderTest terminal(TerminalSetup{});
+    terminal.Type(bytes + "\xc3\xa9~");
+    std::vector<int> reads;
+    try {
+      while (reads.empty() || reads.back() != '~') reads.push_back(terminal.machine().ReadKey());
+    } catch (const pc::ProgramExit&) {
+      reads.push_back(-1);
+    }
+    EXPECT_EQ(reads, (std::vector<int>{0x82, '~'}));
+  }
+}
+
+TEST(TerminalKeysAlone, InvalidUtf8AmongTheProbesBytesGivesNoKey) {
+  TerminalUnderTest terminal(TerminalSetup{});
+  KeyDecoder decoder;
+  decoder.Setup();
+  for (const std::string& bytes : InvalidUtf8()) {
+    SCOPED_TRACE(::testing::PrintToString(bytes));
+    decoder.QueueBytes("a" + bytes + "\xc3\xa9~", terminal.machine());
+    EXPECT_EQ(QueuedReads(terminal.machine()), (std::vector<int>{'a', 0x82, '~'}));
+  }
+}
+
 TEST(TerminalKeysAlone, CtrlBackslashIsCtrlBreak) {
   TerminalUnderTest terminal(TerminalSetup{});
   terminal.Type("\x1c");
@@ -171,7 +232,7 @@ TEST(TerminalKeysAlone, CtrlBackslashIsCtrlBreak) {
 class LateReplies : public ::testing::Test {
  protected:
   LateReplies() : terminal_(TerminalSetup{}), pad_(newpad(1, 1)) {
-    keypad(pad_, TRUE);
+    KeyDecoder::PrepareWindow(pad_);
     decoder_.Setup();
   }
   ~LateReplies() override { delwin(pad_); }
@@ -322,6 +383,44 @@ TEST(TerminalDisplay, OnlyChangedCellsAreSent) {
   EXPECT_EQ(terminal.NewOutput().size(), 0u);
 }
 
+// What a key in the editing grid sends to xterm-256color: a grid cursor move is two cells in the
+// normal colours, 5 bytes; Reverse turns all 384 cells of a checkerboard, 525 bytes. Twice that
+// means the colours are being set and reset around every cell again.
+TEST(TerminalDisplay, EditorKeysCostFewBytes) {
+  using Grid = EditorGridCells;
+  TerminalUnderTest terminal(TerminalSetup{});
+  terminal.machine().SetCursorShape(0x2000);  // hidden while the grid is edited
+  Grid::DrawGrid(terminal.machine(), false);
+  terminal.front().Present(terminal.machine());
+  terminal.NewOutput();
+  Grid::MoveRight(terminal.machine(), 0, 3, false);  // the first comes from elsewhere
+  terminal.front().Present(terminal.machine());
+  terminal.NewOutput();
+  for (int column = 1; column < 6; ++column) {
+    Grid::MoveRight(terminal.machine(), column, 3, false);
+    terminal.front().Present(terminal.machine());
+    EXPECT_LT(terminal.NewOutput().size(), 10u) << "move " << column;
+  }
+  for (const bool reversed : {true, false}) {
+    Grid::DrawGrid(terminal.machine(), reversed);
+    terminal.front().Present(terminal.machine());
+    EXPECT_EQ(terminal.front().CellsDrawnLastPresent(), Grid::kColumns * Grid::kRows);
+    EXPECT_LT(terminal.NewOutput().size(), 1050u);
+  }
+  // The grid's light grey on black still reaches the terminal as such.
+  attr_t attrs = 0;
+  short pair = -1;
+  cchar_t cell;
+  mvin_wch(Grid::kRow, Grid::kColumn, &cell);
+  wchar_t text[CCHARW_MAX + 1] = {};
+  getcchar(&cell, text, &attrs, &pair, nullptr);
+  short foreground = -1;
+  short background = -1;
+  pair_content(pair, &foreground, &background);
+  EXPECT_EQ(foreground, COLOR_WHITE);
+  EXPECT_EQ(background, COLOR_BLACK);
+}
+
 TEST(TerminalDisplay, CursorShapes) {
   TerminalUnderTest terminal(TerminalSetup{});
   struct ShapeCase {
@@ -399,6 +498,20 @@ TEST(TerminalDisplay, ASmallerTerminalShowsANotice) {
   EXPECT_EQ(shown.find('T'), std::string::npos);
 }
 
+TEST(TerminalDisplay, KeysTypedWhileTheNoticeShowsAreDroppedButCtrlBreak) {
+  TerminalSetup setup;
+  setup.columns = 40;
+  setup.rows = 10;
+  TerminalUnderTest terminal(setup);
+  terminal.Type("e\033OA\033q\r\x1c");
+  try {
+    const int key = terminal.machine().ReadKey();
+    ADD_FAILURE() << "a key reached the program unseen: " << key;
+  } catch (const pc::ProgramExit& exit) {
+    EXPECT_EQ(exit.code, pc::kBreakExitCode);
+  }
+}
+
 TEST(TerminalDisplay, NoColorUsesAttributesOnly) {
   TerminalSetup setup;
   setup.noColor = true;
@@ -426,6 +539,75 @@ TEST(TerminalDisplay, BellOncePerSound) {
   terminal.front().ToneChanged(terminal.machine(), 800);
   out = terminal.NewOutput();
   EXPECT_EQ(std::count(out.begin(), out.end(), '\a'), 1);
+}
+
+// The terminal went away (the session orphaned, the line hung up): ncurses' reads end at once,
+// as a time-out does. The run must end as a hang-up ends it instead of waiting for ever; a child
+// process with an alarm keeps a wait that never ends from holding up the tests.
+TEST(TerminalGone, InputThatEndsEndsTheRunAsAHangUp) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        TerminalUnderTest terminal(TerminalSetup{});
+        terminal.Type("a");
+        terminal.EndInput();
+        alarm(5);
+        int status = 0;
+        try {
+          if (terminal.machine().ReadKey() != 'a') _exit(1);  // what came before still counts
+          terminal.machine().ReadKey();
+        } catch (const pc::ProgramExit& exit) {
+          status = exit.code;
+        }
+        _exit(status);
+      },
+      ::testing::ExitedWithCode(128 + SIGHUP), "");
+}
+
+// Output that cannot be written (a pipe nobody reads: EPIPE, SIGPIPE ignored) ends the run as
+// well, instead of drawing into nothing for ever.
+TEST(TerminalGone, OutputThatFailsEndsTheRunAsAHangUp) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::setlocale(LC_ALL, "C.UTF-8");
+        setenv("TERM", "xterm-256color", 1);
+        int input[2];
+        int output[2];
+        if (pipe(input) != 0 || pipe(output) != 0) _exit(1);
+        close(output[0]);
+        std::FILE* in = fdopen(input[0], "r");
+        std::FILE* out = fdopen(output[1], "w");
+        std::string error;
+        auto front = TerminalFrontEnd::Open(in, out, TerminalOptions{}, error);
+        if (!front) _exit(2);
+        pc::Machine machine(pc::Machine::Options{});
+        machine.SetFrontEnd(front.get());
+        alarm(5);
+        int status = 0;
+        try {
+          machine.ReadKey();
+        } catch (const pc::ProgramExit& exit) {
+          status = exit.code;
+        }
+        _exit(status);
+      },
+      ::testing::ExitedWithCode(128 + SIGHUP), "");
+}
+
+TEST(TerminalStart, ATerminalWithoutCursorAddressingIsRefused) {
+  std::setlocale(LC_ALL, "C.UTF-8");
+  for (const char* type : {"dumb"}) {
+    SCOPED_TRACE(type);
+    setenv("TERM", type, 1);
+    std::FILE* in = std::fopen("/dev/null", "r");
+    std::FILE* out = std::tmpfile();
+    std::string error;
+    EXPECT_EQ(TerminalFrontEnd::Open(in, out, TerminalOptions{}, error), nullptr);
+    EXPECT_EQ(error, "the terminal type \"" + std::string(type) + "\" cannot place the cursor");
+    std::fclose(in);
+    std::fclose(out);
+  }
 }
 
 TEST(TerminalSignalsInLoop, TerminationRestoresAndEndsWith128PlusSignal) {

@@ -69,7 +69,7 @@ class TerminalUnderTest {
   ~TerminalUnderTest() {
     machine_->SetFrontEnd(nullptr);
     front_.reset();
-    close(typeFd_);
+    if (typeFd_ >= 0) close(typeFd_);
     std::fclose(in_);
     std::fclose(out_);
     unsetenv("COLUMNS");
@@ -82,6 +82,11 @@ class TerminalUnderTest {
 
   void Type(const std::string& bytes) {
     ASSERT_EQ(write(typeFd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  // Nothing more will be typed: the input ends, as when the terminal went away.
+  void EndInput() {
+    close(typeFd_);
+    typeFd_ = -1;
   }
   // Everything that reached the terminal so far, without waiting for the relay (safe to call
   // from another thread).

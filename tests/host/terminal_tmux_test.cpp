@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -40,12 +41,20 @@ class TmuxSession {
   // Runs fenro in a shell that prints fenro's exit status and stays, so the terminal's state after
   // fenro can be read from a live pane (tmux shows a dead pane with its cursor hidden, and under
   // load it does not always learn a dead pane's status).
-  void StartFenro(const std::string& root) {
-    const std::string fenro = "env TERM=tmux-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 " +
+  void StartFenro(const std::string& root, const std::string& term = "tmux-256color") {
+    const std::string fenro = "env TERM=" + term + " LANG=C.UTF-8 LC_ALL=C.UTF-8 " +
                               std::string(FENRO_BINARY) + " --root " + root;
     const std::string script =
         "sleep 0.3; " + fenro + "; echo fenro-ended-with \\$?; exec sleep 60";
     Tmux("new-session -d -s fenro -x 80 -y 25 \"sh -c '" + script + "'\"");
+  }
+  // Runs fenro on its own, as a session of its own with no controlling terminal (setsid), so it
+  // outlives the pane; its exit status is written to statusFile.
+  void StartOrphanableFenro(const std::string& root, const std::string& statusFile) {
+    const std::string fenro = "env TERM=tmux-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 " +
+                              std::string(FENRO_BINARY) + " --root " + root;
+    const std::string script = "sleep 0.3; " + fenro + "; echo \\$? >" + statusFile;
+    Tmux("new-session -d -s fenro -x 80 -y 25 \"setsid -w sh -c '" + script + "'\"");
   }
   std::string Screen() { return Tmux("capture-pane -p -t fenro"); }
   std::string Display(const std::string& format) {
@@ -130,6 +139,74 @@ TEST_F(TerminalTmux, CtrlBackslashBreaksAtOnce) {
   ASSERT_TRUE(tmux.WaitForText("Press Any Key to Continue")) << tmux.Screen();
   tmux.Keys("-H 1c");  // Ctrl-backslash
   ExpectEndWithRestoredTerminal(tmux, 130);
+}
+
+// The tmux server goes away with fenro's terminal, and fenro, in a session of its own, gets no
+// SIGHUP: its reads end at once. It must end as a hang-up ends it, not wait for ever.
+TEST_F(TerminalTmux, AnOrphanedSessionEndsAsAHangUp) {
+  const std::string statusFile = root_ + "/status";
+  {
+    TmuxSession tmux;
+    tmux.StartOrphanableFenro(root_, statusFile);
+    ASSERT_TRUE(tmux.WaitForText("Press Any Key to Continue")) << tmux.Screen();
+  }  // the server is killed here
+  std::string status;
+  for (int waited = 0; waited < 5000 && status.empty(); waited += 50) {
+    std::ifstream in(statusFile);
+    std::getline(in, status);
+    if (status.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(status, std::to_string(128 + SIGHUP)) << "fenro did not end";
+  unlink(statusFile.c_str());
+}
+
+// The rows of the screen, top to bottom.
+std::vector<std::string> Rows(const std::string& screen) {
+  std::vector<std::string> rows;
+  std::size_t start = 0;
+  for (std::size_t end; (end = screen.find('\n', start)) != std::string::npos; start = end + 1) {
+    rows.push_back(screen.substr(start, end - start));
+  }
+  return rows;
+}
+
+TEST_F(TerminalTmux, ATerminalWithoutCursorAddressingEndsWithStatus2AndOneLine) {
+  TmuxSession tmux;
+  tmux.StartFenro(root_, "dumb");
+  ASSERT_TRUE(tmux.WaitForText("fenro-ended-with ")) << tmux.Screen();
+  std::vector<std::string> lines;
+  for (const std::string& row : Rows(tmux.Screen())) {
+    if (!row.empty()) lines.push_back(row);
+  }
+  ASSERT_EQ(lines.size(), 2u) << tmux.Screen();
+  EXPECT_NE(lines[0].find("fenro: the terminal type \"dumb\" cannot place the cursor"),
+            std::string::npos)
+      << lines[0];
+  EXPECT_EQ(lines[1], "fenro-ended-with 2");
+}
+
+// A VT100 moves the cursor down a row at a time, within the scrolling region ncurses set for the
+// 24 rows of its terminfo entry; in 25 rows the last two must still be where they belong.
+TEST_F(TerminalTmux, Vt100InEightyByTwentyFiveKeepsTheLastRows) {
+  TmuxSession tmux;
+  tmux.StartFenro(root_, "vt100");
+  ASSERT_TRUE(tmux.WaitForText("Press Any Key to Continue")) << tmux.Screen();
+  tmux.Keys("Enter");
+  ASSERT_TRUE(tmux.WaitForText("Enter Name of font")) << tmux.Screen();
+  tmux.Keys("Escape");
+  ASSERT_TRUE(tmux.WaitForText("F1-HELP")) << tmux.Screen();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // until the screen settles
+  const std::vector<std::string> rows = Rows(tmux.Screen());
+  ASSERT_EQ(rows.size(), 25u) << tmux.Screen();
+  EXPECT_EQ(rows[23].rfind("  \u2514\u2500", 0), 0u) << "the grid's bottom border\n"
+                                                     << tmux.Screen();
+  EXPECT_EQ(rows[24].rfind(" Press:   F1-HELP", 0), 0u) << "the help row\n" << tmux.Screen();
+  tmux.Keys("q");
+  ASSERT_TRUE(tmux.WaitForText("EXIT  Editor ?")) << tmux.Screen();
+  tmux.Keys("y");
+  ASSERT_TRUE(tmux.WaitForText("Save Font ?")) << tmux.Screen();
+  tmux.Keys("n");
+  ExpectEndWithRestoredTerminal(tmux, 0);
 }
 
 // Braille patterns with at least one dot (U+2801..U+28FF) in UTF-8 text.

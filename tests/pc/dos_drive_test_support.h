@@ -65,18 +65,21 @@ class BorrowedFolder : public HostFolder {
   int Read(int fd, uint8_t* b, std::size_t n, std::size_t& got) override {
     return folder_.Read(fd, b, n, got);
   }
-  int CreateTemporary(const std::string& d, std::string& p, int& fd) override {
-    return folder_.CreateTemporary(d, p, fd);
+  int CreateTemporary(const std::string& d, uint32_t m, int& fd) override {
+    return folder_.CreateTemporary(d, m, fd);
   }
   int Write(int fd, const uint8_t* b, std::size_t n) override { return folder_.Write(fd, b, n); }
   int Flush(int fd) override { return folder_.Flush(fd); }
   int Close(int fd) override { return folder_.Close(fd); }
-  int SetMode(const std::string& p, uint32_t m) override { return folder_.SetMode(p, m); }
-  int Rename(const std::string& f, const std::string& t) override { return folder_.Rename(f, t); }
-  int Unlink(const std::string& p) override { return folder_.Unlink(p); }
+  int SetOwner(int fd, uint32_t o, uint32_t g) override { return folder_.SetOwner(fd, o, g); }
+  int SetMode(int fd, uint32_t m) override { return folder_.SetMode(fd, m); }
+  int Publish(int fd, const std::string& p) override { return folder_.Publish(fd, p); }
   int SyncDirectory(const std::string& d) override { return folder_.SyncDirectory(d); }
   int ResolveLink(const std::string& p, std::string& t) override {
     return folder_.ResolveLink(p, t);
+  }
+  int OtherNames(const std::string& p, std::vector<std::string>& n) override {
+    return folder_.OtherNames(p, n);
   }
   int64_t NowNs() override { return folder_.NowNs(); }
 

@@ -110,6 +110,33 @@ TEST_F(DosFilesTest, SavingThroughASymbolicLinkReplacesItsTarget) {
   EXPECT_EQ(host->Names("fonts"), std::vector<std::string>{"real.kdf"});
 }
 
+// A user who is not the superuser cannot give a file away, but keeps its group where they are in
+// it; the superuser keeps both.
+TEST_F(DosFilesTest, SaveKeepsOwnerAndGroupWhereTheUserMaySetThem) {
+  struct Case {
+    uint32_t user, owner, group;  // the saving user (whose group is the same id), the old file's
+    uint32_t ownerAfter, groupAfter;
+  };
+  const Case cases[] = {
+      {0, 2000, 3000, 2000, 3000},
+      {1000, 1000, 1000, 1000, 1000},
+      {1000, 2000, 1000, 1000, 1000},  // group-writable file of another user: the group stays
+      {1000, 2000, 3000, 1000, 1000},  // neither may be kept
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.user) + " saves " + std::to_string(c.owner) + ":" +
+                 std::to_string(c.group));
+    host->AddFile("owned.kdf", "old", 0660);
+    host->ChangeOwner("owned.kdf", c.owner, c.group);
+    host->ActAs(c.user, c.user);
+    ASSERT_EQ(Save("OWNED.KDF", NewFont()), kDosOk);
+    EXPECT_EQ(host->OwnerOf("owned.kdf"), c.ownerAfter);
+    EXPECT_EQ(host->GroupOf("owned.kdf"), c.groupAfter);
+    EXPECT_EQ(host->ModeOf("owned.kdf"), 0660u);
+    EXPECT_EQ(host->Contents("owned.kdf"), NewFont());
+  }
+}
+
 TEST_F(DosFilesTest, RefusedCreatesLeaveEverythingAsItWas) {
   host->AddFile("locked.kdf", "locked", 0444);
   host->AddSpecial("pipe.kdf");
@@ -153,10 +180,10 @@ TEST_F(DosFilesTest, FailureAtAnyStepKeepsTheOldFileAndLeavesNoTemporary) {
       {Op::Write, ENOSPC, kDosWriteFault, true},
       {Op::Write, EIO, kDosWriteFault, true},
       {Op::Flush, EIO, kDosWriteFault, true},
-      {Op::Close, EIO, kDosWriteFault, true},
+      {Op::SetOwner, EIO, kDosWriteFault, false},
       {Op::SetMode, EPERM, kDosWriteFault, false},
-      {Op::Rename, EIO, kDosWriteFault, true},
-      {Op::Rename, EACCES, kDosAccessDenied, true},
+      {Op::Publish, EIO, kDosWriteFault, true},
+      {Op::Publish, EACCES, kDosAccessDenied, true},
   };
   const std::vector<std::string> before = host->Names("");
   for (const Case& c : cases) {
@@ -208,8 +235,9 @@ TEST_F(DosFilesTest, HandlesAreCheckedAndUnclosedCreatesAreDiscarded) {
   EXPECT_EQ(drive->Close(reading), kDosOk);
   EXPECT_EQ(drive->Close(reading), kDosInvalidHandle);
   EXPECT_EQ(drive->Write(writing, buffer, 4), kDosOk);
-  const std::vector<std::string> withTemporary = host->Names("");
-  EXPECT_EQ(withTemporary.size(), 6u);
+  // The file being written has no name yet; only its descriptor is open.
+  EXPECT_EQ(host->Names("").size(), 5u);
+  EXPECT_EQ(host->OpenDescriptors(), 1u);
   drive.reset();  // the program ended without closing it
   EXPECT_EQ(host->Names("").size(), 5u);
   EXPECT_EQ(host->Contents("font.kdf"), std::string(kRecord, 'o'));

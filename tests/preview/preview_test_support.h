@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/glyph.h"
+#include "font/glyph.h"
 #include "pc/machine.h"
 
 namespace fenro::testing {

@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "editor/glyph.h"
+#include "editor/work_glyph.h"
+#include "font/the_font.h"
 #include "preview/glyph_drawing.h"
 #include "preview/preview_state.h"
 #include "preview_test_support.h"

@@ -1,8 +1,7 @@
-#include "editor/glyph.h"
+#include "editor/work_glyph.h"
 
 namespace fenro {
 
-Font TheFont{};
 Glyph WorkGlyph{};
 uint8_t CurrentCode = 0;
 

@@ -1,0 +1,261 @@
+#include "font/bdf.h"
+
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+#include "font/glyph_rows.h"
+
+namespace fenro {
+namespace {
+
+constexpr int kLargestNumber = 0x7FFFFF;
+
+// The words of one line; a quoted property value stays one word, without its quotes.
+std::vector<std::string_view> Words(std::string_view line) {
+  std::vector<std::string_view> words;
+  std::size_t at = 0;
+  while (at < line.size()) {
+    if (line[at] == ' ' || line[at] == '\t') {
+      ++at;
+      continue;
+    }
+    if (line[at] == '"') {
+      const std::size_t end = line.find('"', at + 1);
+      const std::size_t stop = end == std::string_view::npos ? line.size() : end;
+      words.push_back(line.substr(at + 1, stop - at - 1));
+      at = stop + 1;
+      continue;
+    }
+    const std::size_t end = line.find_first_of(" \t", at);
+    const std::size_t stop = end == std::string_view::npos ? line.size() : end;
+    words.push_back(line.substr(at, stop - at));
+    at = stop;
+  }
+  return words;
+}
+
+bool Upper(std::string_view text, std::string_view upper) {
+  if (text.size() != upper.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (std::toupper(static_cast<unsigned char>(text[i])) != upper[i]) return false;
+  }
+  return true;
+}
+
+class BdfParser {
+ public:
+  explicit BdfParser(std::string_view text) : text_(text) {}
+
+  SourceFont Parse() {
+    if (!NextLine() || words_.empty() || words_[0] != "STARTFONT") {
+      Fail("not a BDF font (no STARTFONT)");
+    }
+    for (;;) {
+      if (!NextLine()) Fail("the file ends before ENDFONT");
+      if (words_.empty()) continue;
+      const std::string_view key = words_[0];
+      if (key == "ENDFONT") break;
+      if (key == "FONTBOUNDINGBOX") {
+        boxTop_ = Number(2) + Number(4);
+      } else if (key == "STARTPROPERTIES") {
+        Properties();
+      } else if (key == "STARTCHAR") {
+        Char();
+      } else if (key == "ENDCHAR" || key == "BITMAP" || key == "BBX" || key == "ENCODING") {
+        Fail(std::string(key) + " outside STARTCHAR ... ENDCHAR");
+      }
+    }
+    const int ascent = ascent_ ? *ascent_ : boxTop_ ? *boxTop_ : kGlyphRows;
+    for (SourceGlyph& glyph : font_.glyphs) glyph.top = ascent - glyph.top;
+    return std::move(font_);
+  }
+
+ private:
+  [[noreturn]] void Fail(const std::string& what) const {
+    throw FormatError(LineText(line_), what);
+  }
+
+  bool NextLine() {
+    if (at_ >= text_.size()) return false;
+    std::size_t end = text_.find('\n', at_);
+    if (end == std::string_view::npos) end = text_.size();
+    std::string_view line = text_.substr(at_, end - at_);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    at_ = end + 1;
+    ++line_;
+    words_ = Words(line);
+    if (!words_.empty() && words_[0] == "COMMENT") words_.clear();
+    return true;
+  }
+
+  int Number(std::size_t index) const {
+    if (index >= words_.size()) Fail(std::string(words_[0]) + " lacks a number");
+    const std::string_view word = words_[index];
+    int value = 0;
+    const char* begin = word.data();
+    if (!word.empty() && word[0] == '+') ++begin;
+    const auto [end, error] = std::from_chars(begin, word.data() + word.size(), value);
+    if (error != std::errc{} || end != word.data() + word.size() || begin == end) {
+      Fail("'" + std::string(word) + "' is not a number");
+    }
+    // Larger numbers are no real font's, and sums of two smaller ones cannot overflow.
+    if (value > kLargestNumber || value < -kLargestNumber) Fail("a number out of range");
+    return value;
+  }
+
+  void Properties() {
+    for (;;) {
+      if (!NextLine()) Fail("the file ends before ENDPROPERTIES");
+      if (words_.empty()) continue;
+      const std::string_view key = words_[0];
+      if (key == "ENDPROPERTIES") break;
+      if (key == "FONT_ASCENT") {
+        ascent_ = Number(1);
+      } else if (key == "CHARSET_REGISTRY" && words_.size() > 1) {
+        registry_ = words_[1];
+      } else if (key == "CHARSET_ENCODING" && words_.size() > 1) {
+        encoding_ = words_[1];
+      }
+    }
+    font_.unicode =
+        Upper(registry_, "ISO10646") || (Upper(registry_, "ISO8859") && encoding_ == "1");
+  }
+
+  void Char() {
+    SourceGlyph glyph;
+    glyph.name = "glyph " + (words_.size() > 1 ? std::string(words_[1]) : std::string("?"));
+    glyph.name += " (" + LineText(line_) + ")";
+    std::optional<int> encoding;
+    bool boxed = false;
+    for (;;) {
+      if (!NextLine()) Fail("the file ends inside a glyph");
+      if (words_.empty()) continue;
+      const std::string_view key = words_[0];
+      if (key == "ENDCHAR") Fail("ENDCHAR before BITMAP");
+      if (key == "STARTCHAR" || key == "ENDFONT")
+        Fail("ENDCHAR missing before " + std::string(key));
+      if (key == "ENCODING") {
+        encoding = Number(1);
+      } else if (key == "BBX") {
+        glyph.width = Number(1);
+        glyph.height = Number(2);
+        glyph.left = Number(3);
+        glyph.top = Number(4) + glyph.height;  // rows above the baseline, until the ascent is known
+        if (glyph.width < 0 || glyph.height < 0 || glyph.width > 0xFFFF || glyph.height > 0xFFFF) {
+          Fail("a BBX of " + std::to_string(glyph.width) + " x " + std::to_string(glyph.height));
+        }
+        boxed = true;
+      } else if (key == "BITMAP") {
+        if (!boxed) Fail("BITMAP before BBX");
+        Bitmap(glyph);
+        if (!NextLine() || words_.empty() || words_[0] != "ENDCHAR") Fail("ENDCHAR missing");
+        break;
+      }
+    }
+    if (encoding && *encoding >= 0) {
+      glyph.characters.push_back(static_cast<char32_t>(*encoding));
+      font_.glyphs.push_back(std::move(glyph));
+    }
+  }
+
+  void Bitmap(SourceGlyph& glyph) {
+    const std::size_t rowBytes = static_cast<std::size_t>(glyph.RowBytes());
+    for (int y = 0; y < glyph.height; ++y) {
+      if (!NextLine()) Fail("the file ends inside a BITMAP");
+      const std::string_view row = words_.empty() ? std::string_view() : words_[0];
+      if (row.size() < 2 * rowBytes || words_.size() > 1) {
+        Fail("a BITMAP row of " + std::to_string(rowBytes) + " bytes expected");
+      }
+      for (std::size_t i = 0; i < rowBytes; ++i) {
+        uint8_t byte = 0;
+        const auto [end, error] =
+            std::from_chars(row.data() + 2 * i, row.data() + 2 * i + 2, byte, 16);
+        if (error != std::errc{} || end != row.data() + 2 * i + 2)
+          Fail("a BITMAP row that is not hex");
+        glyph.rows.push_back(byte);
+      }
+    }
+  }
+
+  std::string_view text_;
+  std::size_t at_ = 0;
+  std::size_t line_ = 0;
+  std::vector<std::string_view> words_;
+  SourceFont font_;
+  std::optional<int> ascent_;
+  std::optional<int> boxTop_;
+  std::string_view registry_;
+  std::string_view encoding_;
+};
+
+void AppendFormat(std::string& out, const char* format, auto... values) {
+  char line[128];
+  const int n = std::snprintf(line, sizeof line, format, values...);
+  out.append(line, static_cast<std::size_t>(n));
+}
+
+}  // namespace
+
+SourceFont ReadBdf(std::string_view text) {
+  return BdfParser(text).Parse();
+}
+
+bool IsBdfFamilyName(std::string_view family) {
+  if (family.empty()) return false;
+  for (char ch : family) {
+    if (ch < 0x20 || ch > 0x7E || ch == '-' || ch == '?' || ch == '*' || ch == ',' || ch == '"') {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string WriteBdf(const Font& font, CodePage page, std::string_view family) {
+  const bool unicode = page == CodePage::Cp437;
+  const std::string registry = unicode ? "ISO10646" : "FontSpecific";
+  const std::string encoding = unicode ? "1" : "0";
+  const std::string name(family);
+  std::string out;
+  out.reserve(40000);
+  out += "STARTFONT 2.1\n";
+  out += "FONT -Fenro-" + name + "-Medium-R-Normal--16-160-72-72-C-240-" + registry + "-" +
+         encoding + "\n";
+  out += "SIZE 16 72 72\n";
+  AppendFormat(out, "FONTBOUNDINGBOX %d %d 0 %d\n", kGlyphColumns, kGlyphRows, -kBdfDescent);
+  out += "STARTPROPERTIES 17\n";
+  out += "FOUNDRY \"Fenro\"\n";
+  out += "FAMILY_NAME \"" + name + "\"\n";
+  out += "WEIGHT_NAME \"Medium\"\nSLANT \"R\"\nSETWIDTH_NAME \"Normal\"\nADD_STYLE_NAME \"\"\n";
+  out += "PIXEL_SIZE 16\nPOINT_SIZE 160\nRESOLUTION_X 72\nRESOLUTION_Y 72\nSPACING \"C\"\n";
+  out += "AVERAGE_WIDTH 240\n";
+  out += "CHARSET_REGISTRY \"" + registry + "\"\nCHARSET_ENCODING \"" + encoding + "\"\n";
+  AppendFormat(out, "FONT_ASCENT %d\nFONT_DESCENT %d\n", kBdfAscent, kBdfDescent);
+  AppendFormat(out, "DEFAULT_CHAR %u\n", static_cast<unsigned>(CharacterOfCode(page, 0)));
+  out += "ENDPROPERTIES\n";
+  AppendFormat(out, "CHARS %d\n", kFontGlyphs);
+  static const char kHex[] = "0123456789ABCDEF";
+  for (int code = 0; code < kFontGlyphs; ++code) {
+    const auto ch = static_cast<unsigned>(CharacterOfCode(page, static_cast<uint8_t>(code)));
+    AppendFormat(out, unicode ? "STARTCHAR uni%04X\n" : "STARTCHAR code%02X\n", ch);
+    AppendFormat(out, "ENCODING %u\n", ch);
+    AppendFormat(out, "SWIDTH 1500 0\nDWIDTH %d 0\nBBX %d %d 0 %d\nBITMAP\n", kGlyphColumns,
+                 kGlyphColumns, kGlyphRows, -kBdfDescent);
+    const GlyphRows rows = RowsOfGlyph(font[static_cast<std::size_t>(code)]);
+    for (int row = 0; row < kGlyphRows; ++row) {
+      for (int i = 0; i < kRowBytes; ++i) {
+        const uint8_t byte = rows[static_cast<std::size_t>(row * kRowBytes + i)];
+        out += kHex[byte >> 4];
+        out += kHex[byte & 0x0F];
+      }
+      out += '\n';
+    }
+    out += "ENDCHAR\n";
+  }
+  out += "ENDFONT\n";
+  return out;
+}
+
+}  // namespace fenro

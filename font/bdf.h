@@ -1,0 +1,31 @@
+// The X11 Glyph Bitmap Distribution Format, version 2.1.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "font/code_page.h"
+#include "font/glyph.h"
+#include "font/source_font.h"
+
+namespace fenro {
+
+// The baseline of a written font: 14 rows above it, 2 below, as in the common 16-dot fonts.
+inline constexpr int kBdfAscent = 14;
+inline constexpr int kBdfDescent = kGlyphRows - kBdfAscent;
+
+// Each glyph is placed by the font's ascent (FONT_ASCENT, else the top of FONTBOUNDINGBOX): the
+// cell's top row is that many rows above the baseline, and the glyph's BBX offsets place it from
+// there, so the baselines of all glyphs line up. A font whose CHARSET_REGISTRY is ISO10646 (or
+// ISO8859 with encoding 1) names Unicode characters; any other names its own codes. Throws
+// FormatError naming the line.
+SourceFont ReadBdf(std::string_view text);
+
+// A family name the XLFD can carry: printable ASCII without "-", "?", "*", "," and '"'.
+bool IsBdfFamilyName(std::string_view family);
+
+// Every code as a full 24 x 16 box on the baseline above; with the code page the encodings are
+// Unicode (ISO10646-1), without it the codes themselves (FontSpecific).
+std::string WriteBdf(const Font& font, CodePage page, std::string_view family);
+
+}  // namespace fenro

@@ -1,0 +1,105 @@
+#include "font/hex.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdio>
+#include <utility>
+
+#include "font/glyph_rows.h"
+
+namespace fenro {
+namespace {
+
+constexpr std::size_t kDigitsPerRowByte = 2;
+constexpr char32_t kLastCodePoint = 0x10FFFF;
+
+int HexDigit(char ch) {
+  if (ch >= '0' && ch <= '9') return ch - '0';
+  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+  return -1;
+}
+
+SourceGlyph HexLine(std::string_view line, std::size_t number) {
+  auto fail = [&](const std::string& what) -> SourceGlyph {
+    throw FormatError(LineText(number), what);
+  };
+  const std::size_t colon = line.find(':');
+  if (colon == std::string_view::npos) return fail("no ':' after the code point");
+  uint32_t codePoint = 0;
+  const auto [end, error] = std::from_chars(line.data(), line.data() + colon, codePoint, 16);
+  if (colon == 0 || colon > 8 || error != std::errc{} || end != line.data() + colon ||
+      codePoint > kLastCodePoint) {
+    return fail("'" + std::string(line.substr(0, colon)) + "' is not a code point");
+  }
+  const std::string_view digits = line.substr(colon + 1);
+  const std::size_t perRow = digits.size() / kGlyphRows;
+  if (digits.empty() || digits.size() % (kGlyphRows * kDigitsPerRowByte) != 0) {
+    return fail(std::to_string(digits.size()) +
+                " digits do not make 16 rows of whole bytes (32, 64, 96 ... digits)");
+  }
+  SourceGlyph glyph;
+  char name[32];
+  std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(codePoint));
+  glyph.name = name;
+  glyph.characters.push_back(codePoint);
+  glyph.width = static_cast<int>(perRow * 4);
+  glyph.height = kGlyphRows;
+  glyph.rows.reserve(digits.size() / 2);
+  for (std::size_t i = 0; i < digits.size(); i += 2) {
+    const int high = HexDigit(digits[i]);
+    const int low = HexDigit(digits[i + 1]);
+    if (high < 0 || low < 0) {
+      throw FormatError(LineText(number), "'" + std::string(digits.substr(i, 2)) + "' at column " +
+                                              std::to_string(colon + 2 + i) + " is not hex");
+    }
+    glyph.rows.push_back(static_cast<uint8_t>(high << 4 | low));
+  }
+  return glyph;
+}
+
+}  // namespace
+
+SourceFont ReadHex(std::string_view text) {
+  SourceFont font;
+  font.unicode = true;
+  std::size_t number = 0;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(at, end - at);
+    at = end + 1;
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty()) continue;
+    font.glyphs.push_back(HexLine(line, number));
+  }
+  return font;
+}
+
+std::string WriteHex(const Font& font, CodePage page) {
+  std::array<std::pair<char32_t, int>, kFontGlyphs> order{};
+  for (int code = 0; code < kFontGlyphs; ++code) {
+    order[static_cast<std::size_t>(code)] = {CharacterOfCode(page, static_cast<uint8_t>(code)),
+                                             code};
+  }
+  std::sort(order.begin(), order.end());
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(kFontGlyphs * (5 + 1 + 2 * sizeof(GlyphRows) + 1));
+  for (const auto& [ch, code] : order) {
+    char head[16];
+    const int n = std::snprintf(head, sizeof head, "%04X:", static_cast<unsigned>(ch));
+    out.append(head, static_cast<std::size_t>(n));
+    for (uint8_t byte : RowsOfGlyph(font[static_cast<std::size_t>(code)])) {
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0x0F];
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+}  // namespace fenro

@@ -1,0 +1,228 @@
+#include "font/psf.h"
+
+#include <string>
+
+#include "font/glyph_rows.h"
+
+namespace fenro {
+namespace {
+
+constexpr uint8_t kPsf1Magic[2] = {0x36, 0x04};
+constexpr uint8_t kPsf2Magic[4] = {0x72, 0xB5, 0x4A, 0x86};
+constexpr uint8_t kPsf1Has512 = 0x01;
+constexpr uint8_t kPsf1HasTable = 0x02;
+constexpr uint8_t kPsf1HasSequences = 0x04;
+constexpr uint32_t kPsf2HasTable = 0x01;
+constexpr uint32_t kPsf2HeaderSize = 32;
+constexpr uint8_t kPsf2Separator = 0xFF;
+constexpr uint8_t kPsf2SequenceStart = 0xFE;
+constexpr uint16_t kPsf1Separator = 0xFFFF;
+constexpr uint16_t kPsf1SequenceStart = 0xFFFE;
+
+uint32_t Le32(const std::vector<uint8_t>& bytes, std::size_t at) {
+  return static_cast<uint32_t>(bytes[at]) | static_cast<uint32_t>(bytes[at + 1]) << 8 |
+         static_cast<uint32_t>(bytes[at + 2]) << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
+}
+
+void PutLe32(std::vector<uint8_t>& out, uint32_t value) {
+  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+void PutUtf8(std::vector<uint8_t>& out, char32_t ch) {
+  if (ch < 0x80) {
+    out.push_back(static_cast<uint8_t>(ch));
+  } else if (ch < 0x800) {
+    out.push_back(static_cast<uint8_t>(0xC0 | ch >> 6));
+    out.push_back(static_cast<uint8_t>(0x80 | (ch & 0x3F)));
+  } else if (ch < 0x10000) {
+    out.push_back(static_cast<uint8_t>(0xE0 | ch >> 12));
+    out.push_back(static_cast<uint8_t>(0x80 | (ch >> 6 & 0x3F)));
+    out.push_back(static_cast<uint8_t>(0x80 | (ch & 0x3F)));
+  } else {
+    out.push_back(static_cast<uint8_t>(0xF0 | ch >> 18));
+    out.push_back(static_cast<uint8_t>(0x80 | (ch >> 12 & 0x3F)));
+    out.push_back(static_cast<uint8_t>(0x80 | (ch >> 6 & 0x3F)));
+    out.push_back(static_cast<uint8_t>(0x80 | (ch & 0x3F)));
+  }
+}
+
+// One UTF-8 character at bytes[at], at advanced past it.
+char32_t TakeUtf8(const std::vector<uint8_t>& bytes, std::size_t& at) {
+  const std::size_t start = at;
+  const uint8_t lead = bytes[at++];
+  int more = 0;
+  char32_t ch = 0;
+  if (lead < 0x80) return lead;
+  if ((lead & 0xE0) == 0xC0) {
+    more = 1;
+    ch = lead & 0x1F;
+  } else if ((lead & 0xF0) == 0xE0) {
+    more = 2;
+    ch = lead & 0x0F;
+  } else if ((lead & 0xF8) == 0xF0) {
+    more = 3;
+    ch = lead & 0x07;
+  } else {
+    throw FormatError(OffsetText(start), "not UTF-8 in the Unicode table");
+  }
+  for (int i = 0; i < more; ++i) {
+    if (at >= bytes.size() || (bytes[at] & 0xC0) != 0x80) {
+      throw FormatError(OffsetText(start), "not UTF-8 in the Unicode table");
+    }
+    ch = ch << 6 | (bytes[at++] & 0x3F);
+  }
+  return ch;
+}
+
+SourceGlyph GlyphAt(const std::vector<uint8_t>& bytes, std::size_t at, std::size_t index, int width,
+                    int height, std::size_t glyphBytes) {
+  SourceGlyph glyph;
+  glyph.name = "glyph " + std::to_string(index);
+  glyph.width = width;
+  glyph.height = height;
+  glyph.rows.assign(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                    bytes.begin() + static_cast<std::ptrdiff_t>(at + glyphBytes));
+  return glyph;
+}
+
+void NameByPosition(SourceFont& font) {
+  for (std::size_t i = 0; i < font.glyphs.size(); ++i) {
+    font.glyphs[i].characters.push_back(static_cast<char32_t>(i));
+  }
+}
+
+SourceFont ReadPsf1(const std::vector<uint8_t>& bytes) {
+  if (bytes.size() < 4) throw FormatError(OffsetText(bytes.size()), "the PSF1 header is cut short");
+  const uint8_t mode = bytes[2];
+  const int height = bytes[3];
+  const std::size_t count = (mode & kPsf1Has512) ? 512 : 256;
+  const std::size_t glyphBytes = static_cast<std::size_t>(height);
+  if (height == 0) throw FormatError(OffsetText(3), "a PSF1 font with glyphs 0 dots high");
+  if (bytes.size() < 4 + count * glyphBytes) {
+    throw FormatError(OffsetText(bytes.size()), "the glyphs are cut short");
+  }
+  SourceFont font;
+  for (std::size_t i = 0; i < count; ++i) {
+    font.glyphs.push_back(GlyphAt(bytes, 4 + i * glyphBytes, i, 8, height, glyphBytes));
+  }
+  if (!(mode & (kPsf1HasTable | kPsf1HasSequences))) {
+    NameByPosition(font);
+    return font;
+  }
+  font.unicode = true;
+  std::size_t at = 4 + count * glyphBytes;
+  for (std::size_t i = 0; i < count; ++i) {
+    bool inSequence = false;
+    for (;;) {
+      if (at + 2 > bytes.size()) {
+        throw FormatError(OffsetText(at),
+                          "the Unicode table ends inside glyph " + std::to_string(i) + "'s entry");
+      }
+      const auto value = static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8);
+      at += 2;
+      if (value == kPsf1Separator) break;
+      if (value == kPsf1SequenceStart) {
+        inSequence = true;
+      } else if (!inSequence) {
+        font.glyphs[i].characters.push_back(value);
+      }
+    }
+  }
+  return font;
+}
+
+SourceFont ReadPsf2(const std::vector<uint8_t>& bytes) {
+  if (bytes.size() < kPsf2HeaderSize) {
+    throw FormatError(OffsetText(bytes.size()), "the PSF2 header is cut short");
+  }
+  if (Le32(bytes, 4) != 0) throw FormatError(OffsetText(4), "an unknown PSF2 version");
+  const uint64_t headerSize = Le32(bytes, 8);
+  const uint32_t flags = Le32(bytes, 12);
+  const uint64_t count = Le32(bytes, 16);
+  const uint64_t glyphBytes = Le32(bytes, 20);
+  const uint64_t height = Le32(bytes, 24);
+  const uint64_t width = Le32(bytes, 28);
+  if (headerSize < kPsf2HeaderSize) throw FormatError(OffsetText(8), "a PSF2 header too small");
+  if (width == 0 || height == 0 || width > 0xFFFF || height > 0xFFFF) {
+    throw FormatError(OffsetText(24), "glyphs of " + std::to_string(width) + " x " +
+                                          std::to_string(height) + " dots");
+  }
+  if (glyphBytes != height * ((width + 7) / 8)) {
+    throw FormatError(OffsetText(20), std::to_string(glyphBytes) + " bytes a glyph do not hold " +
+                                          std::to_string(width) + " x " + std::to_string(height) +
+                                          " dots");
+  }
+  if (headerSize > bytes.size() || (bytes.size() - headerSize) / glyphBytes < count) {
+    throw FormatError(OffsetText(bytes.size()), "the glyphs are cut short");
+  }
+  SourceFont font;
+  for (std::size_t i = 0; i < count; ++i) {
+    font.glyphs.push_back(GlyphAt(bytes, headerSize + i * glyphBytes, i, static_cast<int>(width),
+                                  static_cast<int>(height), glyphBytes));
+  }
+  if (!(flags & kPsf2HasTable)) {
+    NameByPosition(font);
+    return font;
+  }
+  font.unicode = true;
+  std::size_t at = headerSize + count * glyphBytes;
+  for (std::size_t i = 0; i < count; ++i) {
+    bool inSequence = false;
+    for (;;) {
+      if (at >= bytes.size()) {
+        throw FormatError(OffsetText(at),
+                          "the Unicode table ends inside glyph " + std::to_string(i) + "'s entry");
+      }
+      if (bytes[at] == kPsf2Separator) {
+        ++at;
+        break;
+      }
+      if (bytes[at] == kPsf2SequenceStart) {
+        ++at;
+        inSequence = true;
+        continue;
+      }
+      const char32_t ch = TakeUtf8(bytes, at);
+      if (!inSequence) font.glyphs[i].characters.push_back(ch);
+    }
+  }
+  return font;
+}
+
+}  // namespace
+
+SourceFont ReadPsf(const std::vector<uint8_t>& bytes) {
+  if (bytes.size() >= 2 && bytes[0] == kPsf1Magic[0] && bytes[1] == kPsf1Magic[1]) {
+    return ReadPsf1(bytes);
+  }
+  for (std::size_t i = 0; i < sizeof kPsf2Magic; ++i) {
+    if (i >= bytes.size()) throw FormatError(OffsetText(i), "the file ends inside the PSF magic");
+    if (bytes[i] != kPsf2Magic[i]) throw FormatError(OffsetText(i), "not a PSF font (bad magic)");
+  }
+  return ReadPsf2(bytes);
+}
+
+std::vector<uint8_t> WritePsf2(const Font& font, std::optional<CodePage> table) {
+  std::vector<uint8_t> out(kPsf2Magic, kPsf2Magic + sizeof kPsf2Magic);
+  out.reserve(kPsf2HeaderSize + sizeof(Font) + (table ? 256 * 4 : 0));
+  PutLe32(out, 0);
+  PutLe32(out, kPsf2HeaderSize);
+  PutLe32(out, table ? kPsf2HasTable : 0);
+  PutLe32(out, kFontGlyphs);
+  PutLe32(out, kGlyphBytes);
+  PutLe32(out, kGlyphRows);
+  PutLe32(out, kGlyphColumns);
+  for (const Glyph& glyph : font) {
+    const GlyphRows rows = RowsOfGlyph(glyph);
+    out.insert(out.end(), rows.begin(), rows.end());
+  }
+  if (table) {
+    for (int code = 0; code < kFontGlyphs; ++code) {
+      PutUtf8(out, CharacterOfCode(*table, static_cast<uint8_t>(code)));
+      out.push_back(kPsf2Separator);
+    }
+  }
+  return out;
+}
+
+}  // namespace fenro

@@ -1,0 +1,24 @@
+// The Linux console's PC Screen Font. Read: PSF1 (8 dots wide, 256 or 512 glyphs) and PSF2, each
+// with or without its Unicode table. Written: PSF2 of 256 glyphs, 24 x 16 dots, 48 bytes each.
+// Gzip compression is the caller's business; these work on the plain bytes.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "font/code_page.h"
+#include "font/glyph.h"
+#include "font/source_font.h"
+
+namespace fenro {
+
+// Glyph i at its place in the file, top-left on the cell. With a Unicode table each glyph names
+// the characters the table gives it (sequences are left out); without one, glyph i names code i.
+// Throws FormatError naming the offset.
+SourceFont ReadPsf(const std::vector<uint8_t>& bytes);
+
+// With a code page, a Unicode table gives each code its character.
+std::vector<uint8_t> WritePsf2(const Font& font, std::optional<CodePage> table);
+
+}  // namespace fenro

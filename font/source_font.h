@@ -1,0 +1,63 @@
+// A font as the formats of the field hold it: any number of glyphs of any size, each naming the
+// characters it stands for. Readers produce it; PlaceOnCells turns it into the editor's Font.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "font/code_page.h"
+#include "font/glyph.h"
+
+namespace fenro {
+
+struct SourceGlyph {
+  std::vector<char32_t> characters;  // Unicode, or the font's own codes when it has no Unicode
+  std::string name;                  // how a message names it, such as "glyph 65" or "U+0041"
+  int width = 0;
+  int height = 0;
+  // Where its top-left dot goes on the 24 x 16 cell, column and row from 0; the reader's
+  // placement rule decides, and it may lie outside the cell.
+  int left = 0;
+  int top = 0;
+  std::vector<uint8_t> rows;  // height rows of (width + 7) / 8 bytes, high bit leftmost
+
+  int RowBytes() const { return (width + 7) / 8; }
+  bool Dot(int x, int y) const {
+    return (rows[static_cast<std::size_t>(y * RowBytes() + x / 8)] & (0x80 >> (x % 8))) != 0;
+  }
+};
+
+struct SourceFont {
+  std::vector<SourceGlyph> glyphs;
+  bool unicode = false;  // the glyphs name Unicode characters, not the font's own codes
+};
+
+// Input a reader cannot take: where (such as "offset 12" or "line 7") and what is wrong.
+class FormatError : public std::runtime_error {
+ public:
+  FormatError(const std::string& where, const std::string& what)
+      : std::runtime_error(where + ": " + what) {}
+};
+std::string OffsetText(std::size_t offset);
+std::string LineText(std::size_t line);
+
+// A glyph that does not fit the cell, when cropping was not asked for.
+class SizeError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct PlacedFont {
+  Font font{};
+  int missing = 0;  // codes no glyph maps to, left blank
+  int cropped = 0;  // glyphs whose box left the cell, cut to it
+};
+
+// The glyph for each of the 256 codes: the one naming the code's character under the code page
+// (the first such), or for a font without Unicode the one naming the code itself. Throws
+// SizeError for a glyph whose box leaves the cell, unless crop asks to drop what lies outside.
+PlacedFont PlaceOnCells(const SourceFont& source, CodePage page, bool crop);
+
+}  // namespace fenro

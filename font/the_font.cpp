@@ -1,0 +1,7 @@
+#include "font/the_font.h"
+
+namespace fenro {
+
+Font TheFont{};
+
+}  // namespace fenro

@@ -1,0 +1,38 @@
+// What `fenro --convert IN OUT` is asked to do, as the host options give it.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "font/code_page.h"
+#include "font/specimen.h"
+
+namespace host {
+
+struct ConvertOptions {
+  bool requested = false;  // --convert IN OUT
+  std::string input;
+  std::string output;
+  std::string from;                                   // --from FORMAT, else from the input's name
+  std::string to;                                     // --to FORMAT, else from the output's name
+  fenro::CodePage codePage = fenro::CodePage::Cp437;  // --codepage cp437|none
+  bool crop = false;                                  // --crop
+  std::string family = "Fenro";                       // --family NAME
+  int scale = fenro::kSpecimenDefaultScale;           // --scale N
+  // The options above other than --convert that were given, for the message when --convert is not.
+  std::string firstOtherOption;
+};
+
+inline bool IsConvertOption(const std::string& name) {
+  return name == "--from" || name == "--to" || name == "--codepage" || name == "--crop" ||
+         name == "--family" || name == "--scale";
+}
+
+// One of the options above other than --convert, parsed with the host options: takeValue gets
+// its value (false with the error set when there is none), noValue checks it has none. The value
+// checks that need no file happen here.
+bool ParseConvertOption(const std::string& name, const std::function<bool(std::string&)>& takeValue,
+                        const std::function<bool()>& noValue, ConvertOptions& convert,
+                        std::string& error);
+
+}  // namespace host

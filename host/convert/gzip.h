@@ -1,0 +1,17 @@
+// gzip compression through zlib, for the console's .psf.gz fonts.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace host {
+
+bool IsGzip(const std::vector<uint8_t>& bytes);
+
+std::vector<uint8_t> Gzip(const std::vector<uint8_t>& plain);
+
+// Unpacks every member of a gzip file. Throws fenro::FormatError naming the offset in the packed
+// bytes where zlib found the fault.
+std::vector<uint8_t> Gunzip(const std::vector<uint8_t>& packed);
+
+}  // namespace host

@@ -1,0 +1,19 @@
+#include "pc/host_folder.h"
+
+#include <cerrno>
+
+namespace pc {
+
+int KeepOwnership(HostFolder& folder, int fd, const HostStat& old) {
+  // Owner and group first: changing them clears the set-id bits that the mode then restores.
+  int error = folder.SetOwner(fd, old.owner, old.group);
+  if (error == EPERM) {
+    // Only the superuser gives a file away; anyone may give it one of their own groups.
+    error = folder.SetOwner(fd, HostFolder::kKeepId, old.group);
+    if (error == EPERM) error = 0;
+  }
+  if (error != 0) return error;
+  return folder.SetMode(fd, old.mode);
+}
+
+}  // namespace pc

@@ -1,0 +1,373 @@
+#!/usr/bin/python3
+"""Checks the fonts that `fenro --convert` writes and reads with the field's own tools.
+
+  field_tools.py FENRO
+
+- BDF: bdftopcf takes it without a word; FreeType loads the BDF and the PCF, and every glyph's
+  bitmap, advance and encoding are the KDF's.
+- PSF2: bdf2psf builds a PSF from the exported BDF whose glyphs are those of FENRO's PSF;
+  psfgettable reads FENRO's Unicode table back as the code page says.
+- .hex: hex2bdf turns it into a BDF that FreeType shows with the KDF's glyphs, and unihex2png
+  draws the KDF's dots.
+- Import: every console font under /usr/share/consolefonts converts with the glyphs psfgettable
+  and the font's own bitmaps show, or is refused as larger than the cell.
+- Round trips: KDF -> each writable format -> KDF gives the same bytes, for a table of fonts.
+
+Runs with Debian's python3 (python3-freetype, python3-pil), whatever python3 is first on PATH.
+"""
+
+import gzip
+import os
+import random
+import subprocess
+import sys
+import tempfile
+
+import freetype
+from PIL import Image
+
+FENRO = os.path.abspath(sys.argv[1])
+CONSOLE_FONTS = "/usr/share/consolefonts"
+ASCENT = 14  # the baseline FENRO's BDF fonts put 14 rows below the cell's top
+FAILURES = []
+
+# Code page 437 as the editor's table shows it: the pictures for 01h-1Fh and 7Fh, the rest as
+# Python's own codec has them.
+PICTURES = [
+    0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
+    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
+    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
+    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
+]
+CP437 = [PICTURES[c] if c < 32 else 0x2302 if c == 0x7F else ord(bytes([c]).decode("cp437"))
+         for c in range(256)]
+
+
+def character(code, page):
+    return CP437[code] if page == "cp437" else code
+
+
+def fail(message):
+    FAILURES.append(message)
+    print("FAIL:", message)
+
+
+def fenro(*args):
+    return subprocess.run([FENRO, *args], capture_output=True, text=True)
+
+
+def convert(source, target, *options):
+    result = fenro("--convert", source, target, *options)
+    if result.returncode != 0:
+        fail(f"fenro --convert {source} {target} {' '.join(options)}: "
+             f"status {result.returncode}: {result.stderr.strip()}")
+    return result
+
+
+# A glyph is a tuple of its 16 rows on the cell, each a number with bit 23 the leftmost column.
+# A KDF glyph is read from the file's band layout.
+def kdf_dots(font, code):
+    rows = []
+    for row in range(16):
+        band = font[48 * code + 24 * (row % 2):48 * code + 24 * (row % 2) + 24]
+        mask = 0x80 >> (row // 2)
+        value = 0
+        for byte in band:
+            value = value << 1 | (1 if byte & mask else 0)
+        rows.append(value)
+    return tuple(rows)
+
+
+# Dots given as (row, column) pairs, as a glyph on the cell; none may lie outside it.
+def cell_of(dots):
+    rows = [0] * 16
+    for row, column in dots:
+        if not (0 <= row < 16 and 0 <= column < 24):
+            return None
+        rows[row] |= 1 << (23 - column)
+    return tuple(rows)
+
+
+def make_font(kind, rng):
+    font = bytearray(12288)
+    for code in range(256):
+        for row in range(16):
+            for column in range(24):
+                if kind == "all set":
+                    on = True
+                elif kind == "edge dots":
+                    on = row in (0, 15) or column in (0, 23)
+                elif kind == "random":
+                    on = rng.random() < 0.5
+                else:
+                    on = False
+                if on:
+                    font[48 * code + column + 24 * (row % 2)] |= 0x80 >> (row // 2)
+    return bytes(font)
+
+
+FONTS = ["all blank", "all set", "edge dots", "random"]
+WRITABLE = ["kdf", "psf", "psfu", "psf.gz", "bdf", "hex"]
+
+
+def check_round_trips(work, fonts):
+    for kind, font in fonts.items():
+        source = os.path.join(work, "source.kdf")
+        with open(source, "wb") as f:
+            f.write(font)
+        for page in ("cp437", "none"):
+            for fmt in WRITABLE:
+                middle = os.path.join(work, "middle." + fmt)
+                back = os.path.join(work, "back.kdf")
+                convert(source, middle, "--codepage", page)
+                convert(middle, back, "--codepage", page)
+                with open(back, "rb") as f:
+                    if f.read() != font:
+                        fail(f"round trip of '{kind}' through {fmt} ({page}) changed the font")
+        png = os.path.join(work, "sheet.png")
+        convert(source, png)
+        with Image.open(png) as image:
+            image.load()
+
+
+# FreeType's view of every code, against the KDF: one charmap entry a code, the advance of the
+# cell, and the bitmap placed by its offsets on the baseline.
+def check_freetype(path, font, page, what, unicode=None):
+    face = freetype.Face(path)
+    face.select_size(0)
+    if face.charmaps:
+        face.set_charmap(face.charmaps[0])
+    encodings = {code for code, _ in face.get_chars()}
+    expected = {character(code, page) for code in range(256)}
+    if encodings != expected:
+        fail(f"{what}: FreeType lists other encodings, lacking {sorted(expected - encodings)[:8]}"
+             f" and adding {sorted(encodings - expected)[:8]}")
+        return
+    charmap = face.charmap.encoding_name
+    if unicode is None:
+        unicode = page == "cp437"
+    if charmap != ("FT_ENCODING_UNICODE" if unicode else "FT_ENCODING_NONE"):
+        fail(f"{what}: FreeType's charmap is {charmap}")
+    wrong = []
+    for code in range(256):
+        face.load_char(character(code, page),
+                       freetype.FT_LOAD_RENDER | freetype.FT_LOAD_TARGET_MONO)
+        glyph = face.glyph
+        bitmap = glyph.bitmap
+        buffer, pitch = bitmap.buffer, bitmap.pitch
+        dots = cell_of((ASCENT - glyph.bitmap_top + y, glyph.bitmap_left + x)
+                       for y in range(bitmap.rows) for x in range(bitmap.width)
+                       if buffer[y * pitch + x // 8] & (0x80 >> (x % 8)))
+        if glyph.advance.x != 24 * 64 or dots != kdf_dots(font, code):
+            wrong.append(code)
+    if wrong:
+        fail(f"{what}: FreeType shows other glyphs or advances for codes {wrong[:8]}")
+
+
+def check_bdf(work, font):
+    source = os.path.join(work, "tools.kdf")
+    with open(source, "wb") as f:
+        f.write(font)
+    for page in ("cp437", "none"):
+        bdf = os.path.join(work, f"font-{page}.bdf")
+        pcf = os.path.join(work, f"font-{page}.pcf")
+        convert(source, bdf, "--codepage", page, "--family", "Check Font")
+        result = subprocess.run(["bdftopcf", "-o", pcf, bdf], capture_output=True, text=True)
+        if result.returncode != 0 or result.stdout or result.stderr:
+            fail(f"bdftopcf on the {page} BDF: status {result.returncode}: "
+                 f"{(result.stdout + result.stderr).strip()}")
+        check_freetype(bdf, font, page, f"BDF ({page})")
+        check_freetype(pcf, font, page, f"PCF ({page})")
+
+
+# A PSF font's glyphs as sets of dots and its table as lists of code points, read here without
+# FENRO; psfgettable supplies the table.
+def read_psf(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:2] == b"\x1f\x8b":
+        data = gzip.decompress(data)
+    if data[:2] == b"\x36\x04":
+        count = 512 if data[2] & 1 else 256
+        height, width, start, size, table = data[3], 8, 4, data[3], bool(data[2] & 6)
+    else:
+        assert data[:4] == b"\x72\xb5\x4a\x86", path
+        word = lambda i: int.from_bytes(data[i:i + 4], "little")
+        start, table, count, size, height, width = (word(8), word(12) & 1, word(16), word(20),
+                                                     word(24), word(28))
+    row_bytes = (width + 7) // 8
+
+    # Glyph i top-left on the cell, as the cell's 16 rows (None when it does not fit).
+    def glyph(i):
+        if width > 24 or height > 16:
+            return None
+        bits = data[start + i * size:start + (i + 1) * size]
+        rows = [int.from_bytes(bits[y * row_bytes:(y + 1) * row_bytes], "big")
+                >> (8 * row_bytes - width) << (24 - width) for y in range(height)]
+        return tuple(rows + [0] * (16 - height))
+
+    glyphs = [glyph(i) for i in range(count)]
+    return {"width": width, "height": height, "glyphs": glyphs, "table": table, "data": data}
+
+
+def psfgettable(work, data):
+    plain = os.path.join(work, "plain.psf")
+    with open(plain, "wb") as f:
+        f.write(data)
+    out = subprocess.run(["psfgettable", plain], capture_output=True, text=True, check=True)
+    table = {}
+    for line in out.stdout.splitlines():
+        if line.startswith("0x"):
+            index, *points = line.split()
+            table[int(index, 16)] = [int(p[2:], 16) for p in points if p.startswith("U+")]
+    return table
+
+
+def glyph_for_characters(table):
+    first = {}
+    for index in sorted(table):
+        for point in table[index]:
+            first.setdefault(point, index)
+    return first
+
+
+def check_psf(work, font):
+    source = os.path.join(work, "tools.kdf")
+    for fmt, page, mapped in (("psf", "cp437", True), ("psfu", "none", True),
+                              ("psf", "none", False), ("psf.gz", "cp437", True)):
+        psf = os.path.join(work, "font." + fmt)
+        convert(source, psf, "--codepage", page)
+        mine = read_psf(psf)
+        table = psfgettable(work, mine["data"])
+        for code in range(256):
+            if mine["glyphs"][code] != kdf_dots(font, code):
+                fail(f"{fmt} ({page}): glyph {code} is not the KDF's")
+                break
+        want = {code: [character(code, page)] if mapped else [] for code in range(256)}
+        if table != want:
+            wrong = [c for c in range(256) if table.get(c) != want[c]]
+            fail(f"psfgettable reads the {fmt} ({page}) table otherwise at codes {wrong[:8]}")
+    # Debian's console font builder, from the BDF, gives the same glyphs for every character.
+    # No equivalents: the standard ones would let one glyph stand for several box drawings.
+    # It leaves out the glyph of U+0000 (a code point of 0 counts as none to it), so code 00h is
+    # not compared.
+    equivalents = os.path.join(work, "none.equivalents")
+    open(equivalents, "w").close()
+    charset = os.path.join(work, "cp437.set")
+    with open(charset, "w") as f:
+        f.writelines(f"U+{point:04X}\n" for point in CP437)
+    built = os.path.join(work, "bdf2psf.psf")
+    result = subprocess.run(["bdf2psf", "--fb", os.path.join(work, "font-cp437.bdf"),
+                             equivalents, charset, "256", built],
+                            capture_output=True, text=True)
+    if result.returncode != 0:
+        fail(f"bdf2psf: status {result.returncode}: {result.stderr.strip()}")
+        return
+    theirs = read_psf(built)
+    theirs_by_char = glyph_for_characters(psfgettable(work, theirs["data"]))
+    mine = read_psf(os.path.join(work, "font.psf"))
+    for code in range(1, 256):
+        index = theirs_by_char.get(CP437[code])
+        if index is None or theirs["glyphs"][index] != mine["glyphs"][code]:
+            fail(f"bdf2psf's glyph for U+{CP437[code]:04X} differs from FENRO's PSF")
+            break
+    # FENRO reads bdf2psf's font, with its own order and table, back into the same glyphs.
+    back = os.path.join(work, "bdf2psf.kdf")
+    convert(built, back, "--from", "psf")
+    with open(back, "rb") as f:
+        again = f.read()
+    if any(kdf_dots(again, code) != kdf_dots(font, code) for code in range(1, 256)):
+        fail("bdf2psf's PSF does not read back into the font")
+
+
+def check_hex(work, font):
+    source = os.path.join(work, "tools.kdf")
+    for page in ("cp437", "none"):
+        hexfile = os.path.join(work, f"font-{page}.hex")
+        bdf = os.path.join(work, f"hex2bdf-{page}.bdf")
+        convert(source, hexfile, "--codepage", page)
+        with open(hexfile) as src, open(bdf, "w") as out:
+            result = subprocess.run(["hex2bdf"], stdin=src, stdout=out, stderr=subprocess.PIPE,
+                                    text=True)
+        if result.returncode != 0:
+            fail(f"hex2bdf ({page}): status {result.returncode}: {result.stderr.strip()}")
+            continue
+        # hex2bdf puts the baseline 2 rows above the bottom, as FENRO's BDF does; a .hex names
+        # Unicode code points, so its BDF is ISO10646 whatever the code page made of the codes.
+        check_freetype(bdf, font, page, f"hex2bdf's BDF ({page})", unicode=True)
+        # And FENRO reads that BDF, written by another tool, back into the same font.
+        back = os.path.join(work, "hex2bdf.kdf")
+        convert(bdf, back, "--codepage", page)
+        with open(back, "rb") as f:
+            if f.read() != font:
+                fail(f"hex2bdf's BDF ({page}) does not read back into the font")
+    # unihex2png draws page 0 (U+0000-U+00FF), 32 x 32 pixels a code, the high digit across; it
+    # takes glyphs up to 24 dots wide at 16 rows.
+    picture = os.path.join(work, "unihex.png")
+    subprocess.run(["unihex2png", "-i", os.path.join(work, "font-none.hex"), "-o", picture],
+                   check=True, capture_output=True)
+    with Image.open(picture) as image:
+        grey = image.convert("L")
+        for code in range(256):
+            x0, y0 = (code >> 4) * 32 + 52, (code & 15) * 32 + 39
+            dots = cell_of((y, x) for y in range(16) for x in range(24)
+                           if grey.getpixel((x0 + x, y0 + y)) < 128)
+            if dots != kdf_dots(font, code):
+                fail(f"unihex2png draws code {code:02X} otherwise")
+                break
+
+
+def check_console_fonts(work):
+    converted = refused = 0
+    names = sorted(os.listdir(CONSOLE_FONTS))
+    for name in names:
+        path = os.path.join(CONSOLE_FONTS, name)
+        target = os.path.join(work, "console.kdf")
+        if os.path.exists(target):
+            os.unlink(target)
+        result = fenro("--convert", path, target, "--from", "psf")
+        psf = read_psf(path)
+        too_large = psf["width"] > 24 or psf["height"] > 16
+        if result.returncode == 2 and "beyond the 24 x 16 cell" in result.stderr and too_large:
+            if os.path.exists(target):
+                fail(f"{name}: refused, yet {target} was written")
+            refused += 1
+            continue
+        if result.returncode != 0 or too_large:
+            fail(f"{name}: status {result.returncode}: {result.stderr.strip()}")
+            continue
+        with open(target, "rb") as f:
+            font = f.read()
+        by_char = glyph_for_characters(psfgettable(work, psf["data"])) if psf["table"] else None
+        for code in range(256):
+            index = by_char.get(CP437[code]) if by_char is not None else code
+            want = psf["glyphs"][index] if index is not None else (0,) * 16
+            if kdf_dots(font, code) != want:
+                fail(f"{name}: code {code:02X} is not the font's glyph {index}")
+                break
+        else:
+            converted += 1
+    print(f"console fonts: {len(names)} in {CONSOLE_FONTS}, {converted} converted, "
+          f"{refused} refused as larger than 24 x 16")
+    if converted + refused != len(names):
+        fail("some console fonts neither converted nor were refused")
+
+
+def main():
+    rng = random.Random(437)
+    fonts = {kind: make_font(kind, rng) for kind in FONTS}
+    with tempfile.TemporaryDirectory() as work:
+        check_round_trips(work, fonts)
+        check_bdf(work, fonts["random"])
+        check_psf(work, fonts["random"])
+        check_hex(work, fonts["random"])
+        check_console_fonts(work)
+    if FAILURES:
+        print(f"{len(FAILURES)} checks failed")
+        return 1
+    print("every check passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

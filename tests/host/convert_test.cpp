@@ -1,0 +1,233 @@
+// fenro --convert as its users meet it: the options, the messages, the exit status, and an
+// output file that is only ever replaced whole.
+#include "host/convert/convert.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "font/psf.h"
+#include "host/convert/gzip.h"
+#include "host/options.h"
+#include "host/run.h"
+
+namespace host {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string AsString(const std::vector<uint8_t>& bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
+
+class ConvertTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/fenro_convert_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  fs::path Write(const std::string& name, const std::string& content) {
+    const fs::path path = dir / name;
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+  }
+
+  // Runs fenro with the arguments; the status, with what it wrote to stderr in err.
+  int Run(std::vector<std::string> args) {
+    args.insert(args.begin(), "fenro");
+    std::vector<const char*> argv;
+    for (const std::string& arg : args) argv.push_back(arg.c_str());
+    ::testing::internal::CaptureStderr();
+    const int status = RunFenro(static_cast<int>(argv.size()), argv.data());
+    err = ::testing::internal::GetCapturedStderr();
+    return status;
+  }
+
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path dir;
+  std::string err;
+};
+
+TEST_F(ConvertTest, BadInputIsOneLineNamingTheFileAndWhereAndNothingIsWritten) {
+  std::string psf = AsString(fenro::WritePsf2(fenro::Font{}, fenro::CodePage::Cp437));
+  const std::string packed = AsString(Gzip(std::vector<uint8_t>(psf.begin(), psf.end())));
+  std::string corrupt = packed;
+  corrupt[12] = static_cast<char>(corrupt[12] ^ 0x55);
+  struct Case {
+    std::string name;
+    std::string content;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"magic.psf", "PSF!", "offset 0: not a PSF font (bad magic)"},
+      {"short.psf", psf.substr(0, 100), "offset 100: the glyphs are cut short"},
+      {"cut.psf.gz", packed.substr(0, packed.size() / 2), "gzip: the data are cut short"},
+      {"corrupt.psf.gz", corrupt, "gzip: "},
+      {"broken.bdf", "STARTFONT 2.1\nFONTBOUNDINGBOX 8 x 0 0\n", "line 2: 'x' is not a number"},
+      {"broken.hex", "0041:00\n", "line 1: 2 digits do not make 16 rows"},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    const fs::path in = Write(each.name, each.content);
+    const fs::path out = dir / "out.kdf";
+    EXPECT_EQ(Run({"--convert", in, out}), 2);
+    EXPECT_EQ(err.rfind("fenro: " + in.string() + ": ", 0), 0u) << err;
+    EXPECT_NE(err.find(each.message), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_FALSE(fs::exists(out));
+    fs::remove(in);
+  }
+}
+
+TEST_F(ConvertTest, AFailedConversionLeavesTheOldOutputAndNoTemporaryFile) {
+  const fs::path in = Write("big.hex", "0041:" + std::string(128, 'F') + "\n");
+  const fs::path out = Write("out.kdf", "old font");
+  EXPECT_EQ(Run({"--convert", in, out}), 2);
+  EXPECT_EQ(err, "fenro: " + in.string() +
+                     ": U+0041 is 32 x 16 dots at column 1, row 1, beyond the 24 x 16 cell (--crop "
+                     "cuts it to the cell)\n");
+  EXPECT_EQ(ReadFile(out), "old font");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"big.hex", "out.kdf"}));
+  const fs::path good = Write("good.kdf", "");
+  EXPECT_EQ(Run({"--convert", good, dir / "none" / "out.kdf"}), 1);
+  EXPECT_NE(err.find("cannot write"), std::string::npos) << err;
+}
+
+TEST_F(ConvertTest, CropCutsAndSaysSoAndMissingGlyphsAreCounted) {
+  const fs::path in = Write("big.hex", "0041:" + std::string(128, 'F') + "\n");
+  const fs::path out = dir / "out.kdf";
+  EXPECT_EQ(Run({"--convert", in, out, "--crop"}), 0);
+  EXPECT_EQ(err, "fenro: " + in.string() + ": 255 of 256 codes have no glyph and are left blank\n" +
+                     "fenro: " + in.string() + ": 1 glyphs were cropped to the 24 x 16 cell\n");
+  // The 32 x 16 glyph of all dots keeps its left 24 columns: a full cell.
+  const std::string font = ReadFile(out);
+  EXPECT_EQ(font.substr(48 * 'A', 48), std::string(48, '\xFF'));
+  EXPECT_EQ(font.substr(0, 48 * 'A'), std::string(48 * 'A', '\0'));
+}
+
+TEST_F(ConvertTest, AReplacedOutputKeepsItsModeAndANewOneIsCreated) {
+  const fs::path in = Write("font.kdf", std::string(12288, '\x5A'));
+  const fs::path out = Write("font.psf", "old");
+  ASSERT_EQ(chmod(out.c_str(), 0640), 0);
+  EXPECT_EQ(Run({"--convert", in, out}), 0) << err;
+  EXPECT_EQ(err, "");
+  struct stat info {};
+  ASSERT_EQ(stat(out.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_EQ(ReadFile(out).substr(0, 4), "\x72\xB5\x4A\x86");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"font.kdf", "font.psf"}));
+}
+
+TEST_F(ConvertTest, FormatsComeFromTheNamesOrFromFromAndTo) {
+  const fs::path in = Write("font.data", std::string(12288, '\x11'));
+  EXPECT_EQ(Run({"--convert", in, dir / "x.bdf"}), 2);
+  EXPECT_NE(err.find("cannot tell the format of " + in.string() + " from its name; give --from"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(Run({"--convert", in, dir / "x.out", "--from", "kdf", "--to", "psf.gz"}), 0) << err;
+  EXPECT_TRUE(IsGzip([&] {
+    const std::string text = ReadFile(dir / "x.out");
+    return std::vector<uint8_t>(text.begin(), text.end());
+  }()));
+  EXPECT_EQ(Run({"--convert", dir / "x.out", dir / "back.KDF", "--from", "psf"}), 0) << err;
+  EXPECT_EQ(ReadFile(dir / "back.KDF"), ReadFile(in));
+  EXPECT_EQ(Run({"--convert", in, dir / "x.png", "--from", "kdf", "--scale", "1"}), 0) << err;
+  EXPECT_EQ(ReadFile(dir / "x.png").substr(1, 3), "PNG");
+  EXPECT_EQ(Run({"--convert", dir / "x.png", dir / "y.kdf"}), 2);
+  EXPECT_EQ(Run({"--convert", in, dir / "y.bdf", "--from", "kdf", "--family", "a-b"}), 2);
+  EXPECT_EQ(Run({"--convert", in, dir / "y.bdf", "--from", "pcf"}), 2);
+  EXPECT_NE(err.find("option --from takes kdf, psf, psfu, psf.gz, bdf, hex or png, not 'pcf'"),
+            std::string::npos)
+      << err;
+}
+
+TEST(ConvertOptionsTest, ParsedWithTheHostOptions) {
+  const char* argv[] = {"fenro",  "--convert=in.bdf", "out.psf", "--codepage", "none",
+                        "--crop", "--family",         "My Font", "--scale=4",  "--to",
+                        "psfu",   "--from",           "bdf"};
+  HostOptions options;
+  std::string error;
+  ASSERT_TRUE(ParseHostOptions(13, argv, options, error)) << error;
+  const ConvertOptions& convert = options.convert;
+  EXPECT_TRUE(convert.requested);
+  EXPECT_EQ(convert.input, "in.bdf");
+  EXPECT_EQ(convert.output, "out.psf");
+  EXPECT_EQ(convert.codePage, fenro::CodePage::None);
+  EXPECT_TRUE(convert.crop);
+  EXPECT_EQ(convert.family, "My Font");
+  EXPECT_EQ(convert.scale, 4);
+  EXPECT_EQ(convert.from, "bdf");
+  EXPECT_EQ(convert.to, "psfu");
+}
+
+TEST(ConvertOptionsTest, BadValuesGetOneLineNamingTheOption) {
+  const std::vector<std::pair<std::vector<const char*>, std::string>> cases = {
+      {{"--convert", "in.kdf"}, "option --convert needs two files, IN and OUT"},
+      {{"--codepage", "cp850"}, "option --codepage takes cp437 or none, not 'cp850'"},
+      {{"--scale", "0"}, "option --scale takes a whole number from 1 to 16, not '0'"},
+      {{"--scale", "17"}, "option --scale takes a whole number from 1 to 16, not '17'"},
+      {{"--scale", "2x"}, "option --scale takes a whole number from 1 to 16, not '2x'"},
+      {{"--crop=yes"}, "option --crop takes no value"},
+      {{"--family"}, "option --family needs a value"},
+  };
+  for (const auto& [args, message] : cases) {
+    std::vector<const char*> argv = {"fenro"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    HostOptions options;
+    std::string error;
+    EXPECT_FALSE(ParseHostOptions(static_cast<int>(argv.size()), argv.data(), options, error));
+    EXPECT_EQ(error, message);
+  }
+}
+
+TEST_F(ConvertTest, OnlyARegularFileIsRead) {
+  const fs::path fifo = dir / "fifo.kdf";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(Run({"--convert", fifo, dir / "out.psf"}), 2);  // it would block if it were opened
+  EXPECT_EQ(err, "fenro: cannot read " + fifo.string() + ": Permission denied\n");
+  EXPECT_EQ(Run({"--convert", dir, dir / "out.psf", "--from", "kdf"}), 2);
+  EXPECT_EQ(err, "fenro: cannot read " + dir.string() + ": Is a directory\n");
+  EXPECT_EQ(Run({"--convert", dir / "none.kdf", dir / "out.psf"}), 2);
+  EXPECT_EQ(err,
+            "fenro: cannot read " + (dir / "none.kdf").string() + ": No such file or directory\n");
+  EXPECT_FALSE(fs::exists(dir / "out.psf"));
+}
+
+TEST_F(ConvertTest, ConversionOptionsWithoutConvertAreRefused) {
+  EXPECT_EQ(Run({"--to", "bdf"}), 2);
+  EXPECT_EQ(err, "fenro: option --to needs --convert IN OUT\n");
+}
+
+TEST(ConvertOptionsTest, UsageNamesEveryConversionOption) {
+  const std::string usage = UsageText();
+  for (const char* name : {"--convert IN OUT", "--from FORMAT", "--to FORMAT", "--codepage",
+                           "--crop", "--family NAME", "--scale N"}) {
+    EXPECT_NE(usage.find(name), std::string::npos) << name;
+  }
+}
+
+}  // namespace
+}  // namespace host
