@@ -113,18 +113,33 @@ void BM_SixelWholePicture(benchmark::State& state) {
 }
 BENCHMARK(BM_SixelWholePicture)->Arg(0)->Arg(1)->ArgName("hercules");
 
+// Cells of common terminal fonts: xterm's default (6 x 13), kitty's at 10 points (8 x 17) and
+// 10 x 20.
+host::SixelGeometry GeometryOf(const benchmark::State& state) {
+  host::SixelGeometry geometry = kSixelGeometry;
+  if (state.range(1) == 6) geometry.cellHeight = 13;
+  if (state.range(1) == 8) geometry.cellHeight = 17;
+  geometry.cellWidth = static_cast<int>(state.range(1));
+  if (geometry.cellWidth != 10) geometry.rows = 24;  // a 25-line terminal: a band clear of the last
+  if (geometry.cellWidth != 10) geometry.pixelHeight = 24 * geometry.cellHeight - 5;
+  return geometry;
+}
+
 void BM_SixelTypedKey(benchmark::State& state) {
   host::Picture before = PreviewPicture(AdapterOf(state), kTypedBefore);
   host::Picture after = PreviewPicture(AdapterOf(state), kTypedBefore + 1);
+  const host::SixelGeometry geometry = GeometryOf(state);
   std::size_t bytes = 0;
   for (auto _ : state) {
-    std::string out = host::EncodeSixel(after, before, kSixelGeometry);
+    std::string out = host::EncodeSixel(after, before, geometry);
     bytes = out.size();
     benchmark::DoNotOptimize(out);
   }
   state.counters["bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_SixelTypedKey)->Arg(0)->Arg(1)->ArgName("hercules");
+BENCHMARK(BM_SixelTypedKey)
+    ->ArgsProduct({{0, 1}, {6, 8, 10}})
+    ->ArgNames({"hercules", "cell_width"});
 
 void BM_KittyWholePicture(benchmark::State& state) {
   host::Picture picture = PreviewPicture(AdapterOf(state), kTypedBefore);
@@ -150,8 +165,8 @@ void BM_KittyTypedKey(benchmark::State& state) {
   for (auto _ : state) {
     std::string out = forward ? encoder.Show(after, before, host::KittyGeometry{})
                               : encoder.Show(before, after, host::KittyGeometry{});
+    if (forward) bytes = out.size();  // the typed glyph added (back again only to repeat it)
     forward = !forward;
-    bytes = out.size();
     benchmark::DoNotOptimize(out);
   }
   state.counters["bytes"] = static_cast<double>(bytes);
@@ -290,9 +305,10 @@ void BM_FrontEndTypedKey(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     terminal.Show(forward ? after : before);
-    forward = !forward;
     state.ResumeTiming();
-    bytes = terminal.PresentBytes();
+    const uint64_t sent = terminal.PresentBytes();
+    if (forward) bytes = sent;  // the typed glyph added (back again only to repeat it)
+    forward = !forward;
   }
   state.counters["bytes"] = static_cast<double>(bytes);
 }

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "host/terminal/sixel_encoder.h"
 #include "host/terminal/text_picture.h"
 #include "host/terminal/text_presenter.h"
 
@@ -30,6 +29,21 @@ GraphicsProtocol ProtocolFor(GraphicsChoice choice, const GraphicsSupport& suppo
   return GraphicsProtocol::Text;
 }
 
+SixelGeometry SixelPlacement(const GraphicsArea& area, int cellWidth, int cellHeight) {
+  SixelGeometry geometry;
+  geometry.originColumn = area.originColumn;
+  geometry.originRow = area.originRow;
+  geometry.columns = area.columns;
+  geometry.cellWidth = cellWidth;
+  geometry.cellHeight = cellHeight;
+  const int rowsAboveLast = area.terminalRows - 1 - area.originRow;
+  geometry.rows = std::min(area.rows, rowsAboveLast);
+  if (area.rows >= rowsAboveLast) {
+    geometry.pixelHeight = std::max(1, geometry.rows * cellHeight - (kSixelBandRows - 1));
+  }
+  return geometry;
+}
+
 TextPictureArea TextFallbackArea(const GraphicsArea& area) {
   const double scale = std::min(area.terminalColumns / double(pc::kTextColumns),
                                 area.terminalRows / double(pc::kTextRows));
@@ -46,6 +60,21 @@ TextPictureArea TextFallbackArea(const GraphicsArea& area) {
 void GraphicsPresenter::Decide(GraphicsChoice choice, const GraphicsSupport& support) {
   support_ = support;
   protocol_ = ProtocolFor(choice, support);
+}
+
+void GraphicsPresenter::SetWindowCellSize(int width, int height) {
+  windowCellWidth_ = width;
+  windowCellHeight_ = height;
+}
+
+int GraphicsPresenter::CellWidth() const {
+  if (support_.cellWidth > 0) return support_.cellWidth;
+  return windowCellWidth_ > 0 ? windowCellWidth_ : kFallbackCellWidth;
+}
+
+int GraphicsPresenter::CellHeight() const {
+  if (support_.cellHeight > 0) return support_.cellHeight;
+  return windowCellHeight_ > 0 ? windowCellHeight_ : kFallbackCellHeight;
 }
 
 std::string GraphicsPresenter::Present(const pc::Machine& machine, const GraphicsArea& area,
@@ -75,16 +104,9 @@ std::string GraphicsPresenter::Present(const pc::Machine& machine, const Graphic
 }
 
 std::string GraphicsPresenter::PresentSixel(const Picture& picture, const GraphicsArea& area) {
-  SixelGeometry geometry;
-  geometry.originColumn = area.originColumn;
-  geometry.originRow = area.originRow;
-  geometry.columns = area.columns;
-  // A sixel image that reaches the terminal's last line scrolls the screen when it ends (the
-  // cursor moves below the image), so the picture stops one line above it.
-  geometry.rows = std::min(area.rows, area.terminalRows - 1 - area.originRow);
-  geometry.cellWidth = support_.cellWidth > 0 ? support_.cellWidth : kFallbackCellWidth;
-  geometry.cellHeight = support_.cellHeight > 0 ? support_.cellHeight : kFallbackCellHeight;
-  return EncodeSixel(picture, shown_, geometry);
+  std::string image = EncodeSixel(picture, shown_, SixelPlacement(area, CellWidth(), CellHeight()));
+  if (shown_.Empty() && !image.empty()) image.insert(0, sixelMode_);
+  return image;
 }
 
 std::string GraphicsPresenter::PresentKitty(const Picture& picture, const GraphicsArea& area) {

@@ -12,6 +12,7 @@
 #include "host/terminal/graphics_probe.h"
 #include "host/terminal/kitty_encoder.h"
 #include "host/terminal/picture.h"
+#include "host/terminal/sixel_encoder.h"
 #include "host/terminal/terminal_options.h"
 #include "pc/machine.h"
 
@@ -43,6 +44,13 @@ bool ChoiceNeedsProbe(GraphicsChoice choice);
 // kitty if it answered, else sixel if it answered, else the text fallback.
 GraphicsProtocol ProtocolFor(GraphicsChoice choice, const GraphicsSupport& support);
 
+// Where a sixel picture goes and how tall it is, for cells of the given size in pixels. A sixel
+// image that touches the terminal's last line scrolls the screen when it ends (the cursor moves
+// to the image's last line or below it), and terminals that count whole six-pixel bands see an
+// image up to five pixels taller than its dots. So no image may come within a band of the last
+// line: the picture stops that far above it unless a spare line lies between.
+SixelGeometry SixelPlacement(const GraphicsArea& area, int cellWidth, int cellHeight);
+
 // The cells the braille fallback uses: the largest area of the PC screen's 80 : 25 cell
 // proportions that fits the terminal, never smaller than the front-end's own area, centred.
 struct TextPictureArea {
@@ -54,6 +62,14 @@ class GraphicsPresenter {
  public:
   void Start(ColourDepth depth) { depth_ = depth; }
   void Decide(GraphicsChoice choice, const GraphicsSupport& support);
+  // The cell size from the terminal's window size in pixels (TIOCGWINSZ), for terminals that do
+  // not answer the cell-size query; 0 when the terminal gives no pixel size.
+  void SetWindowCellSize(int width, int height);
+  // The sequence that makes sixel images go at the text cursor (see SixelPlacementMode); sent
+  // before every whole picture.
+  void SetSixelMode(std::string mode) { sixelMode_ = std::move(mode); }
+  int CellWidth() const;  // pixels: the terminal's answer, else its window size, else a guess
+  int CellHeight() const;
   GraphicsProtocol Protocol() const { return protocol_; }
   const GraphicsSupport& Support() const { return support_; }
 
@@ -74,6 +90,9 @@ class GraphicsPresenter {
   ColourDepth depth_ = ColourDepth::None;
   GraphicsProtocol protocol_ = GraphicsProtocol::Undecided;
   GraphicsSupport support_;
+  int windowCellWidth_ = 0;
+  int windowCellHeight_ = 0;
+  std::string sixelMode_;
   KittyEncoder kitty_;
   Picture shown_;  // what the terminal shows; empty when nothing of ours
 };

@@ -94,6 +94,13 @@ void GraphicsProbe::EndCsi() {
       support_.cellWidth = values[2];
       reply = true;
     }
+  } else if (final == 'R' && !complete_) {
+    // A cursor position report; asked for before the device attributes, so it comes first.
+    std::vector<int> values = Parameters(body);
+    if (values.size() == 2 && values[0] > 0) {
+      reportedRow_ = values[0];
+      reply = true;
+    }
   }
   if (!reply) typed_ += sequence_;  // a key's sequence (an arrow, a function key)
   sequence_.clear();

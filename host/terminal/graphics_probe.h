@@ -32,6 +32,8 @@ class GraphicsProbe {
   // The device-attributes reply has arrived: nothing more to wait for.
   bool Complete() const { return complete_; }
   const GraphicsSupport& Support() const { return support_; }
+  // The row of the last cursor position report (CSI row ; column R), 1-based; 0 when none came.
+  int ReportedRow() const { return reportedRow_; }
   // Bytes that were no part of a reply (keys typed during the probe), in the order they came.
   // `finished`: the probe is over, so a sequence still being read is handed over as typed too.
   std::string TakeTyped(bool finished = false);
@@ -46,6 +48,7 @@ class GraphicsProbe {
   std::string sequence_;  // the escape sequence being read, from its ESC
   std::string typed_;
   GraphicsSupport support_;
+  int reportedRow_ = 0;
   bool complete_ = false;
 };
 

@@ -1,6 +1,7 @@
 #include "host/terminal/kitty_encoder.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <csetjmp>
 
@@ -102,39 +103,112 @@ std::string Base64(const std::vector<uint8_t>& data) {
   return out;
 }
 
+namespace {
+
+// Rows closer than this are sent as one patch: a glyph's empty rows do not split it.
+constexpr int kPatchMergeRows = 16;
+constexpr std::size_t kSmallPictureDots = 64 * 64;
+
+// The shortest form of a picture: a 1-bit PNG for large ones, RGB compressed with zlib (o=z)
+// for small patches, whose dots take fewer bytes than a PNG's chunks, raw RGB for tiny ones.
+// Sets `format` to the keys that name it.
+std::string Payload(const Picture& picture, const char*& format) {
+  std::vector<uint8_t> best = EncodePng(picture);
+  format = "f=100";
+  // Beyond a few glyphs' dots the PNG is always the shortest; compressing RGB would only cost
+  // time.
+  if (!best.empty() && picture.dots.size() > kSmallPictureDots) return Base64(best);
+  const std::vector<uint8_t> rgb = EncodeRgb(picture);
+  if (best.empty() || rgb.size() < best.size()) {
+    best = rgb;
+    format = "f=24";
+  }
+  uLongf packedSize = compressBound(static_cast<uLong>(rgb.size()));
+  std::vector<uint8_t> packed(packedSize);
+  if (compress2(packed.data(), &packedSize, rgb.data(), static_cast<uLong>(rgb.size()),
+                Z_BEST_COMPRESSION) == Z_OK &&
+      packedSize < best.size()) {
+    packed.resize(packedSize);
+    best = packed;
+    format = "f=24,o=z";
+  }
+  return Base64(best);
+}
+
+// The control keys, then the payload in chunks of at most kKittyChunkBytes.
+std::string Chunked(const std::string& control, const std::string& payload) {
+  std::string out;
+  for (std::size_t at = 0; at < payload.size() || at == 0; at += kKittyChunkBytes) {
+    const bool last = at + kKittyChunkBytes >= payload.size();
+    const std::string keys =
+        (at == 0 ? control + "," : std::string("q=2,")) + (last ? "m=0" : "m=1");
+    out += Command(keys, payload.substr(at, kKittyChunkBytes));
+  }
+  return out;
+}
+
+Picture Crop(const Picture& picture, const Region& region) {
+  Picture part(region.width, region.height, picture.lit);
+  for (int y = 0; y < region.height; ++y) {
+    for (int x = 0; x < region.width; ++x) {
+      part.SetDot(x, y, picture.Dot(region.x + x, region.y + y));
+    }
+  }
+  return part;
+}
+
+}  // namespace
+
 std::string KittyEncoder::Show(const Picture& current, const Picture& previous,
                                const KittyGeometry& geometry) {
   if (current.Empty()) return Leave();
   if (shownId_ != 0 && current == previous) return {};
+  if (shownId_ == 0 || previous.Empty() || previous.width != current.width ||
+      previous.height != current.height || !(previous.lit == current.lit)) {
+    return WholePicture(current, geometry);
+  }
+  // The shown image stays where it is; its root frame is edited where the dots changed, each
+  // patch replacing the pixels under it (X=1), and the frame is shown again. Patches that come
+  // to more bytes than the last whole picture give way to a whole one.
+  const std::string id = std::to_string(shownId_);
+  std::string patches;
+  for (const Region& region : ChangedRegions(previous, current, kPatchMergeRows)) {
+    const char* format = "";
+    const std::string payload = Payload(Crop(current, region), format);
+    patches += Chunked("a=f,r=1,X=1,q=2,i=" + id + "," + format + ",x=" + std::to_string(region.x) +
+                           ",y=" + std::to_string(region.y) + ",s=" + std::to_string(region.width) +
+                           ",v=" + std::to_string(region.height),
+                       payload);
+    if (patches.size() >= wholeBytes_) return WholePicture(current, geometry);
+  }
+  return patches + Command("a=a,c=1,q=2,i=" + id);
+}
 
-  // The shorter of the two forms: a 1-bit PNG nearly always, raw RGB only for tiny pictures.
-  std::vector<uint8_t> png = EncodePng(current);
-  const std::size_t rgbBytes = current.dots.size() * 3;
-  bool usePng = !png.empty() && png.size() < rgbBytes;
-  std::string payload = Base64(usePng ? png : EncodeRgb(current));
-
-  const int id = shownId_ == kKittyFirstImageId ? kKittySecondImageId : kKittyFirstImageId;
-  std::string control =
-      "a=T,q=2,C=1,i=" + std::to_string(id) + ",f=" + (usePng ? "100" : "24") +
-      ",s=" + std::to_string(current.width) + ",v=" + std::to_string(current.height) +
-      ",c=" + std::to_string(geometry.columns) + ",r=" + std::to_string(geometry.rows);
+std::string KittyEncoder::WholePicture(const Picture& current, const KittyGeometry& geometry) {
+  const char* format = "";
+  const std::string payload = Payload(current, format);
+  const int id = NextId();
+  const std::string control =
+      "a=T,q=2,C=1,i=" + std::to_string(id) + "," + format + ",s=" + std::to_string(current.width) +
+      ",v=" + std::to_string(current.height) + ",c=" + std::to_string(geometry.columns) +
+      ",r=" + std::to_string(geometry.rows);
   std::string out =
       "\x1b"
       "7\x1b[" +
       std::to_string(geometry.originRow + 1) + ";" + std::to_string(geometry.originColumn + 1) +
       "H";
-  for (std::size_t at = 0; at < payload.size() || at == 0; at += kKittyChunkBytes) {
-    bool last = at + kKittyChunkBytes >= payload.size();
-    std::string chunk = payload.substr(at, kKittyChunkBytes);
-    std::string keys = (at == 0 ? control + "," : std::string("q=2,")) + (last ? "m=0" : "m=1");
-    out += Command(keys, chunk);
-  }
+  out += Chunked(control, payload);
   if (shownId_ != 0) out += Command("a=d,d=I,q=2,i=" + std::to_string(shownId_));
   out +=
       "\x1b"
       "8";
   shownId_ = id;
+  wholeBytes_ = out.size();
   return out;
+}
+
+int KittyEncoder::NextId() const {
+  return shownId_ == kKittyFirstImageId ? kKittySecondImageId : kKittyFirstImageId;
 }
 
 std::string KittyEncoder::Leave() {

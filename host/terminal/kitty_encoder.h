@@ -1,7 +1,9 @@
 // The machine's picture in the kitty graphics protocol: one image stretched over the PC
 // screen's cell area (c=columns, r=rows), sent as base64 in chunks of at most 4096 bytes, replies
-// suppressed (q=2). A changed picture goes up under the other of two image ids and the old image
-// is deleted after it, so the screen never shows an empty area between the two.
+// suppressed (q=2). A change of a few dots edits the shown image's root frame where they changed
+// (a=f, r=1, patches at x, y of s x v dots) and shows the frame again (a=a, c=1); a new picture
+// (another size or colour, or after a redraw) goes up under the other of two image ids and the
+// old image is deleted after it, so the screen never shows an empty area between the two.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +30,8 @@ std::string Base64(const std::vector<uint8_t>& data);
 class KittyEncoder {
  public:
   // What to write so that the terminal shows `current` where it showed `previous` (an empty
-  // previous picture: nothing of ours). Empty when the pictures are equal and one is shown.
+  // previous picture: nothing of ours): frame patches when they are shorter than the whole
+  // picture. Empty when the pictures are equal and one is shown.
   std::string Show(const Picture& current, const Picture& previous, const KittyGeometry& geometry);
   // Deletes the shown image and frees its data; for leaving graphics. Empty if none is shown.
   std::string Leave();
@@ -36,7 +39,12 @@ class KittyEncoder {
   int ShownId() const { return shownId_; }
 
  private:
+  // The whole picture under the next id, deleting the shown image after it; it shows from now.
+  std::string WholePicture(const Picture& current, const KittyGeometry& geometry);
+  int NextId() const;
+
   int shownId_ = 0;
+  std::size_t wholeBytes_ = 0;  // of the last whole picture
 };
 
 // The first two image ids this encoder uses (it alternates between them).

@@ -7,7 +7,7 @@ namespace host {
 
 namespace {
 
-constexpr int kBandRows = 6;
+constexpr int kBandRows = kSixelBandRows;
 constexpr char kSixelBase = 0x3F;
 // Beyond this share of the cell area changed, the whole picture is encoded as well and the
 // shorter form is sent.
@@ -42,20 +42,32 @@ int Percent(uint8_t channel) {
   return (channel * 100 + 127) / 255;
 }
 
+// Saves the cursor and resets the scroll region to the whole screen: an image that reaches the
+// region's bottom margin scrolls the region, and the margins the terminal has may be those of a
+// screen size it had before.
+constexpr const char* kBeginImages =
+    "\x1b"
+    "7\x1b[r";
+
 std::string CursorTo(int row, int column) {
   return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
 }
 
 }  // namespace
 
+int PictureHeight(const SixelGeometry& geometry) {
+  const int rowsHeight = geometry.cellHeight * geometry.rows;
+  return geometry.pixelHeight > 0 ? std::min(geometry.pixelHeight, rowsHeight) : rowsHeight;
+}
+
 std::string SixelImage(const Picture& picture, const SixelGeometry& geometry,
                        const CellRect& cells) {
   const int targetWidth = geometry.cellWidth * geometry.columns;
-  const int targetHeight = geometry.cellHeight * geometry.rows;
+  const int targetHeight = PictureHeight(geometry);
   const int left = cells.column * geometry.cellWidth;
   const int top = cells.row * geometry.cellHeight;
   const int width = cells.columns * geometry.cellWidth;
-  const int height = cells.rows * geometry.cellHeight;
+  const int height = std::min((cells.row + cells.rows) * geometry.cellHeight, targetHeight) - top;
 
   std::vector<int> sourceX(static_cast<std::size_t>(width));
   for (int i = 0; i < width; ++i) {
@@ -132,7 +144,7 @@ std::string SixelImage(const Picture& picture, const SixelGeometry& geometry,
 std::vector<CellRect> ChangedCells(const Picture& previous, const Picture& current,
                                    const SixelGeometry& geometry) {
   const int targetWidth = geometry.cellWidth * geometry.columns;
-  const int targetHeight = geometry.cellHeight * geometry.rows;
+  const int targetHeight = PictureHeight(geometry);
   std::vector<CellRect> cells;
   for (const Region& region : ChangedRegions(previous, current)) {
     // The target pixels that show the region's dots, then the cells that hold those pixels.
@@ -167,9 +179,7 @@ std::string EncodeSixel(const Picture& current, const Picture& previous,
   if (geometry.columns <= 0 || geometry.rows <= 0) return {};
   const CellRect whole{0, 0, geometry.columns, geometry.rows};
   auto wholePicture = [&] {
-    return "\x1b"
-           "7" +
-           CursorTo(geometry.originRow, geometry.originColumn) +
+    return kBeginImages + CursorTo(geometry.originRow, geometry.originColumn) +
            SixelImage(current, geometry, whole) +
            "\x1b"
            "8";
@@ -178,9 +188,7 @@ std::string EncodeSixel(const Picture& current, const Picture& previous,
   if (changed.empty()) return {};
   if (changed.size() == 1 && changed.front() == whole) return wholePicture();
 
-  std::string patches =
-      "\x1b"
-      "7";
+  std::string patches = kBeginImages;
   int changedCells = 0;
   for (const CellRect& rect : changed) {
     patches += CursorTo(geometry.originRow + rect.row, geometry.originColumn + rect.column);

@@ -10,6 +10,9 @@
 
 namespace host {
 
+// Dot rows in one sixel band.
+inline constexpr int kSixelBandRows = 6;
+
 // Where the picture goes on the terminal and how large a cell is in pixels.
 struct SixelGeometry {
   int originColumn = 0;  // 0-based terminal cell of the PC screen's top left corner
@@ -18,7 +21,13 @@ struct SixelGeometry {
   int rows = 25;
   int cellWidth = 8;  // pixels per cell, from the terminal's cell-size reply
   int cellHeight = 16;
+  // The picture's height in pixels when it must stop short of its cell rows (0: all of them). A
+  // patch's last sixel band may reach up to five pixels below its last row of dots.
+  int pixelHeight = 0;
 };
+
+// The picture's height in pixels: pixelHeight, or the cell rows' height.
+int PictureHeight(const SixelGeometry& geometry);
 
 // A part of the stretched picture in whole cells: columns [column, column + columns), rows
 // [row, row + rows) of the cell area.
@@ -39,7 +48,8 @@ std::vector<CellRect> ChangedCells(const Picture& previous, const Picture& curre
 
 // What to write so that a terminal showing `previous` (an empty picture: nothing yet) shows
 // `current`: the whole picture, or only the changed cell rectangles when that is shorter, each
-// placed with cursor positioning. The cursor is saved and restored around it. Empty when nothing
+// placed with cursor positioning. The cursor is saved and restored around it, and the scroll
+// region is reset to the whole screen first. Empty when nothing
 // changed, or when the cell size is not known (not positive).
 std::string EncodeSixel(const Picture& current, const Picture& previous,
                         const SixelGeometry& geometry);

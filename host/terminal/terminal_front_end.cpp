@@ -27,14 +27,8 @@ std::string Capability(const char* name) {
   return value;
 }
 
-bool WindowSize(int fd, int& rows, int& columns) {
-  winsize size{};
-  if (fd < 0 || ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
-    return false;
-  }
-  rows = size.ws_row;
-  columns = size.ws_col;
-  return true;
+bool WindowSize(int fd, winsize& size) {
+  return fd >= 0 && ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_row != 0 && size.ws_col != 0;
 }
 
 // True when a read from fd would end at once with end of file or an error: no terminal behind it.
@@ -148,11 +142,11 @@ uint64_t TerminalFrontEnd::BytesWritten() const {
 }
 
 void TerminalFrontEnd::FitToTerminal() {
-  int rows = 0;
-  int columns = 0;
-  if (WindowSize(output_->TerminalFd(), rows, columns) ||
-      WindowSize(inFile_ ? fileno(inFile_) : -1, rows, columns)) {
-    resize_term(rows, columns);
+  winsize size{};
+  if (WindowSize(output_->TerminalFd(), size) || WindowSize(inFile_ ? fileno(inFile_) : -1, size)) {
+    resize_term(size.ws_row, size.ws_col);
+    // The pixel size may include a border of a few pixels: the whole cells are what counts.
+    graphics_.SetWindowCellSize(size.ws_xpixel / size.ws_col, size.ws_ypixel / size.ws_row);
   }
   // ncurses set the terminal's scrolling region for the size it started with (the terminfo
   // entry's, as its output is the relay pipe); a region one row short makes the relative cursor
@@ -209,6 +203,12 @@ void TerminalFrontEnd::DecideGraphics(pc::Machine& machine) {
     support = outcome.support;
   }
   graphics_.Decide(options_.graphics, support);
+  if (graphics_.Protocol() == GraphicsProtocol::Sixel && ChoiceNeedsProbe(options_.graphics)) {
+    std::string typed;
+    graphics_.SetSixelMode(
+        SixelPlacementMode(fileno(inFile_), *output_, graphics_.CellHeight(), typed));
+    keys_.QueueBytes(typed, machine);
+  }
 }
 
 void TerminalFrontEnd::Present(pc::Machine& machine) {

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 
@@ -10,10 +11,11 @@
 
 namespace host {
 
-ProbeOutcome ProbeTerminal(int inputFd, TerminalOutput& output, int timeoutMs) {
+ProbeOutcome ProbeTerminal(int inputFd, TerminalOutput& output, const std::string& query,
+                           int timeoutMs) {
   using Clock = std::chrono::steady_clock;
   GraphicsProbe probe;
-  output.Write(GraphicsProbeQuery());
+  output.Write(query);
   output.Flush();  // the time counts from when the query has gone out
   const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
   char buffer[512];
@@ -36,8 +38,33 @@ ProbeOutcome ProbeTerminal(int inputFd, TerminalOutput& output, int timeoutMs) {
   ProbeOutcome outcome;
   outcome.support = probe.Support();
   outcome.answered = probe.Complete();
+  outcome.reportedRow = probe.ReportedRow();
   outcome.typed = probe.TakeTyped(true);
   return outcome;
+}
+
+std::string SixelPlacementMode(int inputFd, TerminalOutput& output, int cellHeight,
+                               std::string& typed) {
+  // Transparent zeros (P2 = 1) and no colour: nothing is drawn, only the cursor may move.
+  const int height = 2 * std::max(cellHeight, 1);
+  std::string image = "\x1bP0;1;0q\"1;1;1;" + std::to_string(height);
+  for (int band = 0; band < height; band += 6) image += band == 0 ? "?" : "-?";
+  image += "\x1b\\";
+  for (std::string_view mode : {kSixelScrollingOn, kSixelScrollingOff}) {
+    const std::string query =
+        "\x1b"
+        "7" +
+        std::string(mode) + "\x1b[1;1H" + image +
+        "\x1b[6n\x1b"
+        "8" +
+        std::string(kDeviceAttributesQuery);
+    ProbeOutcome outcome = ProbeTerminal(inputFd, output, query);
+    typed += outcome.typed;
+    if (outcome.reportedRow > 1) return std::string(mode);
+    if (!outcome.answered) break;  // a terminal that does not answer: no use asking again
+  }
+  output.Write(kSixelScrollingOn);
+  return std::string(kSixelScrollingOn);
 }
 
 }  // namespace host

@@ -184,6 +184,92 @@ TEST(GraphicsProbeSkipped, KittyAndTextByOptionAskNothing) {
   }
 }
 
+// Answers every device-attributes query that reaches the terminal with the next scripted reply,
+// as a terminal answers the probe and then the sixel placement checks.
+class SequencedTerminal {
+ public:
+  SequencedTerminal(TerminalUnderTest& terminal, std::vector<std::string> replies)
+      : replies_(std::move(replies)), thread_([this, &terminal] { Answer(terminal); }) {}
+  ~SequencedTerminal() {
+    stop_ = true;
+    thread_.join();
+  }
+
+ private:
+  void Answer(TerminalUnderTest& terminal) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    std::size_t answered = 0;
+    while (!stop_ && answered < replies_.size() && std::chrono::steady_clock::now() < end) {
+      const std::string sent = terminal.SentSoFar();
+      std::size_t queries = 0;
+      for (std::size_t at = sent.find(kDeviceAttributesQuery); at != std::string::npos;
+           at = sent.find(kDeviceAttributesQuery, at + 1)) {
+        ++queries;
+      }
+      if (queries > answered) terminal.Type(replies_[answered++]);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  std::vector<std::string> replies_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// Sixel images must go at the cursor: the placement check tries DECSDM reset, then set, with an
+// image that draws nothing, and the picture follows the state after which the cursor moved.
+TEST(GraphicsSixelPlacement, PictureUsesTheModeAfterWhichTheCursorMoved) {
+  const std::string sixel = "\x1b[?62;4c";
+  struct Case {
+    const char* name;
+    std::vector<std::string> replies;
+    std::string mode;
+    int checks;
+  };
+  for (const Case& c :
+       {Case{"reset places at the cursor", {sixel, "\x1b[3;1R" + sixel}, "l", 1},
+        Case{"the states swapped", {sixel, "\x1b[1;1R" + sixel, "\x1b[3;1R" + sixel}, "h", 2},
+        Case{
+            "the cursor never moves", {sixel, "\x1b[1;1R" + sixel, "\x1b[1;1R" + sixel}, "l", 2}}) {
+    TerminalUnderTest terminal(Forced(GraphicsChoice::Auto));
+    terminal.front().Present(terminal.machine());
+    terminal.Type("1");
+    ShowMarks(terminal.machine(), 3);
+    {
+      SequencedTerminal answers(terminal, c.replies);
+      terminal.front().Present(terminal.machine());
+    }
+    EXPECT_EQ(terminal.front().Graphics(), GraphicsProtocol::Sixel) << c.name;
+    const std::string sent = terminal.NewOutput();
+    std::size_t checks = 0;
+    for (std::size_t at = sent.find("\x1b[1;1H\x1bP0;1;0q\"1;1;1;"); at != std::string::npos;
+         at = sent.find("\x1b[1;1H\x1bP0;1;0q\"1;1;1;", at + 1)) {
+      ++checks;
+    }
+    EXPECT_EQ(checks, static_cast<std::size_t>(c.checks)) << c.name;
+    const std::size_t picture = sent.rfind(
+        "\x1b"
+        "7\x1b[r");
+    ASSERT_NE(picture, std::string::npos) << c.name;
+    EXPECT_EQ(sent.substr(picture - 6, 6), "\x1b[?80" + c.mode) << c.name;
+    EXPECT_EQ(QueuedReads(terminal.machine()), std::vector<int>{'1'}) << c.name;
+  }
+}
+
+// xterm answers no cell-size query by default; its window size in pixels (80 x 25 cells of 6 x 13
+// and a border of 2) gives the cells, so the picture is 480 pixels wide and stops a band short of
+// the last line: 24 rows of 13 pixels less 5.
+TEST(GraphicsSixelPlacement, CellSizeFromTheWindowsPixels) {
+  TerminalSetup setup = Forced(GraphicsChoice::Sixel);
+  setup.pixelWidth = 484;
+  setup.pixelHeight = 329;
+  TerminalUnderTest terminal(setup);
+  terminal.front().Present(terminal.machine());
+  ShowMarks(terminal.machine(), 3);
+  terminal.front().Present(terminal.machine());
+  const std::string sent = terminal.NewOutput();
+  EXPECT_NE(sent.find("\x1bP0;1;0q\"1;1;480;307#"), std::string::npos);
+}
+
 struct ModeCase {
   const char* name;
   GraphicsChoice choice;
@@ -200,9 +286,9 @@ TEST_P(GraphicsModes, PictureThenBackToTextLeavesNothing) {
   const std::string picture = terminal.NewOutput();
   switch (GetParam().choice) {
     case GraphicsChoice::Sixel:
-      // No cell size was told: 10 x 20 pixel cells, and the image stops above the last line of
-      // this 25-line terminal so that it does not scroll the screen.
-      EXPECT_NE(picture.find("\x1bP0;1;0q\"1;1;800;480#0;2;0;0;0#1;2;100;100;33"),
+      // No cell size was told: 10 x 20 pixel cells, and the image stops a sixel band short of
+      // the last line of this 25-line terminal so that it does not scroll the screen.
+      EXPECT_NE(picture.find("\x1bP0;1;0q\"1;1;800;475#0;2;0;0;0#1;2;100;100;33"),
                 std::string::npos);
       break;
     case GraphicsChoice::Kitty:
@@ -246,9 +332,10 @@ TEST_P(GraphicsModes, OneMoreGlyphSendsOnlyTheChange) {
       EXPECT_EQ(second.find("\"1;1;800;"), std::string::npos) << "not the whole picture";
       break;
     case GraphicsChoice::Kitty:
-      // The new picture under the other id, then the old one deleted.
-      EXPECT_NE(second.find("a=T,q=2,C=1,i=7202"), std::string::npos);
-      EXPECT_GT(second.find("a=d,d=I,q=2,i=7201"), second.find("i=7202"));
+      // The shown image's frame edited under the new mark, then shown again.
+      EXPECT_NE(second.find("a=f,r=1,X=1,q=2,i=7201"), std::string::npos);
+      EXPECT_EQ(second.find("a=T"), std::string::npos) << "not the whole picture";
+      EXPECT_LT(second.size(), 400u) << first.size() << " then " << second.size();
       break;
     default:
       // ncurses sends only the cells that changed.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <map>
 #include <string>
@@ -160,27 +161,107 @@ TEST(KittyEncoderTest, LargePayloadsAreSplitIntoFullChunks) {
   EXPECT_EQ(DecodePng(FromBase64(payload)), noisy);
 }
 
-TEST(KittyEncoderTest, ChangedPictureAlternatesIdsAndDeletesTheOldImage) {
+// A frame's data in the form its keys name: PNG (f=100), or RGB (f=24), perhaps compressed with
+// zlib (o=z).
+Picture DecodeFrame(const std::map<std::string, std::string>& keys, std::vector<uint8_t> data,
+                    Rgb lit) {
+  if (keys.at("f") == "100") return DecodePng(data);
+  EXPECT_EQ(keys.at("f"), "24");
+  const int width = std::stoi(keys.at("s")), height = std::stoi(keys.at("v"));
+  if (keys.count("o")) {
+    EXPECT_EQ(keys.at("o"), "z");
+    uLongf size = static_cast<uLongf>(width) * height * 3;
+    std::vector<uint8_t> rgb(size);
+    EXPECT_EQ(uncompress(rgb.data(), &size, data.data(), static_cast<uLong>(data.size())), Z_OK);
+    EXPECT_EQ(size, rgb.size());
+    data = rgb;
+  }
+  Picture picture(width, height, lit);
+  for (std::size_t i = 0; i < picture.dots.size() && i * 3 + 2 < data.size(); ++i) {
+    const Rgb pixel{data[i * 3], data[i * 3 + 1], data[i * 3 + 2]};
+    EXPECT_TRUE(pixel == Rgb{} || pixel == lit);
+    picture.dots[i] = pixel == lit ? 1 : 0;
+  }
+  return picture;
+}
+
+// What a kitty terminal does with frame edits of the shown image: each patch's decoded dots
+// replace those under it.
+void ApplyPatches(const std::vector<KittyCommand>& commands, Picture& shown) {
+  std::string payload;
+  std::map<std::string, std::string> frame;  // the keys of the patch being read
+  for (const KittyCommand& command : commands) {
+    if (command.keys.count("a") && command.keys.at("a") != "f") continue;
+    if (command.keys.count("x")) frame = command.keys;
+    payload += command.payload;
+    if (command.keys.at("m") != "0") continue;
+    Picture patch = DecodeFrame(frame, FromBase64(payload), shown.lit);
+    payload.clear();
+    const int x = std::stoi(frame.at("x")), y = std::stoi(frame.at("y"));
+    ASSERT_EQ(patch.width, std::stoi(frame.at("s")));
+    ASSERT_EQ(patch.height, std::stoi(frame.at("v")));
+    for (int py = 0; py < patch.height; ++py) {
+      for (int px = 0; px < patch.width; ++px) shown.SetDot(x + px, y + py, patch.Dot(px, py));
+    }
+  }
+}
+
+TEST(KittyEncoderTest, NewDotsEditTheShownFrameWhereTheyChanged) {
   KittyEncoder encoder;
   Picture before = SamplePicture(640, 200, CgaColour(2));
   Picture after = before;
   AddBlock(after, 49, 34);
+  AddBlock(after, 600, 180);  // far from the first: a patch of its own
+  for (int x = 100; x < 124; ++x) after.SetDot(x, 50, false);  // dots cleared, as after a redraw
+  std::string cursor;
+
+  auto first = Commands(encoder.Show(before, Picture(), KittyGeometry{}), cursor);
+  const std::string id = first.front().keys.at("i");
+  EXPECT_EQ(encoder.Show(before, before, KittyGeometry{}), "") << "nothing changed";
+
+  const std::string bytes = encoder.Show(after, before, KittyGeometry{});
+  auto second = Commands(bytes, cursor);
+  ASSERT_GE(second.size(), 3u);
+  int patches = 0;
+  for (const KittyCommand& command : second) {
+    if (!command.keys.count("a") || command.keys.at("a") != "f") continue;
+    ++patches;
+    EXPECT_EQ(command.keys.at("i"), id);
+    EXPECT_EQ(command.keys.at("r"), "1") << "the root frame is edited";
+    EXPECT_EQ(command.keys.at("X"), "1") << "patch pixels replace, not blend";
+  }
+  EXPECT_EQ(patches, 2);
+  EXPECT_EQ(second.back().keys.at("a"), "a");
+  EXPECT_EQ(second.back().keys.at("c"), "1");
+  EXPECT_EQ(second.back().keys.at("i"), id);
+  Picture shown = before;
+  ApplyPatches(second, shown);
+  EXPECT_EQ(shown, after);
+  EXPECT_EQ(encoder.ShownId(), std::stoi(id));
+  EXPECT_LT(bytes.size(), 400u) << "two glyph-sized patches, compressed";
+}
+
+TEST(KittyEncoderTest, NewColourOrRedrawPutsUpANewImageAndDeletesTheOld) {
+  KittyEncoder encoder;
+  Picture before = SamplePicture(640, 200, CgaColour(2));
+  Picture other = before;
+  other.lit = CgaColour(4);
   std::string cursor;
 
   auto first = Commands(encoder.Show(before, Picture(), KittyGeometry{}), cursor);
   std::string firstId = first.front().keys.at("i");
-  EXPECT_EQ(encoder.Show(before, before, KittyGeometry{}), "") << "nothing changed";
-
-  auto second = Commands(encoder.Show(after, before, KittyGeometry{}), cursor);
-  std::string secondId = second.front().keys.at("i");
-  EXPECT_NE(secondId, firstId);
-  const auto& deletion = second.back().keys;
-  EXPECT_EQ(deletion.at("a"), "d");
-  EXPECT_EQ(deletion.at("d"), "I");
-  EXPECT_EQ(deletion.at("i"), firstId) << "the old image goes after the new one is up";
-
-  auto third = Commands(encoder.Show(before, after, KittyGeometry{}), cursor);
-  EXPECT_EQ(third.front().keys.at("i"), firstId) << "ids are reused";
+  for (const Picture& previous : {before, Picture()}) {  // a colour change; a redraw
+    auto second = Commands(encoder.Show(other, previous, KittyGeometry{}), cursor);
+    std::string secondId = second.front().keys.at("i");
+    EXPECT_EQ(second.front().keys.at("a"), "T");
+    EXPECT_NE(secondId, firstId);
+    const auto& deletion = second.back().keys;
+    EXPECT_EQ(deletion.at("a"), "d");
+    EXPECT_EQ(deletion.at("d"), "I");
+    EXPECT_EQ(deletion.at("i"), firstId) << "the old image goes after the new one is up";
+    firstId = secondId;
+  }
+  EXPECT_EQ(std::to_string(encoder.ShownId()), "7201") << "ids are reused";
 
   auto leave = Commands(encoder.Leave(), cursor);
   ASSERT_EQ(leave.size(), 1u);

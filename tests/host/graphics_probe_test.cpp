@@ -65,6 +65,19 @@ TEST(GraphicsProbeTest, KeysTypedDuringTheProbeAreKeptInOrder) {
   EXPECT_EQ(probe.TakeTyped(), "");
 }
 
+// The sixel placement check reads where the cursor went after an image: a cursor position
+// report before the device attributes. Keys typed around it stay keys.
+TEST(GraphicsProbeTest, CursorReportGivesTheRow) {
+  GraphicsProbe probe;
+  probe.Feed("a\x1b[3;1R\x1b[Bb" + kDaWithSixel);
+  EXPECT_TRUE(probe.Complete());
+  EXPECT_EQ(probe.ReportedRow(), 3);
+  EXPECT_EQ(probe.TakeTyped(), "a\x1b[Bb");
+  GraphicsProbe none;
+  none.Feed(kDaWithSixel);
+  EXPECT_EQ(none.ReportedRow(), 0);
+}
+
 TEST(GraphicsProbeTest, KittyReplyAfterTheAttributesDoesNotCount) {
   GraphicsProbe probe;
   probe.Feed("\x1b[?62c" + kKittyOk);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "graphics_test_support.h"
+#include "host/terminal/graphics_presenter.h"
 
 namespace host {
 namespace {
@@ -16,7 +17,7 @@ using testing::SixelCanvas;
 ::testing::AssertionResult ShowsPicture(const SixelCanvas& canvas, const Picture& picture,
                                         const SixelGeometry& g) {
   const int width = g.columns * g.cellWidth;
-  const int height = g.rows * g.cellHeight;
+  const int height = PictureHeight(g);
   const int left = g.originColumn * g.cellWidth;
   const int top = g.originRow * g.cellHeight;
   for (int ty = 0; ty < height; ++ty) {
@@ -129,6 +130,52 @@ TEST(SixelEncoderTest, RunsAreRepeatedAndEmptyPassesLeftOut) {
   ASSERT_NE(definitions, std::string::npos);
   EXPECT_EQ(bytes.find("#1", definitions + 1), std::string::npos) << "no lit pass needed";
   EXPECT_LT(bytes.size(), 34u * (band.size() + 1) + 100);
+}
+
+// The picture in terminals of the sizes people use, with cells of common fonts: whole, then with
+// glyphs added in its top and bottom rows (the patches nearest the terminal's last line). Every
+// image must keep a band clear of the last line, whatever size it is, and the terminal must end
+// up showing the new picture.
+TEST(SixelPlacementTest, NoImageComesNearTheLastLineAndPatchesLoseNoDots) {
+  struct Terminal {
+    int columns, rows;
+  };
+  struct Cell {
+    int width, height;
+  };
+  for (Terminal t : {Terminal{80, 25}, Terminal{80, 24}, Terminal{120, 40}, Terminal{81, 26}}) {
+    for (Cell c : {Cell{6, 13}, Cell{8, 17}, Cell{10, 20}, Cell{9, 14}, Cell{7, 15}}) {
+      for (int height : {200, 348}) {
+        const int width = height == 200 ? 640 : 720;
+        GraphicsArea area;
+        area.terminalColumns = t.columns;
+        area.terminalRows = t.rows;
+        area.rows = std::min(t.rows, 25);
+        area.originColumn = (t.columns - 80) / 2;
+        area.originRow = (t.rows - area.rows) / 2;
+        const SixelGeometry g = SixelPlacement(area, c.width, c.height);
+        const std::string where = std::to_string(t.columns) + "x" + std::to_string(t.rows) +
+                                  " cells " + std::to_string(c.width) + "x" +
+                                  std::to_string(c.height) + " dots " + std::to_string(height);
+        Picture before = SamplePicture(width, height, CgaColour(14));
+        Picture after = before;
+        AddBlock(after, 48, 2);
+        AddBlock(after, 600, height - 16);
+        AddBlock(after, 300, height - 22);
+        SixelCanvas canvas(t.columns, t.rows, c.width, c.height);
+        std::string error;
+        ASSERT_TRUE(canvas.Play(EncodeSixel(before, Picture(), g), error)) << error << where;
+        ASSERT_TRUE(canvas.Play(EncodeSixel(after, before, g), error)) << error << where;
+        EXPECT_GE(canvas.images(), 2) << where;
+        EXPECT_EQ(canvas.bottomTouches(), 0) << where;
+        EXPECT_EQ(canvas.marginResets(), 2) << where;
+        EXPECT_TRUE(ShowsPicture(canvas, after, g)) << where;
+        if (t.rows == 40) {
+          EXPECT_EQ(PictureHeight(g), 25 * c.height) << "room below: all rows";
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -63,6 +63,11 @@ class SixelCanvas {
               "\x1b"
               "8") {
         at += 2;
+      } else if (bytes.substr(at, 3) == "\x1b[r") {
+        // The scroll region reset to the whole screen: the cursor goes home.
+        cursorRow_ = cursorColumn_ = 0;
+        ++marginResets_;
+        at += 3;
       } else if (bytes.substr(at, 2) == "\x1b[") {
         std::size_t end = bytes.find('H', at);
         if (end == std::string_view::npos) return Fail(error, "unterminated CSI");
@@ -79,6 +84,9 @@ class SixelCanvas {
         if (end == std::string_view::npos) return Fail(error, "unterminated DCS");
         if (!Image(bytes.substr(at + 2, end - at - 2), error)) return false;
         ++images_;
+        const int top = cursorRow_ * cellHeight_;
+        const int bands = (sizes_.back().second + 5) / 6;
+        if (top + 6 * bands > height_ - cellHeight_) ++bottomTouches_;
         at = end + 2;
       } else {
         return Fail(error, "unexpected byte " + std::to_string(static_cast<int>(bytes[at])));
@@ -91,6 +99,10 @@ class SixelCanvas {
   int width() const { return width_; }
   int height() const { return height_; }
   int images() const { return images_; }
+  int marginResets() const { return marginResets_; }
+  // Images whose last sixel band, rounded up to whole bands, reached the last cell row: each
+  // would scroll a terminal that counts bands.
+  int bottomTouches() const { return bottomTouches_; }
   // Percent values of a colour register as the image defined it.
   std::vector<int> Register(int index) const {
     auto found = registers_.find(index);
@@ -186,6 +198,8 @@ class SixelCanvas {
   std::vector<int> pixels_;
   int cursorRow_ = 0, cursorColumn_ = 0;
   int images_ = 0;
+  int marginResets_ = 0;
+  int bottomTouches_ = 0;
   std::map<int, std::vector<int>> registers_;
   std::vector<std::pair<int, int>> sizes_;
 };

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <ncursesw/curses.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -25,6 +26,8 @@ struct TerminalSetup {
   pc::Adapter adapter = pc::Adapter::Colour;
   bool noColor = false;
   TerminalOptions options;
+  // When set, the input is a pseudo-terminal whose window size says these pixels (TIOCGWINSZ).
+  int pixelWidth = 0, pixelHeight = 0;
 };
 
 class TerminalUnderTest {
@@ -41,7 +44,19 @@ class TerminalUnderTest {
       unsetenv("NO_COLOR");
     }
     int fds[2];
-    if (pipe(fds) != 0) std::abort();
+    if (setup.pixelWidth > 0) {
+      // Typed into the master side, read from the terminal side as from a real terminal.
+      fds[1] = posix_openpt(O_RDWR | O_NOCTTY);
+      if (fds[1] < 0 || grantpt(fds[1]) != 0 || unlockpt(fds[1]) != 0) std::abort();
+      fds[0] = open(ptsname(fds[1]), O_RDWR | O_NOCTTY);
+      winsize size{static_cast<unsigned short>(setup.rows),
+                   static_cast<unsigned short>(setup.columns),
+                   static_cast<unsigned short>(setup.pixelWidth),
+                   static_cast<unsigned short>(setup.pixelHeight)};
+      if (fds[0] < 0 || ioctl(fds[0], TIOCSWINSZ, &size) != 0) std::abort();
+    } else if (pipe(fds) != 0) {
+      std::abort();
+    }
     in_ = fdopen(fds[0], "r");
     typeFd_ = fds[1];
     out_ = std::tmpfile();
