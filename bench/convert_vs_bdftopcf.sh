@@ -37,6 +37,7 @@ for _ in $(seq "$rounds"); do
   t=$(time_runs bdftopcf -o "$dir/font.pcf" "$dir/font.bdf")
   if [ "$best_peer" = 0 ] || [ "$t" -lt "$best_peer" ]; then best_peer=$t; fi
 done
+echo "one BDF of 256 glyphs of 24 x 16 dots, each tool replacing its output; fenro flushes it"
 echo "fenro --convert font.bdf font.psf: $((best_fenro / runs / 1000)) us per conversion"
 echo "bdftopcf -o font.pcf font.bdf:     $((best_peer / runs / 1000)) us per conversion"
 echo "fenro --version (start-up alone):  $((best_start / runs / 1000)) us per run"
