@@ -3,9 +3,10 @@
 # BDF of 256 glyphs of 24 x 16 dots: fenro reads it and writes a PSF, bdftopcf reads it and
 # writes a PCF. Rounds alternate between the two; the best round of each counts. Prints the
 # time per conversion and the ratio (fenro / bdftopcf; the goal is 1.0 or less), and beside
-# them the start-up of fenro alone (--version), which is most of its time: its shared libraries
-# (libstdc++, ncursesw, libpng, zlib) load before any work, where bdftopcf needs only libc. The
-# output goes to a temporary folder on the disk, and fenro flushes it there as Save does.
+# them the start-up of fenro alone (--version): its shared libraries (ncursesw, tinfo, libpng,
+# zlib, libm; the C++ runtime is linked in) load before any work, where bdftopcf needs only libc.
+# Both replace their output in a temporary folder on the disk; fenro flushes the file and the
+# folder to the disk as Save does (fsync), bdftopcf leaves them to the kernel.
 #   bench/convert_vs_bdftopcf.sh [path/to/fenro]
 set -euo pipefail
 fenro=${1:-build-ci/fenro}
@@ -36,6 +37,7 @@ for _ in $(seq "$rounds"); do
   t=$(time_runs bdftopcf -o "$dir/font.pcf" "$dir/font.bdf")
   if [ "$best_peer" = 0 ] || [ "$t" -lt "$best_peer" ]; then best_peer=$t; fi
 done
+echo "one BDF of 256 glyphs of 24 x 16 dots, each tool replacing its output; fenro flushes it"
 echo "fenro --convert font.bdf font.psf: $((best_fenro / runs / 1000)) us per conversion"
 echo "bdftopcf -o font.pcf font.bdf:     $((best_peer / runs / 1000)) us per conversion"
 echo "fenro --version (start-up alone):  $((best_start / runs / 1000)) us per run"

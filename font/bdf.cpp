@@ -1,5 +1,6 @@
 #include "font/bdf.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -13,12 +14,17 @@ namespace {
 
 constexpr int kLargestNumber = 0x7FFFFF;
 
-// The words of one line; a quoted property value stays one word, without its quotes.
-std::vector<std::string_view> Words(std::string_view line) {
-  std::vector<std::string_view> words;
+bool IsBlank(char ch) {
+  return ch == ' ' || ch == '\t';
+}
+
+// The words of one line into words (emptied first, its storage kept for the next line); a quoted
+// property value stays one word, without its quotes.
+void SplitWords(std::string_view line, std::vector<std::string_view>& words) {
+  words.clear();
   std::size_t at = 0;
   while (at < line.size()) {
-    if (line[at] == ' ' || line[at] == '\t') {
+    if (IsBlank(line[at])) {
       ++at;
       continue;
     }
@@ -29,12 +35,19 @@ std::vector<std::string_view> Words(std::string_view line) {
       at = stop + 1;
       continue;
     }
-    const std::size_t end = line.find_first_of(" \t", at);
-    const std::size_t stop = end == std::string_view::npos ? line.size() : end;
+    std::size_t stop = at;
+    while (stop < line.size() && !IsBlank(line[stop])) ++stop;
     words.push_back(line.substr(at, stop - at));
     at = stop;
   }
-  return words;
+}
+
+// The value of a hex digit in either case, or -1.
+int HexDigit(char ch) {
+  if (ch >= '0' && ch <= '9') return ch - '0';
+  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+  return -1;
 }
 
 bool Upper(std::string_view text, std::string_view upper) {
@@ -86,7 +99,7 @@ class BdfParser {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     at_ = end + 1;
     ++line_;
-    words_ = Words(line);
+    SplitWords(line, words_);
     if (!words_.empty() && words_[0] == "COMMENT") words_.clear();
     return true;
   }
@@ -163,6 +176,9 @@ class BdfParser {
 
   void Bitmap(SourceGlyph& glyph) {
     const std::size_t rowBytes = static_cast<std::size_t>(glyph.RowBytes());
+    // Room for the rows at once, but never more than the rest of the text can hold.
+    const std::size_t left = at_ < text_.size() ? text_.size() - at_ : 0;
+    glyph.rows.reserve(std::min(rowBytes * static_cast<std::size_t>(glyph.height), left / 2));
     for (int y = 0; y < glyph.height; ++y) {
       if (!NextLine()) Fail("the file ends inside a BITMAP");
       const std::string_view row = words_.empty() ? std::string_view() : words_[0];
@@ -170,12 +186,10 @@ class BdfParser {
         Fail("a BITMAP row of " + std::to_string(rowBytes) + " bytes expected");
       }
       for (std::size_t i = 0; i < rowBytes; ++i) {
-        uint8_t byte = 0;
-        const auto [end, error] =
-            std::from_chars(row.data() + 2 * i, row.data() + 2 * i + 2, byte, 16);
-        if (error != std::errc{} || end != row.data() + 2 * i + 2)
-          Fail("a BITMAP row that is not hex");
-        glyph.rows.push_back(byte);
+        const int high = HexDigit(row[2 * i]);
+        const int low = HexDigit(row[2 * i + 1]);
+        if (high < 0 || low < 0) Fail("a BITMAP row that is not hex");
+        glyph.rows.push_back(static_cast<uint8_t>(high << 4 | low));
       }
     }
   }

@@ -20,7 +20,9 @@ std::unique_ptr<pc::PosixHostFolder> FolderOf(const std::string& path, std::stri
     reason = std::strerror(EISDIR);
     return nullptr;
   }
-  return pc::PosixHostFolder::Open(target.parent_path().string(), reason);
+  // A name not yet there, given without a folder, is one in the current folder.
+  const std::string folder = target.parent_path().string();
+  return pc::PosixHostFolder::Open(folder.empty() ? "." : folder, reason);
 }
 
 }  // namespace host

@@ -141,6 +141,16 @@ TEST_F(ConvertTest, AReplacedOutputKeepsItsModeAndANewOneIsCreated) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"font.kdf", "font.psf"}));
 }
 
+TEST_F(ConvertTest, NamesWithoutAFolderAreInTheCurrentFolder) {
+  Write("font.kdf", std::string(12288, '\x5A'));
+  const fs::path was = fs::current_path();
+  fs::current_path(dir);
+  const int status = Run({"--convert", "font.kdf", "new.psf"});
+  fs::current_path(was);
+  EXPECT_EQ(status, 0) << err;
+  EXPECT_EQ(ReadFile(dir / "new.psf").substr(0, 4), "\x72\xB5\x4A\x86");
+}
+
 TEST_F(ConvertTest, FormatsComeFromTheNamesOrFromFromAndTo) {
   const fs::path in = Write("font.data", std::string(12288, '\x11'));
   EXPECT_EQ(Run({"--convert", in, dir / "x.bdf"}), 2);
