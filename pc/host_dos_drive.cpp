@@ -157,6 +157,9 @@ class ReaderSource : public NameSource {
 }  // namespace
 
 int HostDosDrive::BuildTable(Table& table, const HostStat& dirStat) {
+  // The names held give the aliases they would have had from the first read on, before the read
+  // brings others that could take them.
+  FinishAliases(table);
   table.loaded = false;
   const int64_t readStartNs = folder_->NowNs();
   // The folder as it is now, in sorted runs.
@@ -244,9 +247,10 @@ int HostDosDrive::BuildTable(Table& table, const HostStat& dirStat) {
   table.forms = std::move(forms);
   table.reader = FrontCodedNames::Reader(&table.names);
   table.probe = FrontCodedNames::Reader(&table.names);
-  ReaderSource inOrder(table.reader);
+  table.aliasReader = FrontCodedNames::Reader(&table.names);
+  ReaderSource inOrder(table.aliasReader);
   ReaderSource probe(table.probe);
-  if (!AssignAliasForms(inOrder, probe, table.entries.size(), table.forms, table.byFcb)) {
+  if (!table.aliases.Start({inOrder, probe, table.forms, table.byFcb}, table.entries.size())) {
     return EOVERFLOW;
   }
   table.mtimeNs = dirStat.mtimeNs;
@@ -266,13 +270,15 @@ void HostDosDrive::EvictTables() {
     }
     // The names and their aliases stay, as a disk keeps its short names: a folder read again
     // later gives each name the alias it had. Only the index is rebuilt then.
+    FinishAliases(*oldest);
     oldest->loaded = false;
     oldest->byFcb = {};
     --loaded;
   }
 }
 
-const HostDosDrive::Entry* HostDosDrive::Lookup(const Table& table, const FcbName& name) {
+const HostDosDrive::Entry* HostDosDrive::Lookup(Table& table, const FcbName& name) {
+  FinishAliases(table);  // any name may hold it
   const uint32_t at = table.byFcb.Find(
       name, [&table](uint32_t i) { return AliasFromForm(table.probe.Name(i), table.forms[i]); });
   return at == FcbNameIndex::kNone ? nullptr : &table.entries[at];
@@ -282,8 +288,22 @@ std::string_view HostDosDrive::HostName(const Table& table, const Entry& entry) 
   return table.reader.Name(static_cast<std::size_t>(&entry - table.entries.data()));
 }
 
-FcbName HostDosDrive::DosName(const Table& table, std::size_t at) {
+FcbName HostDosDrive::DosName(Table& table, std::size_t at) {
+  SettleAlias(table, at);
   return AliasFromForm(table.reader.Name(at), table.forms[at]);
+}
+
+void HostDosDrive::SettleAlias(Table& table, std::size_t at) {
+  ReaderSource names(table.aliasReader);
+  ReaderSource probe(table.probe);
+  table.aliases.Settle({names, probe, table.forms, table.byFcb}, at);
+}
+
+void HostDosDrive::FinishAliases(Table& table) {
+  if (table.aliases.Finished()) return;
+  ReaderSource names(table.aliasReader);
+  ReaderSource probe(table.probe);
+  table.aliases.Finish({names, probe, table.forms, table.byFcb});
 }
 
 // --- Paths ---
@@ -334,7 +354,7 @@ int HostDosDrive::ResolveFolders(const std::vector<std::string>& dosDirs, Locati
   std::string hostDir;
   uint32_t id = IdFor(hostDir);
   for (const std::string& name : dosDirs) {
-    const Table* table = GetTable(id, true);
+    Table* table = GetTable(id, true);
     if (table == nullptr) return kDosPathNotFound;
     const Entry* entry = Lookup(*table, ToFcbName(name));
     if (entry == nullptr || entry->type != HostEntryType::Directory) return kDosPathNotFound;
@@ -397,7 +417,7 @@ int HostDosDrive::ContinueSearch(DiskTransferArea& dta) {
   // The search goes on in the table the first call found; it is looked at again, and rebuilt if
   // the folder changed, only by the next FindFirst or lookup in that folder.
   const uint32_t id = Get32(dta, kFolderAt);
-  const Table* table = GetTable(id, false);
+  Table* table = GetTable(id, false);
   if (table == nullptr) return kDosNoMoreFiles;
   FcbName pattern;
   std::copy_n(dta.bytes.begin() + kPatternAt, pattern.size(), pattern.begin());
@@ -467,7 +487,7 @@ int HostDosDrive::NewHandle(OpenFile file) {
   return handle;
 }
 
-int HostDosDrive::ResolveFile(const std::string& path, Location& folder, const Table*& table,
+int HostDosDrive::ResolveFile(const std::string& path, Location& folder, Table*& table,
                               std::string& name) {
   std::string last;
   if (int error = ResolvePath(path, folder, last)) return error;
@@ -478,7 +498,7 @@ int HostDosDrive::ResolveFile(const std::string& path, Location& folder, const T
 
 int HostDosDrive::OpenRead(const std::string& path, int& handle) {
   Location folder;
-  const Table* table = nullptr;
+  Table* table = nullptr;
   std::string name;
   if (int error = ResolveFile(path, folder, table, name)) return error;
   const Entry* entry = Lookup(*table, ToFcbName(name));
@@ -496,7 +516,7 @@ int HostDosDrive::OpenRead(const std::string& path, int& handle) {
 
 int HostDosDrive::Create(const std::string& path, int& handle) {
   Location folder;
-  const Table* table = nullptr;
+  Table* table = nullptr;
   std::string name;
   if (int error = ResolveFile(path, folder, table, name)) return error;
   OpenFile file;
