@@ -203,35 +203,52 @@ int HostDosDrive::BuildTable(Table& table, const HostStat& dirStat) {
     names.Reserve(bytes + bytes / 16, count);
     entries.reserve(count);
     forms.reserve(count);
-    std::vector<Source*> heap;  // the sources with names left, the least name on top
+    // A tournament of the sources, the least name winning: each name taken costs one match per
+    // level, against the losers kept on the way up from its source.
+    std::size_t leaves = 2;
+    while (leaves < sources.size()) leaves *= 2;
+    const auto done = [&](std::size_t s) {
+      return s >= sources.size() || sources[s].at >= sources[s].size;
+    };
+    const auto beats = [&](std::size_t a, std::size_t b) {
+      if (done(a)) return false;
+      if (done(b)) return true;
+      return sources[a].name < sources[b].name;
+    };
     for (Source& source : sources) {
-      if (source.size == 0) continue;
-      source.name = source.reader.Name(0);
-      heap.push_back(&source);
+      if (source.size != 0) source.name = source.reader.Name(0);
     }
-    const auto later = [](const Source* a, const Source* b) { return a->name > b->name; };
-    std::make_heap(heap.begin(), heap.end(), later);
+    std::vector<std::size_t> losers(leaves);  // by match, 1 the final; losers[0] unused
+    std::size_t winner = 0;
+    {
+      std::vector<std::size_t> winners(2 * leaves);
+      for (std::size_t s = 0; s < leaves; ++s) winners[leaves + s] = s;
+      for (std::size_t n = leaves - 1; n >= 1; --n) {
+        const std::size_t a = winners[2 * n];
+        const std::size_t b = winners[2 * n + 1];
+        winners[n] = beats(b, a) ? b : a;
+        losers[n] = winners[n] == a ? b : a;
+      }
+      winner = winners[1];
+    }
     std::string name;
-    while (!heap.empty()) {
-      name.assign(heap.front()->name);
+    while (!done(winner)) {
+      name.assign(sources[winner].name);
       Entry entry{HostEntryType::Other, false};
       uint32_t form = kNoForm;
       // Every source holding this name: the folder's read gives the kind, the names held
       // before the alias. A name read twice (the folder changed during the read) is one entry.
-      while (!heap.empty() && heap.front()->name == name) {
-        std::pop_heap(heap.begin(), heap.end(), later);
-        Source& source = *heap.back();
+      while (!done(winner) && sources[winner].name == name) {
+        Source& source = sources[winner];
         if (source.run != nullptr) {
           entry = {source.run->types[source.at], true};
         } else {
           form = table.forms[source.at];
           if (!entry.present) entry.type = table.entries[source.at].type;
         }
-        if (++source.at < source.size) {
-          source.name = source.reader.Name(source.at);
-          std::push_heap(heap.begin(), heap.end(), later);
-        } else {
-          heap.pop_back();
+        if (++source.at < source.size) source.name = source.reader.Name(source.at);
+        for (std::size_t n = (leaves + winner) / 2; n >= 1; n /= 2) {
+          if (beats(losers[n], winner)) std::swap(losers[n], winner);
         }
       }
       tooBig = !names.Append(name) || tooBig;
