@@ -379,13 +379,13 @@ void AliasAssigner::Finish(const AliasTable& table) {
 void AliasAssigner::ClaimExact(const AliasTable& table, std::size_t through) {
   if (through <= exactDone_) return;
   const FcbNameIndex::FcbAt fcbAt = FcbAtOf(table);
-  // The names are converted a few ahead of their claims, and the index slot each first claim
-  // lands in is fetched meanwhile: in a large folder nearly every claim misses the cache.
+  // The names are converted a few ahead of their claims, and the index slot each claim lands in
+  // is fetched meanwhile: in a large folder nearly every claim misses the cache.
   constexpr std::size_t kAhead = 8;
   std::array<ShortBasis, kAhead> ahead;
   const auto convertAhead = [&](std::size_t j) {
-    ahead[j % kAhead] = ConvertHostName(table.names.Name(j));
-    table.index.Prefetch(ahead[j % kAhead].fcb);
+    const ShortBasis& basis = ahead[j % kAhead] = ConvertHostName(table.names.Name(j));
+    if (Fits(basis) && !basis.lossy) table.index.Prefetch(basis.fcb);
   };
   const std::size_t from = exactDone_;
   for (std::size_t j = from; j < std::min(from + kAhead, through); ++j) convertAhead(j);
