@@ -307,81 +307,137 @@ FcbName AliasFromForm(std::string_view host, uint32_t form) {
   return AliasFromBasis(ConvertHostName(host).fcb, host, form);
 }
 
-bool AssignAliasForms(NameSource& names, NameSource& probe, std::size_t count,
-                      std::vector<uint32_t>& forms, FcbNameIndex& index) {
-  if (!index.Reset(count)) return false;
-  forms.resize(count, kNoForm);
-  const FcbNameIndex::FcbAt fcbAt = [&](uint32_t at) {
-    return AliasFromForm(probe.Name(at), forms[at]);
-  };
-  const auto claim = [&](std::size_t i, const FcbName& alias, uint32_t form) {
-    forms[i] = form;
-    if (index.Insert(alias, static_cast<uint32_t>(i), fcbAt)) return true;
-    forms[i] = kNoForm;
-    return false;
-  };
-  // The claim each name makes first: its own upper-case form, its converted form, or none; or it
-  // holds its alias already, and keeps it.
-  enum : uint8_t { kKept, kExact, kConverted, kTail };
-  std::vector<uint8_t> claims(count, kKept);
-  const bool anyKept =
-      std::any_of(forms.begin(), forms.end(), [](uint32_t form) { return form != kNoForm; });
-  // The names are converted a few ahead of their claims, and the index slot each first claim
-  // lands in is fetched meanwhile: in a large folder nearly every claim misses the cache.
+namespace {
+
+// The claim each name makes first: its own upper-case form, its converted form, or none; or it
+// holds its alias already, and keeps it.
+enum : uint8_t { kKept, kExact, kFitsConverted, kTail };
+
+// A name asked for settles the claims of this many more, so that a search going through a folder
+// name by name sets up the work of a claim once per batch, not once per name.
+constexpr std::size_t kSettleBatch = 4096;
+
+FcbNameIndex::FcbAt FcbAtOf(const AliasTable& table) {
+  return [&table](uint32_t at) { return AliasFromForm(table.probe.Name(at), table.forms[at]); };
+}
+
+bool Claim(const AliasTable& table, const FcbNameIndex::FcbAt& fcbAt, std::size_t i,
+           const FcbName& alias, uint32_t form) {
+  table.forms[i] = form;
+  if (table.index.Insert(alias, static_cast<uint32_t>(i), fcbAt)) return true;
+  table.forms[i] = kNoForm;
+  return false;
+}
+
+}  // namespace
+
+bool AliasAssigner::Start(const AliasTable& table, std::size_t count) {
+  *this = AliasAssigner();
+  if (!table.index.Reset(count)) return false;
+  count_ = count;
+  convertedDone_ = count == 0;
+  table.forms.resize(count, kNoForm);
+  claims_.assign(count, kKept);
+  const FcbNameIndex::FcbAt fcbAt = FcbAtOf(table);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (table.forms[i] == kNoForm) continue;
+    table.index.Insert(AliasFromForm(table.names.Name(i), table.forms[i]), static_cast<uint32_t>(i),
+                       fcbAt);
+  }
+  return true;
+}
+
+bool AliasAssigner::Finished() const {
+  return exactDone_ == count_ && convertedDone_ && tailsDone_ == count_;
+}
+
+void AliasAssigner::Settle(const AliasTable& table, std::size_t i) {
+  if (i >= count_ || table.forms[i] != kNoForm) return;
+  if (exactDone_ <= i) {
+    ClaimExact(table, std::min(count_, std::max(i + 1, exactDone_ + kSettleBatch)));
+    if (table.forms[i] != kNoForm) return;
+  }
+  // The name fits only once converted, or takes a tail: every first claim comes before that.
+  ClaimExact(table, count_);
+  if (!convertedDone_) {
+    ClaimConverted(table);
+    if (table.forms[i] != kNoForm) return;
+  }
+  GiveTails(table, std::min(count_, std::max(i + 1, tailsDone_ + kSettleBatch)));
+}
+
+void AliasAssigner::Finish(const AliasTable& table) {
+  ClaimExact(table, count_);
+  ClaimConverted(table);
+  GiveTails(table, count_);
+  claims_ = {};
+  nextNumber_ = {};
+}
+
+// First claim: names that are DOS names already, but for their case; the lower host name wins a
+// clash.
+void AliasAssigner::ClaimExact(const AliasTable& table, std::size_t through) {
+  if (through <= exactDone_) return;
+  const FcbNameIndex::FcbAt fcbAt = FcbAtOf(table);
+  // The names are converted a few ahead of their claims, and the index slot each claim lands in
+  // is fetched meanwhile: in a large folder nearly every claim misses the cache.
   constexpr std::size_t kAhead = 8;
   std::array<ShortBasis, kAhead> ahead;
   const auto convertAhead = [&](std::size_t j) {
-    ahead[j % kAhead] = ConvertHostName(names.Name(j));
-    index.Prefetch(ahead[j % kAhead].fcb);
+    const ShortBasis& basis = ahead[j % kAhead] = ConvertHostName(table.names.Name(j));
+    if (Fits(basis) && !basis.lossy) table.index.Prefetch(basis.fcb);
   };
-  for (std::size_t j = 0; j < std::min(kAhead, count); ++j) convertAhead(j);
-  for (std::size_t i = 0; i < count; ++i) {
+  const std::size_t from = exactDone_;
+  for (std::size_t j = from; j < std::min(from + kAhead, through); ++j) convertAhead(j);
+  for (std::size_t i = from; i < through; ++i) {
     const ShortBasis basis = ahead[i % kAhead];
-    if (i + kAhead < count) convertAhead(i + kAhead);
-    if (forms[i] != kNoForm) {
-      index.Insert(AliasFromBasis(basis.fcb, probe.Name(i), forms[i]), static_cast<uint32_t>(i),
-                   fcbAt);
-      continue;
-    }
-    claims[i] = !Fits(basis) ? kTail : basis.lossy ? kConverted : kExact;
-    // With no alias kept, the first claims are made at once, in host-name order.
-    if (!anyKept && claims[i] == kExact && !claim(i, basis.fcb, kOwnForm)) claims[i] = kTail;
+    if (i + kAhead < through) convertAhead(i + kAhead);
+    if (table.forms[i] != kNoForm) continue;  // kept
+    claims_[i] = !Fits(basis) ? kTail : basis.lossy ? kFitsConverted : kExact;
+    if (claims_[i] == kExact && !Claim(table, fcbAt, i, basis.fcb, kOwnForm)) claims_[i] = kTail;
   }
+  exactDone_ = through;
+}
 
-  // First claim: names that are DOS names already, but for their case. Second: names that fit
-  // once converted. Within each, the lower host name wins a clash.
-  for (const uint8_t pass : {kExact, kConverted}) {
-    if (pass == kExact && !anyKept) continue;
-    for (std::size_t i = 0; i < count; ++i) {
-      if (claims[i] != pass) continue;
-      if (!claim(i, ConvertHostName(names.Name(i)).fcb, kOwnForm)) claims[i] = kTail;
+// Second claim, once every first one is made: names that fit once converted, in host-name order.
+void AliasAssigner::ClaimConverted(const AliasTable& table) {
+  if (convertedDone_) return;
+  const FcbNameIndex::FcbAt fcbAt = FcbAtOf(table);
+  for (std::size_t i = 0; i < count_; ++i) {
+    if (claims_[i] != kFitsConverted) continue;
+    if (!Claim(table, fcbAt, i, ConvertHostName(table.names.Name(i)).fcb, kOwnForm)) {
+      claims_[i] = kTail;
     }
   }
+  convertedDone_ = true;
+}
 
-  // The rest get a numeric tail, the lowest number free. The next number to try is kept per base
-  // and extension, so a folder of many similar long names costs one probe per name, not one per
-  // earlier name; past the last number the tail is a hash, tried until it is free.
-  // Similar names come one after another, so the last base's number is kept at hand, and the
-  // slot the next name's likely alias lands in is fetched while this one is placed.
-  std::unordered_map<uint64_t, uint32_t> nextNumber;
+// The rest get a numeric tail, the lowest number free, once every other claim is made. The next
+// number to try is kept per base and extension, so a folder of many similar long names costs one
+// probe per name, not one per earlier name; past the last number the tail is a hash, tried until
+// it is free. Similar names come one after another, so the last base's number is kept at hand,
+// and the slot the next name's likely alias lands in is fetched while this one is placed.
+void AliasAssigner::GiveTails(const AliasTable& table, std::size_t through) {
+  if (through <= tailsDone_) return;
+  const FcbNameIndex::FcbAt fcbAt = FcbAtOf(table);
   uint64_t lastKey = 0;
   uint32_t* lastNumber = nullptr;
   FcbName predicted{};
   uint32_t predictedNumber = 0;  // 0: nothing worked out ahead
   const auto nextTail = [&](std::size_t from) {
-    while (from < count && claims[from] != kTail) ++from;
+    while (from < through && claims_[from] != kTail) ++from;
     return from;
   };
-  std::size_t next = nextTail(0);
+  std::size_t next = nextTail(tailsDone_);
   FcbName nextBasis{};
-  if (next < count) nextBasis = ConvertHostName(names.Name(next)).fcb;
-  while (next < count) {
+  if (next < through) nextBasis = ConvertHostName(table.names.Name(next)).fcb;
+  while (next < through) {
     const std::size_t i = next;
     const FcbName basis = nextBasis;
     const uint64_t key = TailKey(basis);
     if (lastNumber == nullptr || key != lastKey) {
       lastKey = key;
-      lastNumber = &nextNumber.try_emplace(key, 1).first->second;
+      lastNumber = &nextNumber_.try_emplace(key, 1).first->second;
     }
     uint32_t& number = *lastNumber;
     // The alias fetched ahead for this name, if it was worked out for the number it tries first;
@@ -390,25 +446,35 @@ bool AssignAliasForms(NameSource& names, NameSource& probe, std::size_t count,
     const FcbName predictedAlias = predicted;
     predictedNumber = 0;
     next = nextTail(i + 1);
-    if (next < count) {
-      nextBasis = ConvertHostName(names.Name(next)).fcb;
+    if (next < through) {
+      nextBasis = ConvertHostName(table.names.Name(next)).fcb;
       if (TailKey(nextBasis) == key && number < kMaxTailNumber) {
         predicted = WithTail(nextBasis, number + 1);
         predictedNumber = number + 1;
-        index.Prefetch(predicted);
+        table.index.Prefetch(predicted);
       }
     }
     bool placed = false;
     for (bool first = true; number <= kMaxTailNumber && !placed; ++number, first = false) {
-      placed = claim(i, first && predictedHere ? predictedAlias : WithTail(basis, number), number);
+      placed = Claim(table, fcbAt, i,
+                     first && predictedHere ? predictedAlias : WithTail(basis, number), number);
     }
     if (!placed) {
-      const std::string host(probe.Name(i));  // the probe reader moves on in each claim
+      const std::string host(table.probe.Name(i));  // the probe reader moves on in each claim
       for (uint32_t attempt = 0; !placed; ++attempt) {
-        placed = claim(i, WithHashTail(basis, host, attempt), kHashTail | attempt);
+        placed = Claim(table, fcbAt, i, WithHashTail(basis, host, attempt), kHashTail | attempt);
       }
     }
   }
+  tailsDone_ = through;
+}
+
+bool AssignAliasForms(NameSource& names, NameSource& probe, std::size_t count,
+                      std::vector<uint32_t>& forms, FcbNameIndex& index) {
+  const AliasTable table{names, probe, forms, index};
+  AliasAssigner assigner;
+  if (!assigner.Start(table, count)) return false;
+  assigner.Finish(table);
   return true;
 }
 

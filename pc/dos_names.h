@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace pc {
@@ -82,12 +83,50 @@ class NameSource {
   virtual std::string_view Name(std::size_t i) = 0;
 };
 
-// AssignAliases for names that are not kept as strings, and keeping what names had before: the
-// count names, in ascending byte order, are read from names (in order) and probe (where a clash
-// check asks). Each name whose forms entry is kNoForm is given one, by the rule above among the
-// names that have none, and clear of every alias the others hold; those keep theirs (the
-// aliases they hold must differ). index is left holding every position, to look names up by.
-// False when there are more names than an index holds.
+// What an assignment of aliases reads and fills: the names of a folder, in ascending byte order,
+// read in order from names and where a clash check asks from probe; the form of each name, kNoForm
+// for a name to be given one; the index of the aliases given, to look names up by.
+struct AliasTable {
+  NameSource& names;
+  NameSource& probe;
+  std::vector<uint32_t>& forms;
+  FcbNameIndex& index;
+};
+
+// AssignAliases for names that are not kept as strings, and keeping what names had before, done
+// only as far as it is asked for: a listing that stops after its first names does not work out
+// the tails of a million names after them. Each name whose form is kNoForm is given one, by the
+// rule above among the names that have none, and clear of every alias the others hold; those keep
+// theirs (the aliases they hold must differ). The claims are made in the rule's order whatever is
+// asked when: the kept aliases, the names that are DOS names already in host-name order, those
+// that fit once converted, the tails in host-name order. So any name's alias is the one a whole
+// assignment gives it, and it never changes once it is settled.
+class AliasAssigner {
+ public:
+  // Starts over for count names, and claims the kept aliases. False when there are more names
+  // than an index holds.
+  bool Start(const AliasTable& table, std::size_t count);
+  // Gives name i its form, and with it every claim the rule makes before that one.
+  void Settle(const AliasTable& table, std::size_t i);
+  // Gives every name its form: the index then holds every position.
+  void Finish(const AliasTable& table);
+  bool Finished() const;
+
+ private:
+  void ClaimExact(const AliasTable& table, std::size_t through);
+  void ClaimConverted(const AliasTable& table);
+  void GiveTails(const AliasTable& table, std::size_t through);
+
+  std::size_t count_ = 0;
+  std::size_t exactDone_ = 0;  // names before this have made their first claim
+  bool convertedDone_ = true;
+  std::size_t tailsDone_ = 0;  // names before this that need a tail have one
+  std::vector<uint8_t> claims_;
+  std::unordered_map<uint64_t, uint32_t> nextNumber_;  // the next tail number to try, by base
+};
+
+// A whole assignment at once: Start and Finish. False when there are more names than an index
+// holds.
 bool AssignAliasForms(NameSource& names, NameSource& probe, std::size_t count,
                       std::vector<uint32_t>& forms, FcbNameIndex& index);
 

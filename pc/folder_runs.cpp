@@ -40,7 +40,15 @@ bool SortChunk(const Chunk& chunk, FolderRun& run) {
   }
   run.types.reserve(count);
   bool fits = true;
-  for (uint32_t at : ByteOrder(views)) {
+  // In sorted order the names are read from all over the chunk, so each would miss the cache:
+  // their places and then their bytes are fetched a few names ahead.
+  constexpr std::size_t kViewsAhead = 16;
+  constexpr std::size_t kBytesAhead = 8;
+  const std::vector<uint32_t> order = ByteOrder(views);
+  for (std::size_t k = 0; k < count; ++k) {
+    if (k + kViewsAhead < count) __builtin_prefetch(&views[order[k + kViewsAhead]]);
+    if (k + kBytesAhead < count) __builtin_prefetch(views[order[k + kBytesAhead]].data());
+    const uint32_t at = order[k];
     fits = run.names.Append(views[at]) && fits;
     run.types.push_back(chunk.types[at]);
   }

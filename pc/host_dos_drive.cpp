@@ -157,6 +157,9 @@ class ReaderSource : public NameSource {
 }  // namespace
 
 int HostDosDrive::BuildTable(Table& table, const HostStat& dirStat) {
+  // The names held give the aliases they would have had from the first read on, before the read
+  // brings others that could take them.
+  FinishAliases(table);
   table.loaded = false;
   const int64_t readStartNs = folder_->NowNs();
   // The folder as it is now, in sorted runs.
@@ -200,35 +203,52 @@ int HostDosDrive::BuildTable(Table& table, const HostStat& dirStat) {
     names.Reserve(bytes + bytes / 16, count);
     entries.reserve(count);
     forms.reserve(count);
-    std::vector<Source*> heap;  // the sources with names left, the least name on top
+    // A tournament of the sources, the least name winning: each name taken costs one match per
+    // level, against the losers kept on the way up from its source.
+    std::size_t leaves = 2;
+    while (leaves < sources.size()) leaves *= 2;
+    const auto done = [&](std::size_t s) {
+      return s >= sources.size() || sources[s].at >= sources[s].size;
+    };
+    const auto beats = [&](std::size_t a, std::size_t b) {
+      if (done(a)) return false;
+      if (done(b)) return true;
+      return sources[a].name < sources[b].name;
+    };
     for (Source& source : sources) {
-      if (source.size == 0) continue;
-      source.name = source.reader.Name(0);
-      heap.push_back(&source);
+      if (source.size != 0) source.name = source.reader.Name(0);
     }
-    const auto later = [](const Source* a, const Source* b) { return a->name > b->name; };
-    std::make_heap(heap.begin(), heap.end(), later);
+    std::vector<std::size_t> losers(leaves);  // by match, 1 the final; losers[0] unused
+    std::size_t winner = 0;
+    {
+      std::vector<std::size_t> winners(2 * leaves);
+      for (std::size_t s = 0; s < leaves; ++s) winners[leaves + s] = s;
+      for (std::size_t n = leaves - 1; n >= 1; --n) {
+        const std::size_t a = winners[2 * n];
+        const std::size_t b = winners[2 * n + 1];
+        winners[n] = beats(b, a) ? b : a;
+        losers[n] = winners[n] == a ? b : a;
+      }
+      winner = winners[1];
+    }
     std::string name;
-    while (!heap.empty()) {
-      name.assign(heap.front()->name);
+    while (!done(winner)) {
+      name.assign(sources[winner].name);
       Entry entry{HostEntryType::Other, false};
       uint32_t form = kNoForm;
       // Every source holding this name: the folder's read gives the kind, the names held
       // before the alias. A name read twice (the folder changed during the read) is one entry.
-      while (!heap.empty() && heap.front()->name == name) {
-        std::pop_heap(heap.begin(), heap.end(), later);
-        Source& source = *heap.back();
+      while (!done(winner) && sources[winner].name == name) {
+        Source& source = sources[winner];
         if (source.run != nullptr) {
           entry = {source.run->types[source.at], true};
         } else {
           form = table.forms[source.at];
           if (!entry.present) entry.type = table.entries[source.at].type;
         }
-        if (++source.at < source.size) {
-          source.name = source.reader.Name(source.at);
-          std::push_heap(heap.begin(), heap.end(), later);
-        } else {
-          heap.pop_back();
+        if (++source.at < source.size) source.name = source.reader.Name(source.at);
+        for (std::size_t n = (leaves + winner) / 2; n >= 1; n /= 2) {
+          if (beats(losers[n], winner)) std::swap(losers[n], winner);
         }
       }
       tooBig = !names.Append(name) || tooBig;
@@ -244,9 +264,10 @@ int HostDosDrive::BuildTable(Table& table, const HostStat& dirStat) {
   table.forms = std::move(forms);
   table.reader = FrontCodedNames::Reader(&table.names);
   table.probe = FrontCodedNames::Reader(&table.names);
-  ReaderSource inOrder(table.reader);
+  table.aliasReader = FrontCodedNames::Reader(&table.names);
+  ReaderSource inOrder(table.aliasReader);
   ReaderSource probe(table.probe);
-  if (!AssignAliasForms(inOrder, probe, table.entries.size(), table.forms, table.byFcb)) {
+  if (!table.aliases.Start({inOrder, probe, table.forms, table.byFcb}, table.entries.size())) {
     return EOVERFLOW;
   }
   table.mtimeNs = dirStat.mtimeNs;
@@ -266,13 +287,15 @@ void HostDosDrive::EvictTables() {
     }
     // The names and their aliases stay, as a disk keeps its short names: a folder read again
     // later gives each name the alias it had. Only the index is rebuilt then.
+    FinishAliases(*oldest);
     oldest->loaded = false;
     oldest->byFcb = {};
     --loaded;
   }
 }
 
-const HostDosDrive::Entry* HostDosDrive::Lookup(const Table& table, const FcbName& name) {
+const HostDosDrive::Entry* HostDosDrive::Lookup(Table& table, const FcbName& name) {
+  FinishAliases(table);  // any name may hold it
   const uint32_t at = table.byFcb.Find(
       name, [&table](uint32_t i) { return AliasFromForm(table.probe.Name(i), table.forms[i]); });
   return at == FcbNameIndex::kNone ? nullptr : &table.entries[at];
@@ -282,8 +305,22 @@ std::string_view HostDosDrive::HostName(const Table& table, const Entry& entry) 
   return table.reader.Name(static_cast<std::size_t>(&entry - table.entries.data()));
 }
 
-FcbName HostDosDrive::DosName(const Table& table, std::size_t at) {
+FcbName HostDosDrive::DosName(Table& table, std::size_t at) {
+  SettleAlias(table, at);
   return AliasFromForm(table.reader.Name(at), table.forms[at]);
+}
+
+void HostDosDrive::SettleAlias(Table& table, std::size_t at) {
+  ReaderSource names(table.aliasReader);
+  ReaderSource probe(table.probe);
+  table.aliases.Settle({names, probe, table.forms, table.byFcb}, at);
+}
+
+void HostDosDrive::FinishAliases(Table& table) {
+  if (table.aliases.Finished()) return;
+  ReaderSource names(table.aliasReader);
+  ReaderSource probe(table.probe);
+  table.aliases.Finish({names, probe, table.forms, table.byFcb});
 }
 
 // --- Paths ---
@@ -334,7 +371,7 @@ int HostDosDrive::ResolveFolders(const std::vector<std::string>& dosDirs, Locati
   std::string hostDir;
   uint32_t id = IdFor(hostDir);
   for (const std::string& name : dosDirs) {
-    const Table* table = GetTable(id, true);
+    Table* table = GetTable(id, true);
     if (table == nullptr) return kDosPathNotFound;
     const Entry* entry = Lookup(*table, ToFcbName(name));
     if (entry == nullptr || entry->type != HostEntryType::Directory) return kDosPathNotFound;
@@ -397,7 +434,7 @@ int HostDosDrive::ContinueSearch(DiskTransferArea& dta) {
   // The search goes on in the table the first call found; it is looked at again, and rebuilt if
   // the folder changed, only by the next FindFirst or lookup in that folder.
   const uint32_t id = Get32(dta, kFolderAt);
-  const Table* table = GetTable(id, false);
+  Table* table = GetTable(id, false);
   if (table == nullptr) return kDosNoMoreFiles;
   FcbName pattern;
   std::copy_n(dta.bytes.begin() + kPatternAt, pattern.size(), pattern.begin());
@@ -467,7 +504,7 @@ int HostDosDrive::NewHandle(OpenFile file) {
   return handle;
 }
 
-int HostDosDrive::ResolveFile(const std::string& path, Location& folder, const Table*& table,
+int HostDosDrive::ResolveFile(const std::string& path, Location& folder, Table*& table,
                               std::string& name) {
   std::string last;
   if (int error = ResolvePath(path, folder, last)) return error;
@@ -478,7 +515,7 @@ int HostDosDrive::ResolveFile(const std::string& path, Location& folder, const T
 
 int HostDosDrive::OpenRead(const std::string& path, int& handle) {
   Location folder;
-  const Table* table = nullptr;
+  Table* table = nullptr;
   std::string name;
   if (int error = ResolveFile(path, folder, table, name)) return error;
   const Entry* entry = Lookup(*table, ToFcbName(name));
@@ -496,7 +533,7 @@ int HostDosDrive::OpenRead(const std::string& path, int& handle) {
 
 int HostDosDrive::Create(const std::string& path, int& handle) {
   Location folder;
-  const Table* table = nullptr;
+  Table* table = nullptr;
   std::string name;
   if (int error = ResolveFile(path, folder, table, name)) return error;
   OpenFile file;

@@ -70,10 +70,15 @@ class HostDosDrive : public DosDrive {
     FrontCodedNames names;
     std::vector<Entry> entries;
     std::vector<uint32_t> forms;  // the alias of each name, as AliasFromForm takes it
-    FcbNameIndex byFcb;           // positions in entries, by DOS name
-    // Readers of names: one for the listing and HostName, one for the index's clash checks.
+    FcbNameIndex byFcb;           // positions in entries, by DOS name, of the aliases given
+    // The aliases are given as they are asked for: a listing that stops after 200 names works
+    // out no more; a lookup by DOS name, a new read and dropping the index give them all first.
+    AliasAssigner aliases;
+    // Readers of names: for the listing and HostName, for the index's clash checks, and for the
+    // aliases given in order.
     mutable FrontCodedNames::Reader reader;
     mutable FrontCodedNames::Reader probe;
+    mutable FrontCodedNames::Reader aliasReader;
     int64_t mtimeNs = 0;
     uint64_t changeStamp = 0;
     bool racy = false;  // read so soon after a change that a later one could share its mtime
@@ -110,8 +115,7 @@ class HostDosDrive : public DosDrive {
   // ParsePath, and the folder found on the host.
   int ResolvePath(const std::string& path, Location& folder, std::string& last);
   // ResolvePath for a file: its folder, the folder's table and the file's DOS name.
-  int ResolveFile(const std::string& path, Location& folder, const Table*& table,
-                  std::string& name);
+  int ResolveFile(const std::string& path, Location& folder, Table*& table, std::string& name);
   int ResolveFolders(const std::vector<std::string>& dosDirs, Location& folder);
   uint32_t IdFor(const std::string& hostDir);
   // The folder's table, rebuilt when the folder changed (validate) or was dropped.
@@ -119,10 +123,13 @@ class HostDosDrive : public DosDrive {
   int BuildTable(Table& table, const HostStat& dirStat);
   void EvictTables();
   // The entry holding a DOS name, a name gone from the folder included (its open fails).
-  static const Entry* Lookup(const Table& table, const FcbName& name);
+  static const Entry* Lookup(Table& table, const FcbName& name);
   // Lasts until the table is read from again.
   static std::string_view HostName(const Table& table, const Entry& entry);
-  static FcbName DosName(const Table& table, std::size_t at);
+  static FcbName DosName(Table& table, std::size_t at);
+  // The alias of name at given, or every alias.
+  static void SettleAlias(Table& table, std::size_t at);
+  static void FinishAliases(Table& table);
   int StartSearch(const std::string& pattern, uint8_t mask, bool directoriesOnly,
                   DiskTransferArea& dta);
   int ContinueSearch(DiskTransferArea& dta);

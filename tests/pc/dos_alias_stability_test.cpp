@@ -104,5 +104,31 @@ TEST_F(DosAliasStabilityTest, ANewRunGivesAliasesInHostNameOrderAgain) {
             (std::vector<std::string>{"LONGFO~1.KDF", "LONGFO~2.KDF", "LONGFO~3.KDF"}));
 }
 
+// A listing that stops at its first name has shown no other alias, yet the names read with it
+// keep the aliases that read gives them, when the folder changes and when its table is dropped for
+// other folders' before they are shown.
+TEST_F(DosAliasStabilityTest, NamesNotYetShownKeepTheAliasesOfTheirFirstRead) {
+  for (const bool dropped : {false, true}) {
+    MemoryHostFolder folder;
+    folder.AddDirectory("fonts");
+    for (const char* name : {"a.kdf", "longfontname_b.kdf", "longfontname_c.kdf"}) {
+      folder.AddFile(std::string("fonts/") + name, name);
+    }
+    for (int i = 0; i < 12; ++i) folder.AddDirectory("d" + std::to_string(i));
+    HostDosDrive fresh(std::make_unique<BorrowedFolder>(folder));
+    DiskTransferArea dta;
+    ASSERT_EQ(fresh.FindFirst("FONTS\\*.KDF", 0x13, dta), kDosOk);
+    EXPECT_EQ(dta.Name(), "A.KDF");
+    if (dropped) {
+      // More folders than the drive keeps tables for, each listed once.
+      for (int i = 0; i < 12; ++i) ListAll(fresh, "D" + std::to_string(i) + "\\*.*");
+    }
+    folder.AddFile("fonts/longfontname_a.kdf", "new");  // sorts before the others: it would take ~1
+    EXPECT_EQ(NamesOf(ListAll(fresh, "FONTS\\*.KDF").first),
+              (std::vector<std::string>{"A.KDF", "LONGFO~3.KDF", "LONGFO~1.KDF", "LONGFO~2.KDF"}))
+        << (dropped ? "table dropped" : "folder changed");
+  }
+}
+
 }  // namespace
 }  // namespace pc

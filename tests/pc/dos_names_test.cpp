@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include <string>
 #include <string_view>
@@ -242,6 +243,92 @@ TEST(DosNamesTest, KeptAliasesStayAndAreNeverTakenAgain) {
   }
   EXPECT_EQ(aliases, (std::vector<std::string>{"LONGFO~3.KDF", "LONGFO~2.KDF", "LONGFO~1.KDF",
                                                "LONGFO~5.KDF", "LONGFO~4.KDF"}));
+}
+
+// Aliases given only as they are asked for are the ones a whole assignment gives, in whatever
+// order they are asked for: the names that are DOS names already, those that fit once converted,
+// the tails, and the kept aliases all take part in clashes across the folder.
+TEST(DosNamesTest, AliasesAskedForOneByOneAreThoseOfAWholeAssignment) {
+  std::vector<std::string> owned;
+  char name[40];
+  for (int i = 0; i < 3000; ++i) {
+    // Long names whose tails pass ~9 and meet literal names of the same form; names that clash
+    // once upper-cased; names that fit only once converted, clashing with DOS names further on.
+    for (const char* form : {"long font %d.kdf", "LONGFO~%d.KDF", "f%d.kdf", "F%d.KDF", "g %d.kdf",
+                             "g%d.kdf", "bare name %d"}) {
+      if (std::strchr(form, '~') != nullptr && i % 97 != 5) continue;
+      std::snprintf(name, sizeof name, form, i);
+      owned.push_back(name);
+    }
+  }
+  std::sort(owned.begin(), owned.end());
+  owned.erase(std::unique(owned.begin(), owned.end()), owned.end());
+  const std::vector<std::string_view> hosts(owned.begin(), owned.end());
+  const std::size_t count = hosts.size();
+  ASSERT_GT(count, 3 * 4096u);  // more than a batch of each kind of claim
+  // Every 5th name holds an alias from before: the one a first assignment gave it.
+  ViewNames names(hosts);
+  std::vector<uint32_t> first;
+  FcbNameIndex firstIndex;
+  ASSERT_TRUE(AssignAliasForms(names, names, count, first, firstIndex));
+  std::vector<uint32_t> kept(count, kNoForm);
+  for (std::size_t i = 0; i < count; i += 5) kept[i] = first[i];
+
+  std::vector<std::size_t> backwards(count);
+  for (std::size_t i = 0; i < count; ++i) backwards[i] = count - 1 - i;
+  std::vector<std::size_t> scattered;
+  for (std::size_t i = 0; i < count; ++i) scattered.push_back(i * 7919 % count);
+  for (const std::vector<uint32_t>& start : {std::vector<uint32_t>(count, kNoForm), kept}) {
+    std::vector<uint32_t> whole = start;
+    FcbNameIndex wholeIndex;
+    ASSERT_TRUE(AssignAliasForms(names, names, count, whole, wholeIndex));
+    for (const std::vector<std::size_t>* order : {&backwards, &scattered}) {
+      ViewNames inOrder(hosts);
+      ViewNames probe(hosts);
+      std::vector<uint32_t> forms = start;
+      FcbNameIndex index;
+      const AliasTable table{inOrder, probe, forms, index};
+      AliasAssigner assigner;
+      ASSERT_TRUE(assigner.Start(table, count));
+      std::size_t wrong = 0;
+      for (std::size_t i : *order) {
+        assigner.Settle(table, i);
+        wrong += forms[i] != whole[i] ? 1 : 0;
+      }
+      EXPECT_EQ(wrong, 0u);
+      assigner.Finish(table);
+      EXPECT_TRUE(assigner.Finished());
+      EXPECT_EQ(forms, whole);
+      const FcbNameIndex::FcbAt fcbAt = [&](uint32_t at) {
+        return AliasFromForm(hosts[at], forms[at]);
+      };
+      for (std::size_t i = 0; i < count; i += 101) {
+        EXPECT_EQ(index.Find(AliasFromForm(hosts[i], forms[i]), fcbAt), i) << hosts[i];
+      }
+    }
+  }
+}
+
+// The first names of a folder are given their aliases without the tails of the names after them.
+TEST(DosNamesTest, AnAliasAskedForEarlyLeavesTheTailsAfterItUngiven) {
+  std::vector<std::string> owned = {"a.kdf"};
+  for (int i = 0; i < 10000; ++i) owned.push_back("long font " + std::to_string(i) + ".kdf");
+  std::sort(owned.begin(), owned.end());
+  const std::vector<std::string_view> hosts(owned.begin(), owned.end());
+  ViewNames inOrder(hosts);
+  ViewNames probe(hosts);
+  std::vector<uint32_t> forms;
+  FcbNameIndex index;
+  const AliasTable table{inOrder, probe, forms, index};
+  AliasAssigner assigner;
+  ASSERT_TRUE(assigner.Start(table, hosts.size()));
+  assigner.Settle(table, 0);
+  EXPECT_EQ(FromFcbName(AliasFromForm(hosts[0], forms[0])), "A.KDF");
+  EXPECT_FALSE(assigner.Finished());
+  EXPECT_EQ(forms.back(), kNoForm);
+  assigner.Settle(table, 1);
+  EXPECT_EQ(FromFcbName(AliasFromForm(hosts[1], forms[1])), "LONGFO~1.KDF");
+  EXPECT_EQ(forms.back(), kNoForm);
 }
 
 }  // namespace
