@@ -12,6 +12,7 @@
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,19 +22,30 @@
 namespace host {
 namespace {
 
-TEST(TerminalCrash, SegfaultRestoresModesAndScreenThenDiesOfTheSignal) {
-  int master = -1;
+// A child process on a new 80 x 25 pseudo-terminal, whose other end is master.
+pid_t ForkOnTerminal(int& master) {
   winsize size{};
   size.ws_row = 25;
   size.ws_col = 80;
-  const pid_t child = forkpty(&master, nullptr, nullptr, &size);
+  return forkpty(&master, nullptr, nullptr, &size);
+}
+
+// In that child: the terminal front-end on it, as an xterm in a UTF-8 locale.
+std::unique_ptr<TerminalFrontEnd> OpenFrontEndInChild() {
+  std::setlocale(LC_ALL, "C.UTF-8");
+  setenv("TERM", "xterm-256color", 1);
+  std::string error;
+  auto front = TerminalFrontEnd::Open(stdin, stdout, TerminalOptions{}, error);
+  if (!front) _exit(99);
+  return front;
+}
+
+TEST(TerminalCrash, SegfaultRestoresModesAndScreenThenDiesOfTheSignal) {
+  int master = -1;
+  const pid_t child = ForkOnTerminal(master);
   ASSERT_GE(child, 0);
   if (child == 0) {
-    std::setlocale(LC_ALL, "C.UTF-8");
-    setenv("TERM", "xterm-256color", 1);
-    std::string error;
-    auto front = TerminalFrontEnd::Open(stdin, stdout, TerminalOptions{}, error);
-    if (!front) _exit(99);
+    std::unique_ptr<TerminalFrontEnd> front = OpenFrontEndInChild();
     termios raw{};
     tcgetattr(STDIN_FILENO, &raw);
     if ((raw.c_lflag & ICANON) != 0) _exit(98);  // not raw: nothing to show
@@ -119,17 +131,10 @@ class TerminalSignalTable : public ::testing::TestWithParam<SignalCase> {};
 TEST_P(TerminalSignalTable, RestoresTheTerminalFirst) {
   const SignalCase c = GetParam();
   int master = -1;
-  winsize size{};
-  size.ws_row = 25;
-  size.ws_col = 80;
-  const pid_t child = forkpty(&master, nullptr, nullptr, &size);
+  const pid_t child = ForkOnTerminal(master);
   ASSERT_GE(child, 0);
   if (child == 0) {
-    std::setlocale(LC_ALL, "C.UTF-8");
-    setenv("TERM", "xterm-256color", 1);
-    std::string error;
-    auto front = TerminalFrontEnd::Open(stdin, stdout, TerminalOptions{}, error);
-    if (!front) _exit(99);
+    std::unique_ptr<TerminalFrontEnd> front = OpenFrontEndInChild();
     pc::Machine machine(pc::Machine::Options{});
     machine.SetFrontEnd(front.get());
     machine.SetCursorShape(0x2000);  // hidden, so restoring must show it again
