@@ -1,6 +1,7 @@
 #include "pc/memory_host_folder.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -20,6 +21,46 @@ std::vector<std::string> SplitPath(const std::string& path) {
   }
   return parts;
 }
+
+// The next part of path from pos on, as SplitPath gives them, without making a string of it;
+// false once none is left.
+bool NextPart(std::string_view path, std::size_t& pos, std::string_view& part) {
+  while (pos <= path.size()) {
+    std::size_t slash = path.find('/', pos);
+    if (slash == std::string_view::npos) slash = path.size();
+    part = path.substr(pos, slash - pos);
+    pos = slash + 1;
+    if (!part.empty() && part != ".") return true;
+  }
+  return false;
+}
+
+// The folders a lookup has walked through, for "..": kept on the stack unless the path is deep.
+template <typename Slot>
+class Trail {
+ public:
+  explicit Trail(Slot root) { Push(root); }
+  void Push(Slot slot) {
+    if (size_ < kInline) {
+      inline_[size_] = slot;
+    } else {
+      deeper_.push_back(slot);
+    }
+    ++size_;
+  }
+  void Pop() {
+    --size_;
+    if (size_ >= kInline) deeper_.pop_back();
+  }
+  std::size_t Size() const { return size_; }
+  Slot Back() const { return size_ <= kInline ? inline_[size_ - 1] : deeper_.back(); }
+
+ private:
+  static constexpr std::size_t kInline = 16;
+  std::array<Slot, kInline> inline_{};
+  std::vector<Slot> deeper_;
+  std::size_t size_ = 0;
+};
 
 constexpr int64_t kTickNs = 1000000;  // every change moves the clock by 1 ms
 
@@ -53,44 +94,77 @@ void MemoryHostFolder::FailCall(Op op, int nth, int error) {
   faults_[op][Calls(op) + nth] = error;
 }
 
-int MemoryHostFolder::Find(const std::string& path, bool followLast, NodePtr& node,
+int MemoryHostFolder::Find(std::string_view path, bool followLast, NodePtr& node, int depth) const {
+  const NodePtr* slot = nullptr;
+  const int error = Walk(path, followLast, slot, depth);
+  if (error == 0) node = *slot;
+  return error;
+}
+
+// Find without a copy of a node pointer or a path part on the way: slot is where the tree keeps
+// the node found (root_ or an entry of its folder), which stays put while nothing changes.
+int MemoryHostFolder::Walk(std::string_view path, bool followLast, const NodePtr*& slot,
                            int depth) const {
   if (depth > 40) return ELOOP;
-  const std::vector<std::string> parts = SplitPath(path);
-  std::vector<NodePtr> trail{root_};
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (parts[i] == "..") {
-      if (trail.size() == 1) return EXDEV;  // above the root
-      trail.pop_back();
+  Trail<const NodePtr*> trail(&root_);
+  std::size_t pos = 0;
+  std::string_view part;
+  bool more = NextPart(path, pos, part);
+  while (more) {
+    const std::string_view current = part;
+    more = NextPart(path, pos, part);
+    if (current == "..") {
+      if (trail.Size() == 1) return EXDEV;  // above the root
+      trail.Pop();
       continue;
     }
-    const Node& dir = *trail.back();
+    const Node& dir = **trail.Back();
     if (dir.kind != Kind::Directory) return ENOTDIR;
-    auto child = dir.children.find(parts[i]);
+    auto child = dir.children.find(current);
     if (child == dir.children.end()) return ENOENT;
-    NodePtr next = child->second;
-    if (next->kind == Kind::Link && (i + 1 < parts.size() || followLast)) {
-      if (!next->target.empty() && next->target.front() == '/') return EXDEV;
-      const int error = Find(next->target, true, next, depth + 1);
+    const NodePtr* next = &child->second;
+    if ((*next)->kind == Kind::Link && (more || followLast)) {
+      const std::string& target = (*next)->target;
+      if (!target.empty() && target.front() == '/') return EXDEV;
+      const int error = Walk(target, true, next, depth + 1);
       if (error != 0) return error;
     }
-    trail.push_back(next);
+    trail.Push(next);
   }
-  node = trail.back();
+  slot = trail.Back();
   return 0;
 }
 
 int MemoryHostFolder::FindParent(const std::string& path, NodePtr& parent,
                                  std::string& name) const {
-  std::vector<std::string> parts = SplitPath(path);
-  if (parts.empty()) return EINVAL;
-  name = parts.back();
-  parts.pop_back();
-  std::string dir;
-  for (const std::string& part : parts) dir = JoinHostPath(dir, part);
-  const int error = Find(dir, true, parent);
+  // The last part is the name; the path before it, whatever parts it has, is the folder.
+  std::size_t pos = 0;
+  std::size_t lastStart = std::string::npos;
+  std::string_view part;
+  std::string_view last;
+  while (NextPart(path, pos, part)) {
+    last = part;
+    lastStart = static_cast<std::size_t>(part.data() - path.data());
+  }
+  if (lastStart == std::string::npos) return EINVAL;
+  name.assign(last);
+  const int error = Find(std::string_view(path).substr(0, lastStart), true, parent);
   if (error != 0) return error;
   return parent->kind == Kind::Directory ? 0 : ENOTDIR;
+}
+
+const std::string& MemoryHostFolder::DataOf(const Node& node) {
+  static const std::string kNone;
+  return node.data ? *node.data : kNone;
+}
+
+std::string& MemoryHostFolder::WritableData(Node& node) {
+  if (!node.data) {
+    node.data = std::make_shared<std::string>();
+  } else if (node.data.use_count() > 1) {
+    node.data = std::make_shared<std::string>(*node.data);
+  }
+  return *node.data;
 }
 
 void MemoryHostFolder::Touch(Node& dir) {
@@ -120,7 +194,7 @@ void MemoryHostFolder::AddDirectory(const std::string& path, uint32_t mode) {
 
 void MemoryHostFolder::AddFile(const std::string& path, const std::string& bytes, uint32_t mode) {
   auto node = std::make_shared<Node>();
-  node->data = bytes;
+  node->data = std::make_shared<std::string>(bytes);
   node->mode = mode;
   Insert(path, std::move(node));
 }
@@ -182,6 +256,12 @@ bool MemoryHostFolder::Exists(const std::string& path) const {
 std::optional<std::string> MemoryHostFolder::Contents(const std::string& path) const {
   NodePtr node;
   if (Find(path, true, node) != 0 || node->kind != Kind::File) return std::nullopt;
+  return DataOf(*node);
+}
+
+std::shared_ptr<const std::string> MemoryHostFolder::SharedContents(const std::string& path) const {
+  NodePtr node;
+  if (Find(path, true, node) != 0 || node->kind != Kind::File) return nullptr;
   return node->data;
 }
 
@@ -244,7 +324,7 @@ int MemoryHostFolder::Stat(const std::string& path, HostStat& stat) {
                                               : HostEntryType::Other;
   stat.ownerWritable = (node->mode & 0200) != 0;
   stat.mode = node->mode;
-  stat.size = node->data.size();
+  stat.size = DataOf(*node).size();
   stat.mtimeNs = node->mtimeNs;
   stat.changeStamp = node->inode * 0x9E3779B97F4A7C15ull ^ node->children.size();
   stat.owner = node->owner;
@@ -271,7 +351,7 @@ int MemoryHostFolder::Read(int fd, uint8_t* buffer, std::size_t size, std::size_
   auto it = open_.find(fd);
   if (it == open_.end()) return EBADF;
   OpenFile& file = it->second;
-  const std::string& data = file.node->data;
+  const std::string& data = DataOf(*file.node);
   if (file.position < data.size()) {
     got = std::min(size, data.size() - file.position);
     std::memcpy(buffer, data.data() + file.position, got);
@@ -288,6 +368,7 @@ int MemoryHostFolder::CreateTemporary(const std::string& dir, uint32_t mode, int
   if ((node->mode & 0200) == 0) return EACCES;
   // Nameless until published, as a file made with O_TMPFILE.
   auto file = std::make_shared<Node>();
+  file->data = std::make_shared<std::string>();
   file->mode = mode & 0755;  // the umask of a usual user, 022
   file->owner = user_;
   file->group = group_;
@@ -305,7 +386,7 @@ int MemoryHostFolder::Write(int fd, const uint8_t* data, std::size_t size) {
   // A failing write, as on a full disk, may still have written a part.
   const std::size_t count = error != 0 ? size / 2 : size;
   OpenFile& file = it->second;
-  std::string& bytes = file.node->data;
+  std::string& bytes = WritableData(*file.node);
   if (bytes.size() < file.position + count) bytes.resize(file.position + count);
   std::memcpy(bytes.data() + file.position, data, count);
   file.position += count;
