@@ -271,7 +271,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   MemoryHostFolder& folder = *owned;
   if (fault >= 0x80) {
     // One failure of one file service, at one of its first 8 calls.
-    const auto op = static_cast<MemoryHostFolder::Op>((fault & 0x7F) % 14);
+    const auto op = static_cast<MemoryHostFolder::Op>((fault & 0x7F) % MemoryHostFolder::kOps);
     folder.FailCall(op, ((fault >> 4) & 7) + 1, (fault & 1) ? EIO : ENOSPC);
   }
   machine.SetDrive(std::make_unique<pc::HostDosDrive>(std::move(owned)));

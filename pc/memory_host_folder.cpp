@@ -75,7 +75,7 @@ MemoryHostFolder::MemoryHostFolder() : root_(std::make_shared<Node>()) {
 MemoryHostFolder::~MemoryHostFolder() = default;
 
 int MemoryHostFolder::Enter(Op op) {
-  const int call = ++calls_[op];
+  const int call = ++calls_[static_cast<std::size_t>(op)];
   auto faults = faults_.find(op);
   if (faults == faults_.end()) return 0;
   auto fault = faults->second.find(call);
@@ -86,8 +86,7 @@ int MemoryHostFolder::Enter(Op op) {
 }
 
 int MemoryHostFolder::Calls(Op op) const {
-  auto it = calls_.find(op);
-  return it == calls_.end() ? 0 : it->second;
+  return calls_[static_cast<std::size_t>(op)];
 }
 
 void MemoryHostFolder::FailCall(Op op, int nth, int error) {

@@ -5,6 +5,7 @@
 // or climbs above the root with ".." leads outside it.
 #pragma once
 
+#include <array>
 #include <map>
 #include <memory>
 #include <optional>
@@ -34,6 +35,7 @@ class MemoryHostFolder : public HostFolder {
     ResolveLink,
     OtherNames,
   };
+  static constexpr std::size_t kOps = static_cast<std::size_t>(Op::OtherNames) + 1;
 
   MemoryHostFolder();
   ~MemoryHostFolder() override;
@@ -147,7 +149,7 @@ class MemoryHostFolder : public HostFolder {
   bool reverseListing_ = false;
   uint32_t user_ = 1000;
   uint32_t group_ = 1000;
-  std::map<Op, int> calls_;
+  std::array<int, kOps> calls_{};            // by Op, looked at on every key wait of a fuzz run
   std::map<Op, std::map<int, int>> faults_;  // op -> call number -> errno
 };
 
