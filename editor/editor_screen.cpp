@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "editor/editor_loop.h"
 #include "editor/glyph_ops.h"
@@ -57,11 +58,9 @@ std::string CharText(uint8_t code) {
 }  // namespace
 
 void DrawGridRow(int row) {
-  std::string text(kGlyphColumns, ' ');
-  for (int c = 1; c <= kGlyphColumns; ++c) {
-    if (DotAt(row, c)) text[c - 1] = kFullBlock;
-  }
-  WriteAt(text, kGridColumn, row + kGridTopRow);
+  std::array<char, kGlyphColumns> text;
+  for (int c = 1; c <= kGlyphColumns; ++c) text[c - 1] = DotAt(row, c) ? kFullBlock : ' ';
+  WriteAt(std::string_view(text.data(), text.size()), kGridColumn, row + kGridTopRow);
 }
 
 void DrawGrid() {
