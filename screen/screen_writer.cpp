@@ -1,6 +1,7 @@
 #include "screen/screen_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 #include "pc/machine.h"
@@ -60,24 +61,24 @@ void WriteAt(std::string_view text, int column, int row) {
 }
 
 namespace {
-// One line of a box, its ends around inner copies of fill, made in one piece.
-std::string BoxLine(char left, char fill, int inner, char right) {
+// One line of a box, its ends around inner copies of fill, made in line.
+using BoxLineBuffer = std::array<char, kMaxText + 2>;
+std::string_view BoxLine(BoxLineBuffer& line, char left, char fill, int inner, char right) {
   const auto count = static_cast<std::size_t>(std::clamp(inner, 0, static_cast<int>(kMaxText)));
-  std::string line;
-  line.reserve(count + 2);
-  line.push_back(left);
-  line.append(count, fill);
-  line.push_back(right);
-  return line;
+  line[0] = left;
+  std::fill_n(line.begin() + 1, count, fill);
+  line[count + 1] = right;
+  return {line.data(), count + 2};
 }
 }  // namespace
 
 void DrawBox(int x1, int y1, int x2, int y2) {
   int inner = x2 - x1 - 1;
-  WriteAt(BoxLine(kBoxTopLeft, kBoxHorizontal, inner, kBoxTopRight), x1, y1);
-  const std::string middle = BoxLine(kBoxVertical, ' ', inner, kBoxVertical);
+  BoxLineBuffer line;
+  WriteAt(BoxLine(line, kBoxTopLeft, kBoxHorizontal, inner, kBoxTopRight), x1, y1);
+  const std::string_view middle = BoxLine(line, kBoxVertical, ' ', inner, kBoxVertical);
   for (int row = y1 + 1; row < y2; ++row) WriteAt(middle, x1, row);
-  WriteAt(BoxLine(kBoxBottomLeft, kBoxHorizontal, inner, kBoxBottomRight), x1, y2);
+  WriteAt(BoxLine(line, kBoxBottomLeft, kBoxHorizontal, inner, kBoxBottomRight), x1, y2);
 }
 
 std::string RepeatChar(char ch, int count) {
