@@ -514,10 +514,14 @@ int64_t MemoryHostFolder::NowNs() {
 
 MemoryHostFolder::NodePtr MemoryHostFolder::CopyTree(const NodePtr& node,
                                                      std::map<const Node*, NodePtr>& copies) {
-  auto done = copies.find(node.get());
-  if (done != copies.end()) return done->second;
+  // Only a node with more than one name can be met again; the rest need no record.
+  const bool shared = node->links > 1;
+  if (shared) {
+    auto done = copies.find(node.get());
+    if (done != copies.end()) return done->second;
+  }
   auto copy = std::make_shared<Node>(*node);
-  copies.emplace(node.get(), copy);
+  if (shared) copies.emplace(node.get(), copy);
   for (auto& [name, child] : copy->children) child = CopyTree(child, copies);
   return copy;
 }

@@ -42,6 +42,21 @@ TEST(MemoryHostFolderTest, CloneIsTheSameTreeAndNothingShared) {
   EXPECT_EQ(folder.Close(fd), 0);
 }
 
+// A file with two names is one file in the copy too; files with one name stay apart.
+TEST(MemoryHostFolderTest, CloneKeepsAFileWithTwoNamesOneFile) {
+  MemoryHostFolder folder;
+  folder.AddDirectory("fonts");
+  folder.AddFile("A.KDF", "a");
+  folder.AddFile("B.KDF", "b");
+  folder.AddHardLink("fonts/twin.kdf", "A.KDF");
+  std::unique_ptr<MemoryHostFolder> copy = folder.Clone();
+  std::vector<std::string> names;
+  ASSERT_EQ(copy->OtherNames("A.KDF", names), 0);
+  EXPECT_EQ(names, std::vector<std::string>{"fonts/twin.kdf"});
+  ASSERT_EQ(copy->OtherNames("B.KDF", names), 0);
+  EXPECT_TRUE(names.empty());
+}
+
 // A file a clone shares is copied when either side writes to it: here the original goes on
 // writing a file it has published, and the copy keeps the bytes it was made with.
 TEST(MemoryHostFolderTest, CloneKeepsItsBytesWhenTheOriginalWritesOn) {
