@@ -135,7 +135,7 @@ int MemoryHostFolder::Walk(std::string_view path, bool followLast, const NodePtr
 }
 
 int MemoryHostFolder::FindParent(const std::string& path, NodePtr& parent,
-                                 std::string& name) const {
+                                 std::string_view& name) const {
   // The last part is the name; the path before it, whatever parts it has, is the folder.
   std::size_t pos = 0;
   std::size_t lastStart = std::string::npos;
@@ -146,7 +146,7 @@ int MemoryHostFolder::FindParent(const std::string& path, NodePtr& parent,
     lastStart = static_cast<std::size_t>(part.data() - path.data());
   }
   if (lastStart == std::string::npos) return EINVAL;
-  name.assign(last);
+  name = last;
   const int error = Find(std::string_view(path).substr(0, lastStart), true, parent);
   if (error != 0) return error;
   return parent->kind == Kind::Directory ? 0 : ENOTDIR;
@@ -173,14 +173,14 @@ void MemoryHostFolder::Touch(Node& dir) {
 
 void MemoryHostFolder::Insert(const std::string& path, NodePtr node) {
   NodePtr parent;
-  std::string name;
+  std::string_view name;
   if (FindParent(path, parent, name) != 0) throw std::invalid_argument("no folder for " + path);
   clockNs_ += kTickNs;
   node->mtimeNs = clockNs_;
   node->inode = nextInode_++;
   node->owner = user_;
   node->group = group_;
-  parent->children[name] = std::move(node);
+  parent->children.insert_or_assign(std::string(name), std::move(node));
   Touch(*parent);
 }
 
@@ -214,12 +214,12 @@ void MemoryHostFolder::AddSymlink(const std::string& path, const std::string& ta
 
 void MemoryHostFolder::AddHardLink(const std::string& path, const std::string& existing) {
   NodePtr node, parent;
-  std::string name;
+  std::string_view name;
   if (Find(existing, false, node) != 0 || FindParent(path, parent, name) != 0) {
     throw std::invalid_argument("no file or folder for " + path);
   }
   ++node->links;
-  parent->children[name] = node;
+  parent->children.insert_or_assign(std::string(name), node);
   Touch(*parent);
 }
 
@@ -233,7 +233,7 @@ void MemoryHostFolder::ChangeOwner(const std::string& path, uint32_t owner, uint
 
 void MemoryHostFolder::Remove(const std::string& path) {
   NodePtr parent;
-  std::string name;
+  std::string_view name;
   if (FindParent(path, parent, name) != 0) return;
   auto entry = parent->children.find(name);
   if (entry == parent->children.end()) return;
@@ -294,6 +294,7 @@ int MemoryHostFolder::ListDirectory(const std::string& dir, std::vector<HostEntr
   if (int error = Find(dir, true, node)) return error;
   if (node->kind != Kind::Directory) return ENOTDIR;
   if ((node->mode & 0400) == 0) return EACCES;
+  entries.reserve(node->children.size());
   for (const auto& [name, child] : node->children) {
     NodePtr target = child;
     HostEntryType type = HostEntryType::Other;
@@ -429,7 +430,7 @@ int MemoryHostFolder::Publish(int fd, const std::string& path) {
   auto it = open_.find(fd);
   if (it == open_.end() || !it->second.temporary) return EBADF;
   NodePtr dir;
-  std::string name;
+  std::string_view name;
   if (int error = FindParent(path, dir, name)) return error;
   if ((dir->mode & 0200) == 0) return EACCES;
   auto existing = dir->children.find(name);
@@ -439,7 +440,11 @@ int MemoryHostFolder::Publish(int fd, const std::string& path) {
     --existing->second->links;
   }
   ++it->second.node->links;
-  dir->children[name] = it->second.node;
+  if (existing != dir->children.end()) {
+    existing->second = it->second.node;
+  } else {
+    dir->children.emplace(std::string(name), it->second.node);
+  }
   Touch(*dir);
   return 0;
 }
@@ -464,7 +469,7 @@ int MemoryHostFolder::Resolve(const std::string& path, std::string& target) cons
     if (error == ENOENT || (error == 0 && node->kind != Kind::Link)) {
       // Every link in the folders too: the path from the root without any.
       NodePtr parent;
-      std::string name;
+      std::string_view name;
       if (FindParent(current, parent, name) != 0) return error == 0 ? ENOENT : error;
       std::vector<std::string> parts = SplitPath(current);
       parts.pop_back();
@@ -474,7 +479,7 @@ int MemoryHostFolder::Resolve(const std::string& path, std::string& target) cons
         if (int e = Resolve(JoinHostPath(dir, part), resolved)) return e;
         dir = resolved;
       }
-      target = JoinHostPath(dir, name);
+      target = JoinHostPath(dir, std::string(name));
       return 0;
     }
     if (error != 0) return error;

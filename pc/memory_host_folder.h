@@ -129,7 +129,8 @@ class MemoryHostFolder : public HostFolder {
   int Find(std::string_view path, bool followLast, NodePtr& node, int depth = 0) const;
   int Walk(std::string_view path, bool followLast, const NodePtr*& slot, int depth) const;
   // The folder that holds path's last component, and that component.
-  int FindParent(const std::string& path, NodePtr& parent, std::string& name) const;
+  // (name is a view into path.)
+  int FindParent(const std::string& path, NodePtr& parent, std::string_view& name) const;
   static const std::string& DataOf(const Node& node);
   // A file's bytes to change, copied first if a clone still shares them.
   static std::string& WritableData(Node& node);
