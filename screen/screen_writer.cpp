@@ -86,9 +86,9 @@ std::string RepeatChar(char ch, int count) {
                      ch);
 }
 
-std::string FitText(const std::string& text, int16_t width) {
+std::string FitText(std::string_view text, int16_t width) {
   auto n = static_cast<std::size_t>(std::abs(static_cast<int>(width)));
-  if (text.size() > n) return text.substr(0, std::min(n, kMaxText));
+  if (text.size() > n) return std::string(text.substr(0, std::min(n, kMaxText)));
   // The text and its fill of blanks, in one piece.
   const std::size_t fill = std::min(n - text.size(), Blanks.size());
   std::string result;

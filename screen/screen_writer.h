@@ -34,7 +34,7 @@ void SetScreenAttr(uint16_t attribute);
 void WriteAt(std::string_view text, int column, int row);
 void DrawBox(int x1, int y1, int x2, int y2);
 std::string RepeatChar(char ch, int count);
-std::string FitText(const std::string& text, int16_t width);
+std::string FitText(std::string_view text, int16_t width);
 std::string NumberText(int16_t value);
 void ShowNormalCursor();
 void HideCursor();
