@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "editor/editor_loop.h"
 #include "editor/glyph_ops.h"
@@ -57,11 +58,9 @@ std::string CharText(uint8_t code) {
 }  // namespace
 
 void DrawGridRow(int row) {
-  std::string text(kGlyphColumns, ' ');
-  for (int c = 1; c <= kGlyphColumns; ++c) {
-    if (DotAt(row, c)) text[c - 1] = kFullBlock;
-  }
-  WriteAt(text, kGridColumn, row + kGridTopRow);
+  std::array<char, kGlyphColumns> text;
+  for (int c = 1; c <= kGlyphColumns; ++c) text[c - 1] = DotAt(row, c) ? kFullBlock : ' ';
+  WriteAt(std::string_view(text.data(), text.size()), kGridColumn, row + kGridTopRow);
 }
 
 void DrawGrid() {
@@ -105,12 +104,12 @@ void DrawCharTable() {
   UseNormalAttr();
   for (int r = 0; r < 16; ++r) {
     WriteAt(FitText(NumberText(static_cast<int16_t>(16 * r)), 3) + kBoxVertical, 36, r + kTableRow);
-    std::string cells;
+    std::array<char, 32> cells;  // each code of the row and a blank
     for (int c = 0; c < 16; ++c) {
-      cells += CharText(static_cast<uint8_t>(16 * r + c));
-      cells += ' ';
+      cells[2 * c] = static_cast<char>(16 * r + c);
+      cells[2 * c + 1] = ' ';
     }
-    WriteAt(cells, kTableColumn, r + kTableRow);
+    WriteAt(std::string_view(cells.data(), cells.size()), kTableColumn, r + kTableRow);
   }
 }
 

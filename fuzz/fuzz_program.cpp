@@ -119,17 +119,25 @@ const std::map<std::string, std::string>& ComingAndGoing() {
   return files;
 }
 
+// Bytes a run has not written are still shared with the start folder it was cloned from, so most
+// files are found old without comparing them.
+bool SameBytes(const std::shared_ptr<const std::string>& a,
+               const std::shared_ptr<const std::string>& b) {
+  return a == b || (a && b && *a == *b);
+}
+
 void CheckFolder(const MemoryHostFolder& folder, const StartFolder& start, const std::string& dir) {
   for (const std::string& name : folder.Names(dir)) {
     const std::string path = dir.empty() ? name : dir + "/" + name;
     FUZZ_CHECK(name.empty() || name[0] != '.', "a temporary file was left in the folder");
     if (path == "pipe.kdf" || start.IsLink(path)) continue;
-    const std::optional<std::string> bytes = folder.Contents(path);
+    const std::shared_ptr<const std::string> bytes = folder.SharedContents(path);
     if (!bytes) {  // a folder
       CheckFolder(folder, start, path);
       continue;
     }
-    if (bytes->size() == kFontBytes) continue;  // a whole font, old or new
+    if (bytes->size() == kFontBytes) continue;                 // a whole font, old or new
+    if (bytes == start.built->SharedContents(path)) continue;  // never written
     auto old = start.files.find(path);
     auto other = ComingAndGoing().find(path);
     const bool isOld = (old != start.files.end() && *bytes == old->second) ||
@@ -145,7 +153,7 @@ void CheckFolderWhole(const MemoryHostFolder& folder, const StartFolder& start) 
   }
   // A save through a link writes the file it leads to; the link stays a link.
   for (const auto& [path, target] : start.insideLinks) {
-    FUZZ_CHECK(folder.Contents(path) == folder.Contents(target) &&
+    FUZZ_CHECK(SameBytes(folder.SharedContents(path), folder.SharedContents(target)) &&
                    folder.Names(path) == folder.Names(target),
                "a link no longer leads to its target");
   }
@@ -263,7 +271,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   MemoryHostFolder& folder = *owned;
   if (fault >= 0x80) {
     // One failure of one file service, at one of its first 8 calls.
-    const auto op = static_cast<MemoryHostFolder::Op>((fault & 0x7F) % 14);
+    const auto op = static_cast<MemoryHostFolder::Op>((fault & 0x7F) % MemoryHostFolder::kOps);
     folder.FailCall(op, ((fault >> 4) & 7) + 1, (fault & 1) ? EIO : ENOSPC);
   }
   machine.SetDrive(std::make_unique<pc::HostDosDrive>(std::move(owned)));

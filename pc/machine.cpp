@@ -1,6 +1,7 @@
 #include "pc/machine.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "pc/dos_drive.h"
 #include "pc/front_end.h"
@@ -73,7 +74,16 @@ void Machine::PokeCells(uint16_t segment, uint16_t offset, const uint8_t* chars,
     return;
   }
   uint8_t* cell = memory_.data() + Linear(segment, offset);
-  for (std::size_t i = 0; i < count; ++i) {
+  // Four cells at a time, read and written as whole blocks: under the sanitizers every access
+  // is checked, and a check per block costs far less than one per byte.
+  std::size_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    uint8_t four[4];
+    std::memcpy(four, chars + i, sizeof four);
+    const uint8_t cells[8] = {four[0], attr, four[1], attr, four[2], attr, four[3], attr};
+    std::memcpy(cell + 2 * i, cells, sizeof cells);
+  }
+  for (; i < count; ++i) {
     cell[2 * i] = chars[i];
     cell[2 * i + 1] = attr;
   }

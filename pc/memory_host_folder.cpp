@@ -1,6 +1,7 @@
 #include "pc/memory_host_folder.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -21,6 +22,46 @@ std::vector<std::string> SplitPath(const std::string& path) {
   return parts;
 }
 
+// The next part of path from pos on, as SplitPath gives them, without making a string of it;
+// false once none is left.
+bool NextPart(std::string_view path, std::size_t& pos, std::string_view& part) {
+  while (pos <= path.size()) {
+    std::size_t slash = path.find('/', pos);
+    if (slash == std::string_view::npos) slash = path.size();
+    part = path.substr(pos, slash - pos);
+    pos = slash + 1;
+    if (!part.empty() && part != ".") return true;
+  }
+  return false;
+}
+
+// The folders a lookup has walked through, for "..": kept on the stack unless the path is deep.
+template <typename Slot>
+class Trail {
+ public:
+  explicit Trail(Slot root) { Push(root); }
+  void Push(Slot slot) {
+    if (size_ < kInline) {
+      inline_[size_] = slot;
+    } else {
+      deeper_.push_back(slot);
+    }
+    ++size_;
+  }
+  void Pop() {
+    --size_;
+    if (size_ >= kInline) deeper_.pop_back();
+  }
+  std::size_t Size() const { return size_; }
+  Slot Back() const { return size_ <= kInline ? inline_[size_ - 1] : deeper_.back(); }
+
+ private:
+  static constexpr std::size_t kInline = 16;
+  std::array<Slot, kInline> inline_{};
+  std::vector<Slot> deeper_;
+  std::size_t size_ = 0;
+};
+
 constexpr int64_t kTickNs = 1000000;  // every change moves the clock by 1 ms
 
 }  // namespace
@@ -34,7 +75,7 @@ MemoryHostFolder::MemoryHostFolder() : root_(std::make_shared<Node>()) {
 MemoryHostFolder::~MemoryHostFolder() = default;
 
 int MemoryHostFolder::Enter(Op op) {
-  const int call = ++calls_[op];
+  const int call = ++calls_[static_cast<std::size_t>(op)];
   auto faults = faults_.find(op);
   if (faults == faults_.end()) return 0;
   auto fault = faults->second.find(call);
@@ -45,52 +86,84 @@ int MemoryHostFolder::Enter(Op op) {
 }
 
 int MemoryHostFolder::Calls(Op op) const {
-  auto it = calls_.find(op);
-  return it == calls_.end() ? 0 : it->second;
+  return calls_[static_cast<std::size_t>(op)];
 }
 
 void MemoryHostFolder::FailCall(Op op, int nth, int error) {
   faults_[op][Calls(op) + nth] = error;
 }
 
-int MemoryHostFolder::Find(const std::string& path, bool followLast, NodePtr& node,
+int MemoryHostFolder::Find(std::string_view path, bool followLast, NodePtr& node, int depth) const {
+  const NodePtr* slot = nullptr;
+  const int error = Walk(path, followLast, slot, depth);
+  if (error == 0) node = *slot;
+  return error;
+}
+
+// Find without a copy of a node pointer or a path part on the way: slot is where the tree keeps
+// the node found (root_ or an entry of its folder), which stays put while nothing changes.
+int MemoryHostFolder::Walk(std::string_view path, bool followLast, const NodePtr*& slot,
                            int depth) const {
   if (depth > 40) return ELOOP;
-  const std::vector<std::string> parts = SplitPath(path);
-  std::vector<NodePtr> trail{root_};
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (parts[i] == "..") {
-      if (trail.size() == 1) return EXDEV;  // above the root
-      trail.pop_back();
+  Trail<const NodePtr*> trail(&root_);
+  std::size_t pos = 0;
+  std::string_view part;
+  bool more = NextPart(path, pos, part);
+  while (more) {
+    const std::string_view current = part;
+    more = NextPart(path, pos, part);
+    if (current == "..") {
+      if (trail.Size() == 1) return EXDEV;  // above the root
+      trail.Pop();
       continue;
     }
-    const Node& dir = *trail.back();
+    const Node& dir = **trail.Back();
     if (dir.kind != Kind::Directory) return ENOTDIR;
-    auto child = dir.children.find(parts[i]);
+    auto child = dir.children.find(current);
     if (child == dir.children.end()) return ENOENT;
-    NodePtr next = child->second;
-    if (next->kind == Kind::Link && (i + 1 < parts.size() || followLast)) {
-      if (!next->target.empty() && next->target.front() == '/') return EXDEV;
-      const int error = Find(next->target, true, next, depth + 1);
+    const NodePtr* next = &child->second;
+    if ((*next)->kind == Kind::Link && (more || followLast)) {
+      const std::string& target = (*next)->target;
+      if (!target.empty() && target.front() == '/') return EXDEV;
+      const int error = Walk(target, true, next, depth + 1);
       if (error != 0) return error;
     }
-    trail.push_back(next);
+    trail.Push(next);
   }
-  node = trail.back();
+  slot = trail.Back();
   return 0;
 }
 
 int MemoryHostFolder::FindParent(const std::string& path, NodePtr& parent,
-                                 std::string& name) const {
-  std::vector<std::string> parts = SplitPath(path);
-  if (parts.empty()) return EINVAL;
-  name = parts.back();
-  parts.pop_back();
-  std::string dir;
-  for (const std::string& part : parts) dir = JoinHostPath(dir, part);
-  const int error = Find(dir, true, parent);
+                                 std::string_view& name) const {
+  // The last part is the name; the path before it, whatever parts it has, is the folder.
+  std::size_t pos = 0;
+  std::size_t lastStart = std::string::npos;
+  std::string_view part;
+  std::string_view last;
+  while (NextPart(path, pos, part)) {
+    last = part;
+    lastStart = static_cast<std::size_t>(part.data() - path.data());
+  }
+  if (lastStart == std::string::npos) return EINVAL;
+  name = last;
+  const int error = Find(std::string_view(path).substr(0, lastStart), true, parent);
   if (error != 0) return error;
   return parent->kind == Kind::Directory ? 0 : ENOTDIR;
+}
+
+const std::string& MemoryHostFolder::DataOf(const Node& node) {
+  static const std::string kNone;
+  return node.data ? *node.data : kNone;
+}
+
+std::string& MemoryHostFolder::WritableData(Node& node) {
+  if (!node.data) {
+    node.data = std::make_shared<std::string>();
+  } else if (node.data.use_count() > 1) {
+    node.data = std::make_shared<std::string>(*node.data);
+  }
+  return *node.data;
 }
 
 void MemoryHostFolder::Touch(Node& dir) {
@@ -100,14 +173,14 @@ void MemoryHostFolder::Touch(Node& dir) {
 
 void MemoryHostFolder::Insert(const std::string& path, NodePtr node) {
   NodePtr parent;
-  std::string name;
+  std::string_view name;
   if (FindParent(path, parent, name) != 0) throw std::invalid_argument("no folder for " + path);
   clockNs_ += kTickNs;
   node->mtimeNs = clockNs_;
   node->inode = nextInode_++;
   node->owner = user_;
   node->group = group_;
-  parent->children[name] = std::move(node);
+  parent->children.insert_or_assign(std::string(name), std::move(node));
   Touch(*parent);
 }
 
@@ -120,7 +193,7 @@ void MemoryHostFolder::AddDirectory(const std::string& path, uint32_t mode) {
 
 void MemoryHostFolder::AddFile(const std::string& path, const std::string& bytes, uint32_t mode) {
   auto node = std::make_shared<Node>();
-  node->data = bytes;
+  node->data = std::make_shared<std::string>(bytes);
   node->mode = mode;
   Insert(path, std::move(node));
 }
@@ -141,12 +214,12 @@ void MemoryHostFolder::AddSymlink(const std::string& path, const std::string& ta
 
 void MemoryHostFolder::AddHardLink(const std::string& path, const std::string& existing) {
   NodePtr node, parent;
-  std::string name;
+  std::string_view name;
   if (Find(existing, false, node) != 0 || FindParent(path, parent, name) != 0) {
     throw std::invalid_argument("no file or folder for " + path);
   }
   ++node->links;
-  parent->children[name] = node;
+  parent->children.insert_or_assign(std::string(name), node);
   Touch(*parent);
 }
 
@@ -160,7 +233,7 @@ void MemoryHostFolder::ChangeOwner(const std::string& path, uint32_t owner, uint
 
 void MemoryHostFolder::Remove(const std::string& path) {
   NodePtr parent;
-  std::string name;
+  std::string_view name;
   if (FindParent(path, parent, name) != 0) return;
   auto entry = parent->children.find(name);
   if (entry == parent->children.end()) return;
@@ -182,6 +255,12 @@ bool MemoryHostFolder::Exists(const std::string& path) const {
 std::optional<std::string> MemoryHostFolder::Contents(const std::string& path) const {
   NodePtr node;
   if (Find(path, true, node) != 0 || node->kind != Kind::File) return std::nullopt;
+  return DataOf(*node);
+}
+
+std::shared_ptr<const std::string> MemoryHostFolder::SharedContents(const std::string& path) const {
+  NodePtr node;
+  if (Find(path, true, node) != 0 || node->kind != Kind::File) return nullptr;
   return node->data;
 }
 
@@ -215,6 +294,7 @@ int MemoryHostFolder::ListDirectory(const std::string& dir, std::vector<HostEntr
   if (int error = Find(dir, true, node)) return error;
   if (node->kind != Kind::Directory) return ENOTDIR;
   if ((node->mode & 0400) == 0) return EACCES;
+  entries.reserve(node->children.size());
   for (const auto& [name, child] : node->children) {
     NodePtr target = child;
     HostEntryType type = HostEntryType::Other;
@@ -244,7 +324,7 @@ int MemoryHostFolder::Stat(const std::string& path, HostStat& stat) {
                                               : HostEntryType::Other;
   stat.ownerWritable = (node->mode & 0200) != 0;
   stat.mode = node->mode;
-  stat.size = node->data.size();
+  stat.size = DataOf(*node).size();
   stat.mtimeNs = node->mtimeNs;
   stat.changeStamp = node->inode * 0x9E3779B97F4A7C15ull ^ node->children.size();
   stat.owner = node->owner;
@@ -271,7 +351,7 @@ int MemoryHostFolder::Read(int fd, uint8_t* buffer, std::size_t size, std::size_
   auto it = open_.find(fd);
   if (it == open_.end()) return EBADF;
   OpenFile& file = it->second;
-  const std::string& data = file.node->data;
+  const std::string& data = DataOf(*file.node);
   if (file.position < data.size()) {
     got = std::min(size, data.size() - file.position);
     std::memcpy(buffer, data.data() + file.position, got);
@@ -288,6 +368,7 @@ int MemoryHostFolder::CreateTemporary(const std::string& dir, uint32_t mode, int
   if ((node->mode & 0200) == 0) return EACCES;
   // Nameless until published, as a file made with O_TMPFILE.
   auto file = std::make_shared<Node>();
+  file->data = std::make_shared<std::string>();
   file->mode = mode & 0755;  // the umask of a usual user, 022
   file->owner = user_;
   file->group = group_;
@@ -305,7 +386,7 @@ int MemoryHostFolder::Write(int fd, const uint8_t* data, std::size_t size) {
   // A failing write, as on a full disk, may still have written a part.
   const std::size_t count = error != 0 ? size / 2 : size;
   OpenFile& file = it->second;
-  std::string& bytes = file.node->data;
+  std::string& bytes = WritableData(*file.node);
   if (bytes.size() < file.position + count) bytes.resize(file.position + count);
   std::memcpy(bytes.data() + file.position, data, count);
   file.position += count;
@@ -349,7 +430,7 @@ int MemoryHostFolder::Publish(int fd, const std::string& path) {
   auto it = open_.find(fd);
   if (it == open_.end() || !it->second.temporary) return EBADF;
   NodePtr dir;
-  std::string name;
+  std::string_view name;
   if (int error = FindParent(path, dir, name)) return error;
   if ((dir->mode & 0200) == 0) return EACCES;
   auto existing = dir->children.find(name);
@@ -359,7 +440,11 @@ int MemoryHostFolder::Publish(int fd, const std::string& path) {
     --existing->second->links;
   }
   ++it->second.node->links;
-  dir->children[name] = it->second.node;
+  if (existing != dir->children.end()) {
+    existing->second = it->second.node;
+  } else {
+    dir->children.emplace(std::string(name), it->second.node);
+  }
   Touch(*dir);
   return 0;
 }
@@ -384,7 +469,7 @@ int MemoryHostFolder::Resolve(const std::string& path, std::string& target) cons
     if (error == ENOENT || (error == 0 && node->kind != Kind::Link)) {
       // Every link in the folders too: the path from the root without any.
       NodePtr parent;
-      std::string name;
+      std::string_view name;
       if (FindParent(current, parent, name) != 0) return error == 0 ? ENOENT : error;
       std::vector<std::string> parts = SplitPath(current);
       parts.pop_back();
@@ -394,7 +479,7 @@ int MemoryHostFolder::Resolve(const std::string& path, std::string& target) cons
         if (int e = Resolve(JoinHostPath(dir, part), resolved)) return e;
         dir = resolved;
       }
-      target = JoinHostPath(dir, name);
+      target = JoinHostPath(dir, std::string(name));
       return 0;
     }
     if (error != 0) return error;
@@ -434,10 +519,14 @@ int64_t MemoryHostFolder::NowNs() {
 
 MemoryHostFolder::NodePtr MemoryHostFolder::CopyTree(const NodePtr& node,
                                                      std::map<const Node*, NodePtr>& copies) {
-  auto done = copies.find(node.get());
-  if (done != copies.end()) return done->second;
+  // Only a node with more than one name can be met again; the rest need no record.
+  const bool shared = node->links > 1;
+  if (shared) {
+    auto done = copies.find(node.get());
+    if (done != copies.end()) return done->second;
+  }
   auto copy = std::make_shared<Node>(*node);
-  copies.emplace(node.get(), copy);
+  if (shared) copies.emplace(node.get(), copy);
   for (auto& [name, child] : copy->children) child = CopyTree(child, copies);
   return copy;
 }

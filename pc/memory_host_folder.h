@@ -5,10 +5,12 @@
 // or climbs above the root with ".." leads outside it.
 #pragma once
 
+#include <array>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pc/host_folder.h"
@@ -33,6 +35,7 @@ class MemoryHostFolder : public HostFolder {
     ResolveLink,
     OtherNames,
   };
+  static constexpr std::size_t kOps = static_cast<std::size_t>(Op::OtherNames) + 1;
 
   MemoryHostFolder();
   ~MemoryHostFolder() override;
@@ -59,6 +62,9 @@ class MemoryHostFolder : public HostFolder {
   // --- Looking at it (links followed). ---
   bool Exists(const std::string& path) const;
   std::optional<std::string> Contents(const std::string& path) const;
+  // The same bytes without a copy, or null for anything but a file: shared with every clone that
+  // has not changed them, so two files that are the same by descent compare by pointer first.
+  std::shared_ptr<const std::string> SharedContents(const std::string& path) const;
   uint32_t ModeOf(const std::string& path) const;
   uint32_t OwnerOf(const std::string& path) const;
   uint32_t GroupOf(const std::string& path) const;
@@ -88,7 +94,7 @@ class MemoryHostFolder : public HostFolder {
 
   // A folder of its own with the same tree, modes, times, call counts and injected faults, and
   // nothing open: far cheaper than building the tree again name by name. A node with several
-  // names keeps them in the copy.
+  // names keeps them in the copy. File bytes are shared until either side writes to them.
   std::unique_ptr<MemoryHostFolder> Clone() const;
 
  private:
@@ -96,12 +102,15 @@ class MemoryHostFolder : public HostFolder {
   enum class Kind { File, Directory, Special, Link };
   struct Node;
   using NodePtr = std::shared_ptr<Node>;
+  // Looked up by a part of a path without making a string of it.
+  using Children = std::map<std::string, NodePtr, std::less<>>;
   struct Node {
     Kind kind = Kind::File;
     uint32_t mode = 0644;
-    std::string data;                         // a file's bytes
-    std::map<std::string, NodePtr> children;  // a folder's entries
-    std::string target;                       // a link's target, from the root
+    // A file's bytes, shared between clones (never null for a file); see WritableData.
+    std::shared_ptr<std::string> data;
+    Children children;   // a folder's entries
+    std::string target;  // a link's target, from the root
     int64_t mtimeNs = 0;
     uint64_t inode = 0;
     uint32_t owner = 1000;
@@ -117,9 +126,14 @@ class MemoryHostFolder : public HostFolder {
 
   // Counts the call and returns the injected error for it, or 0.
   int Enter(Op op);
-  int Find(const std::string& path, bool followLast, NodePtr& node, int depth = 0) const;
+  int Find(std::string_view path, bool followLast, NodePtr& node, int depth = 0) const;
+  int Walk(std::string_view path, bool followLast, const NodePtr*& slot, int depth) const;
   // The folder that holds path's last component, and that component.
-  int FindParent(const std::string& path, NodePtr& parent, std::string& name) const;
+  // (name is a view into path.)
+  int FindParent(const std::string& path, NodePtr& parent, std::string_view& name) const;
+  static const std::string& DataOf(const Node& node);
+  // A file's bytes to change, copied first if a clone still shares them.
+  static std::string& WritableData(Node& node);
   void Touch(Node& dir);
   int Resolve(const std::string& path, std::string& target) const;
   void FindNames(const NodePtr& dir, const std::string& dirPath, const NodePtr& file,
@@ -136,7 +150,7 @@ class MemoryHostFolder : public HostFolder {
   bool reverseListing_ = false;
   uint32_t user_ = 1000;
   uint32_t group_ = 1000;
-  std::map<Op, int> calls_;
+  std::array<int, kOps> calls_{};            // by Op, looked at on every key wait of a fuzz run
   std::map<Op, std::map<int, int>> faults_;  // op -> call number -> errno
 };
 

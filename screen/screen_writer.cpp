@@ -1,6 +1,7 @@
 #include "screen/screen_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 #include "pc/machine.h"
@@ -38,7 +39,7 @@ void SetScreenAttr(uint16_t attribute) {
   ScreenAttr = attribute;
 }
 
-void WriteAt(const std::string& text, int column, int row) {
+void WriteAt(std::string_view text, int column, int row) {
   std::size_t length = std::min(text.size(), kMaxText);
   if (length == 0) return;
   if (!QuickVideo) {
@@ -59,14 +60,25 @@ void WriteAt(const std::string& text, int column, int row) {
   EnableInterrupts();
 }
 
+namespace {
+// One line of a box, its ends around inner copies of fill, made in line.
+using BoxLineBuffer = std::array<char, kMaxText + 2>;
+std::string_view BoxLine(BoxLineBuffer& line, char left, char fill, int inner, char right) {
+  const auto count = static_cast<std::size_t>(std::clamp(inner, 0, static_cast<int>(kMaxText)));
+  line[0] = left;
+  std::fill_n(line.begin() + 1, count, fill);
+  line[count + 1] = right;
+  return {line.data(), count + 2};
+}
+}  // namespace
+
 void DrawBox(int x1, int y1, int x2, int y2) {
   int inner = x2 - x1 - 1;
-  std::string top = kBoxTopLeft + RepeatChar(kBoxHorizontal, inner) + kBoxTopRight;
-  std::string middle = kBoxVertical + RepeatChar(' ', inner) + kBoxVertical;
-  std::string bottom = kBoxBottomLeft + RepeatChar(kBoxHorizontal, inner) + kBoxBottomRight;
-  WriteAt(top, x1, y1);
+  BoxLineBuffer line;
+  WriteAt(BoxLine(line, kBoxTopLeft, kBoxHorizontal, inner, kBoxTopRight), x1, y1);
+  const std::string_view middle = BoxLine(line, kBoxVertical, ' ', inner, kBoxVertical);
   for (int row = y1 + 1; row < y2; ++row) WriteAt(middle, x1, row);
-  WriteAt(bottom, x1, y2);
+  WriteAt(BoxLine(line, kBoxBottomLeft, kBoxHorizontal, inner, kBoxBottomRight), x1, y2);
 }
 
 std::string RepeatChar(char ch, int count) {
@@ -74,11 +86,16 @@ std::string RepeatChar(char ch, int count) {
                      ch);
 }
 
-std::string FitText(const std::string& text, int16_t width) {
+std::string FitText(std::string_view text, int16_t width) {
   auto n = static_cast<std::size_t>(std::abs(static_cast<int>(width)));
-  if (text.size() > n) return text.substr(0, std::min(n, kMaxText));
-  std::string fill = Blanks.substr(0, n - text.size());
-  std::string result = width >= 0 ? text + fill : fill + text;
+  if (text.size() > n) return std::string(text.substr(0, std::min(n, kMaxText)));
+  // The text and its fill of blanks, in one piece.
+  const std::size_t fill = std::min(n - text.size(), Blanks.size());
+  std::string result;
+  result.reserve(std::min(text.size() + fill, kMaxText));
+  if (width < 0) result.append(Blanks, 0, fill);
+  result.append(text);
+  if (width >= 0) result.append(Blanks, 0, fill);
   if (result.size() > kMaxText) result.resize(kMaxText);
   return result;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace fenro {
 
@@ -30,10 +31,10 @@ void ResetScreenWriterState();
 void UseNormalAttr();
 void UseInverseAttr();
 void SetScreenAttr(uint16_t attribute);
-void WriteAt(const std::string& text, int column, int row);
+void WriteAt(std::string_view text, int column, int row);
 void DrawBox(int x1, int y1, int x2, int y2);
 std::string RepeatChar(char ch, int count);
-std::string FitText(const std::string& text, int16_t width);
+std::string FitText(std::string_view text, int16_t width);
 std::string NumberText(int16_t value);
 void ShowNormalCursor();
 void HideCursor();

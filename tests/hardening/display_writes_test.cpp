@@ -70,6 +70,23 @@ TEST(DisplayWriteWatch, BlocksAreWrittenAsTheirBytes) {
   EXPECT_EQ(machine.Strays().count, 3u);
 }
 
+// Runs of every length up to two blocks of four and past them write exactly their cells, each
+// character with the attribute, and nothing beside them.
+TEST(DisplayWriteWatch, CellRunsOfEveryLengthWriteExactlyTheirCells) {
+  const uint8_t chars[] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'};
+  for (std::size_t count = 0; count <= sizeof chars; ++count) {
+    pc::Machine machine(pc::Machine::Options{});
+    machine.FillBlock(0xB800, 0, 0xEE, 4000);
+    machine.PokeCells(0xB800, 2 * 81, chars, count, 0x1F);  // from row 1, column 1
+    for (int column = 0; column < 14; ++column) {
+      const bool written = column >= 1 && static_cast<std::size_t>(column) <= count;
+      EXPECT_EQ(machine.TextChar(column, 1), written ? chars[column - 1] : 0xEE) << count;
+      EXPECT_EQ(machine.TextAttr(column, 1), written ? 0x1F : 0xEE) << count;
+    }
+    EXPECT_EQ(machine.Strays().count, 0u);
+  }
+}
+
 struct Session {
   const char* name;
   pc::Adapter adapter;
