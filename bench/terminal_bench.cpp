@@ -143,14 +143,19 @@ void BM_TerminalBytesOneCellChange(benchmark::State& state) {
 }
 BENCHMARK(BM_TerminalBytesOneCellChange)->Iterations(100)->Unit(benchmark::kMicrosecond);
 
+// The editing grid shown with no dot set and the cursor hidden, as while the grid is edited.
+void ShowEmptyGrid(BenchTerminal& terminal) {
+  terminal.machine().SetCursorShape(0x2000);
+  host::EditorGridCells::DrawGrid(terminal.machine(), false);
+  terminal.front().Present(terminal.machine());
+}
+
 // One Right in the editing grid: the old cell's dot and the marker on the next cell (the cursor
 // is hidden while the grid is edited). The goal is 10 bytes at most.
 void BM_TerminalBytesGridCursorMove(benchmark::State& state) {
   using Grid = host::EditorGridCells;
   BenchTerminal terminal;
-  terminal.machine().SetCursorShape(0x2000);
-  Grid::DrawGrid(terminal.machine(), false);
-  terminal.front().Present(terminal.machine());
+  ShowEmptyGrid(terminal);
   uint64_t bytes = 0;
   int column = 0;
   for (auto _ : state) {
@@ -171,9 +176,7 @@ BENCHMARK(BM_TerminalBytesGridCursorMove)->Iterations(20)->Unit(benchmark::kMicr
 void BM_TerminalBytesWholeGridChange(benchmark::State& state) {
   using Grid = host::EditorGridCells;
   BenchTerminal terminal;
-  terminal.machine().SetCursorShape(0x2000);
-  Grid::DrawGrid(terminal.machine(), false);
-  terminal.front().Present(terminal.machine());
+  ShowEmptyGrid(terminal);
   uint64_t bytes = 0;
   bool reversed = false;
   for (auto _ : state) {

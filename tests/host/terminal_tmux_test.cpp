@@ -95,6 +95,15 @@ class TerminalTmux : public ::testing::Test {
     EXPECT_EQ(tmux.Display("#{alternate_on}"), "0");
     EXPECT_EQ(tmux.Display("#{cursor_flag}"), "1");
   }
+  // From the editor: Quit, yes, no save; fenro ends with status 0 and the terminal restored.
+  void QuitWithoutSaving(TmuxSession& tmux) {
+    tmux.Keys("q");
+    ASSERT_TRUE(tmux.WaitForText("EXIT  Editor ?")) << tmux.Screen();
+    tmux.Keys("y");
+    ASSERT_TRUE(tmux.WaitForText("Save Font ?")) << tmux.Screen();
+    tmux.Keys("n");
+    ExpectEndWithRestoredTerminal(tmux, 0);
+  }
   std::string root_;
 };
 
@@ -114,12 +123,7 @@ TEST_F(TerminalTmux, TitleScreenThenQuitEndsWithTheTerminalRestored) {
   ASSERT_TRUE(tmux.WaitForText("Enter Name of font")) << tmux.Screen();
   tmux.Keys("Escape");
   ASSERT_TRUE(tmux.WaitForText("Copy  Erase")) << tmux.Screen();
-  tmux.Keys("q");
-  ASSERT_TRUE(tmux.WaitForText("EXIT  Editor ?")) << tmux.Screen();
-  tmux.Keys("y");
-  ASSERT_TRUE(tmux.WaitForText("Save Font ?")) << tmux.Screen();
-  tmux.Keys("n");
-  ExpectEndWithRestoredTerminal(tmux, 0);
+  QuitWithoutSaving(tmux);
 }
 
 TEST_F(TerminalTmux, SigtermRestoresTheTerminal) {
@@ -201,12 +205,7 @@ TEST_F(TerminalTmux, Vt100InEightyByTwentyFiveKeepsTheLastRows) {
   EXPECT_EQ(rows[23].rfind("  \u2514\u2500", 0), 0u) << "the grid's bottom border\n"
                                                      << tmux.Screen();
   EXPECT_EQ(rows[24].rfind(" Press:   F1-HELP", 0), 0u) << "the help row\n" << tmux.Screen();
-  tmux.Keys("q");
-  ASSERT_TRUE(tmux.WaitForText("EXIT  Editor ?")) << tmux.Screen();
-  tmux.Keys("y");
-  ASSERT_TRUE(tmux.WaitForText("Save Font ?")) << tmux.Screen();
-  tmux.Keys("n");
-  ExpectEndWithRestoredTerminal(tmux, 0);
+  QuitWithoutSaving(tmux);
 }
 
 // Braille patterns with at least one dot (U+2801..U+28FF) in UTF-8 text.
@@ -258,12 +257,7 @@ TEST_F(TerminalTmux, PreviewShowsBrailleThenTheEditorAgain) {
   ASSERT_TRUE(tmux.WaitForText("Copy  Erase")) << tmux.Screen();
   std::this_thread::sleep_for(std::chrono::milliseconds(200));  // until the screen settles
   EXPECT_EQ(BrailleCharacters(tmux.Screen()), 0) << tmux.Screen();
-  tmux.Keys("q");
-  ASSERT_TRUE(tmux.WaitForText("EXIT  Editor ?")) << tmux.Screen();
-  tmux.Keys("y");
-  ASSERT_TRUE(tmux.WaitForText("Save Font ?")) << tmux.Screen();
-  tmux.Keys("n");
-  ExpectEndWithRestoredTerminal(tmux, 0);
+  QuitWithoutSaving(tmux);
   unlink(font.c_str());
 }
 
