@@ -7,8 +7,6 @@
 #include <optional>
 #include <vector>
 
-#include "font/glyph_rows.h"
-
 namespace fenro {
 namespace {
 
@@ -73,6 +71,8 @@ class BdfParser {
       if (key == "ENDFONT") break;
       if (key == "FONTBOUNDINGBOX") {
         boxTop_ = Number(2) + Number(4);
+        boxRight_ = Number(1) + Number(3);
+        boxBottom_ = Number(4);
       } else if (key == "STARTPROPERTIES") {
         Properties();
       } else if (key == "STARTCHAR") {
@@ -83,6 +83,12 @@ class BdfParser {
     }
     const int ascent = ascent_ ? *ascent_ : boxTop_ ? *boxTop_ : kGlyphRows;
     for (SourceGlyph& glyph : font_.glyphs) glyph.top = ascent - glyph.top;
+    if (boxRight_) {
+      // The cell from the top the ascent gives to the lowest of the box and the descent.
+      const int below = std::max(-*boxBottom_, descent_.value_or(0));
+      font_.cell = CellSize{std::clamp(*boxRight_, 1, kGlyphColumns),
+                            std::clamp(ascent + below, 1, kGlyphRows)};
+    }
     return std::move(font_);
   }
 
@@ -127,6 +133,8 @@ class BdfParser {
       if (key == "ENDPROPERTIES") break;
       if (key == "FONT_ASCENT") {
         ascent_ = Number(1);
+      } else if (key == "FONT_DESCENT") {
+        descent_ = Number(1);
       } else if (key == "CHARSET_REGISTRY" && words_.size() > 1) {
         registry_ = words_[1];
       } else if (key == "CHARSET_ENCODING" && words_.size() > 1) {
@@ -201,6 +209,9 @@ class BdfParser {
   SourceFont font_;
   std::optional<int> ascent_;
   std::optional<int> boxTop_;
+  std::optional<int> boxRight_;
+  std::optional<int> boxBottom_;
+  std::optional<int> descent_;
   std::string_view registry_;
   std::string_view encoding_;
 };
@@ -227,44 +238,48 @@ bool IsBdfFamilyName(std::string_view family) {
   return true;
 }
 
-std::string WriteBdf(const Font& font, CodePage page, std::string_view family) {
+std::string WriteBdf(const Font& font, CodePage page, std::string_view family, CellSize cell) {
   const bool unicode = page == CodePage::Cp437;
   const std::string registry = unicode ? "ISO10646" : "FontSpecific";
   const std::string encoding = unicode ? "1" : "0";
   const std::string name(family);
+  const int descent = BdfDescent(cell.height);
+  const int ascent = cell.height - descent;
   std::string out;
   out.reserve(40000);
   out += "STARTFONT 2.1\n";
-  out += "FONT -Fenro-" + name + "-Medium-R-Normal--16-160-72-72-C-240-" + registry + "-" +
-         encoding + "\n";
-  out += "SIZE 16 72 72\n";
-  AppendFormat(out, "FONTBOUNDINGBOX %d %d 0 %d\n", kGlyphColumns, kGlyphRows, -kBdfDescent);
+  out += "FONT -Fenro-" + name + "-Medium-R-Normal--";
+  AppendFormat(out, "%d-%d-72-72-C-%d-", cell.height, 10 * cell.height, 10 * cell.width);
+  out += registry + "-" + encoding + "\n";
+  AppendFormat(out, "SIZE %d 72 72\n", cell.height);
+  AppendFormat(out, "FONTBOUNDINGBOX %d %d 0 %d\n", cell.width, cell.height, -descent);
   out += "STARTPROPERTIES 17\n";
   out += "FOUNDRY \"Fenro\"\n";
   out += "FAMILY_NAME \"" + name + "\"\n";
   out += "WEIGHT_NAME \"Medium\"\nSLANT \"R\"\nSETWIDTH_NAME \"Normal\"\nADD_STYLE_NAME \"\"\n";
-  out += "PIXEL_SIZE 16\nPOINT_SIZE 160\nRESOLUTION_X 72\nRESOLUTION_Y 72\nSPACING \"C\"\n";
-  out += "AVERAGE_WIDTH 240\n";
+  AppendFormat(out, "PIXEL_SIZE %d\nPOINT_SIZE %d\n", cell.height, 10 * cell.height);
+  out += "RESOLUTION_X 72\nRESOLUTION_Y 72\nSPACING \"C\"\n";
+  AppendFormat(out, "AVERAGE_WIDTH %d\n", 10 * cell.width);
   out += "CHARSET_REGISTRY \"" + registry + "\"\nCHARSET_ENCODING \"" + encoding + "\"\n";
-  AppendFormat(out, "FONT_ASCENT %d\nFONT_DESCENT %d\n", kBdfAscent, kBdfDescent);
+  AppendFormat(out, "FONT_ASCENT %d\nFONT_DESCENT %d\n", ascent, descent);
   AppendFormat(out, "DEFAULT_CHAR %u\n", static_cast<unsigned>(CharacterOfCode(page, 0)));
   out += "ENDPROPERTIES\n";
   AppendFormat(out, "CHARS %d\n", kFontGlyphs);
   static const char kHex[] = "0123456789ABCDEF";
+  const int rowBytes = (cell.width + 7) / 8;
+  // The scalable width: the advance in thousandths of the pixel size.
+  const int swidth = 1000 * cell.width / cell.height;
   for (int code = 0; code < kFontGlyphs; ++code) {
     const auto ch = static_cast<unsigned>(CharacterOfCode(page, static_cast<uint8_t>(code)));
     AppendFormat(out, unicode ? "STARTCHAR uni%04X\n" : "STARTCHAR code%02X\n", ch);
     AppendFormat(out, "ENCODING %u\n", ch);
-    AppendFormat(out, "SWIDTH 1500 0\nDWIDTH %d 0\nBBX %d %d 0 %d\nBITMAP\n", kGlyphColumns,
-                 kGlyphColumns, kGlyphRows, -kBdfDescent);
-    const GlyphRows rows = RowsOfGlyph(font[static_cast<std::size_t>(code)]);
-    for (int row = 0; row < kGlyphRows; ++row) {
-      for (int i = 0; i < kRowBytes; ++i) {
-        const uint8_t byte = rows[static_cast<std::size_t>(row * kRowBytes + i)];
-        out += kHex[byte >> 4];
-        out += kHex[byte & 0x0F];
-      }
-      out += '\n';
+    AppendFormat(out, "SWIDTH %d 0\nDWIDTH %d 0\nBBX %d %d 0 %d\nBITMAP\n", swidth, cell.width,
+                 cell.width, cell.height, -descent);
+    const std::vector<uint8_t> rows = CellRowBytes(font[static_cast<std::size_t>(code)], cell);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      out += kHex[rows[i] >> 4];
+      out += kHex[rows[i] & 0x0F];
+      if ((i + 1) % static_cast<std::size_t>(rowBytes) == 0) out += '\n';
     }
     out += "ENDCHAR\n";
   }

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "font/cell_size.h"
 #include "font/code_page.h"
 #include "font/glyph.h"
 #include "font/source_font.h"
@@ -13,6 +14,10 @@ namespace fenro {
 // The baseline of a written font: 14 rows above it, 2 below, as in the common 16-dot fonts.
 inline constexpr int kBdfAscent = 14;
 inline constexpr int kBdfDescent = kGlyphRows - kBdfAscent;
+// For a cell of another height, the same share below the baseline: an eighth, rounded.
+inline constexpr int BdfDescent(int height) {
+  return (height + 4) / 8;
+}
 
 // Each glyph is placed by the font's ascent (FONT_ASCENT, else the top of FONTBOUNDINGBOX): the
 // cell's top row is that many rows above the baseline, and the glyph's BBX offsets place it from
@@ -24,8 +29,9 @@ SourceFont ReadBdf(std::string_view text);
 // A family name the XLFD can carry: printable ASCII without "-", "?", "*", "," and '"'.
 bool IsBdfFamilyName(std::string_view family);
 
-// Every code as a full 24 x 16 box on the baseline above; with the code page the encodings are
-// Unicode (ISO10646-1), without it the codes themselves (FontSpecific).
-std::string WriteBdf(const Font& font, CodePage page, std::string_view family);
+// Every code as a full box of the cell on the baseline above; with the code page the encodings
+// are Unicode (ISO10646-1), without it the codes themselves (FontSpecific).
+std::string WriteBdf(const Font& font, CodePage page, std::string_view family,
+                     CellSize cell = kWholeCell);
 
 }  // namespace fenro

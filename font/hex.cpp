@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <utility>
 
-#include "font/glyph_rows.h"
-
 namespace fenro {
 namespace {
 
@@ -76,10 +74,16 @@ SourceFont ReadHex(std::string_view text) {
     if (line.empty()) continue;
     font.glyphs.push_back(HexLine(line, number));
   }
+  // The cell: the widest glyph's width, 16 rows.
+  int widest = 0;
+  for (const SourceGlyph& glyph : font.glyphs) widest = std::max(widest, glyph.width);
+  if (widest > 0) font.cell = CellSize{std::min(widest, kGlyphColumns), kGlyphRows};
   return font;
 }
 
-std::string WriteHex(const Font& font, CodePage page) {
+std::string WriteHex(const Font& font, CodePage page, CellSize cell) {
+  // The glyph cut to the cell, then widened to whole bytes and 16 rows.
+  const CellSize written{(cell.width + 7) / 8 * 8, kGlyphRows};
   std::array<std::pair<char32_t, int>, kFontGlyphs> order{};
   for (int code = 0; code < kFontGlyphs; ++code) {
     order[static_cast<std::size_t>(code)] = {CharacterOfCode(page, static_cast<uint8_t>(code)),
@@ -88,12 +92,14 @@ std::string WriteHex(const Font& font, CodePage page) {
   std::sort(order.begin(), order.end());
   static const char kHex[] = "0123456789ABCDEF";
   std::string out;
-  out.reserve(kFontGlyphs * (5 + 1 + 2 * sizeof(GlyphRows) + 1));
+  out.reserve(kFontGlyphs * (5 + 1 + 2 * kGlyphBytes + 1));
   for (const auto& [ch, code] : order) {
     char head[16];
     const int n = std::snprintf(head, sizeof head, "%04X:", static_cast<unsigned>(ch));
     out.append(head, static_cast<std::size_t>(n));
-    for (uint8_t byte : RowsOfGlyph(font[static_cast<std::size_t>(code)])) {
+    Glyph glyph = font[static_cast<std::size_t>(code)];
+    CropToCell(glyph, cell);
+    for (uint8_t byte : CellRowBytes(glyph, written)) {
       out += kHex[byte >> 4];
       out += kHex[byte & 0x0F];
     }

@@ -1,5 +1,6 @@
 // The Linux console's PC Screen Font. Read: PSF1 (8 dots wide, 256 or 512 glyphs) and PSF2, each
-// with or without its Unicode table. Written: PSF2 of 256 glyphs, 24 x 16 dots, 48 bytes each.
+// with or without its Unicode table. Written: PSF2 of 256 glyphs of the cell (24 x 16 dots, 48
+// bytes each, unless smaller), whatever the width: PSF1 holds only 8-dot glyphs.
 // Gzip compression is the caller's business; these work on the plain bytes.
 #pragma once
 
@@ -7,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "font/cell_size.h"
 #include "font/code_page.h"
 #include "font/glyph.h"
 #include "font/source_font.h"
@@ -18,7 +20,8 @@ namespace fenro {
 // Throws FormatError naming the offset.
 SourceFont ReadPsf(const std::vector<uint8_t>& bytes);
 
-// With a code page, a Unicode table gives each code its character.
-std::vector<uint8_t> WritePsf2(const Font& font, std::optional<CodePage> table);
+// With a code page, a Unicode table gives each code its character. Each glyph is cut to the cell.
+std::vector<uint8_t> WritePsf2(const Font& font, std::optional<CodePage> table,
+                               CellSize cell = kWholeCell);
 
 }  // namespace fenro

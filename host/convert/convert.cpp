@@ -1,5 +1,6 @@
 #include "host/convert/convert.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -8,12 +9,16 @@
 #include <vector>
 
 #include "font/bdf.h"
+#include "font/cell_size.h"
 #include "font/hex.h"
 #include "font/kdf.h"
+#include "font/otb.h"
 #include "font/psf.h"
 #include "font/source_font.h"
 #include "font/specimen.h"
+#include "font/ttf.h"
 #include "host/convert/font_format.h"
+#include "host/convert/freetype_font.h"
 #include "host/convert/gzip.h"
 #include "host/convert/input_file.h"
 #include "host/convert/output_file.h"
@@ -36,9 +41,11 @@ FontFormat ChosenFormat(const std::string& named, const std::string& path, const
   if (!named.empty()) {
     std::optional<FontFormat> format = FontFormatByName(named);
     if (!format) {
-      throw Failure(kBadInput, std::string("option ") + option +
-                                   " takes kdf, psf, psfu, psf.gz, bdf, hex or png, not '" + named +
-                                   "'");
+      throw Failure(
+          kBadInput,
+          std::string("option ") + option +
+              " takes kdf, psf, psfu, psf.gz, bdf, hex, png, pcf, fnt, fon, otb or ttf, not '" +
+              named + "'");
     }
     return *format;
   }
@@ -58,6 +65,7 @@ struct LoadedFont {
   fenro::Font font{};
   int missing = 0;
   int cropped = 0;
+  std::optional<fenro::CellSize> cell;  // the source's own
 };
 
 LoadedFont Load(const ConvertOptions& options, FontFormat format) {
@@ -66,10 +74,11 @@ LoadedFont Load(const ConvertOptions& options, FontFormat format) {
   if (!ReadWholeFile(options.input, bytes, error)) throw Failure(kBadInput, error);
   if (format == FontFormat::Kdf) {
     fenro::KdfFont kdf = fenro::ReadKdf(bytes);
-    return {kdf.font, kdf.missing, 0};
+    return {kdf.font, kdf.missing, 0, std::nullopt};
   }
   if (IsGzip(bytes)) bytes = Gunzip(bytes);
   fenro::SourceFont source;
+  if (ReadByFreeType(format)) source = ReadWithFreeType(bytes, options.size);
   switch (format) {
     case FontFormat::Psf:
     case FontFormat::Psfu:
@@ -84,10 +93,14 @@ LoadedFont Load(const ConvertOptions& options, FontFormat format) {
       break;
     case FontFormat::Kdf:
     case FontFormat::Png:
+    case FontFormat::Pcf:
+    case FontFormat::Fnt:
+    case FontFormat::Otb:
+    case FontFormat::Ttf:
       break;
   }
   fenro::PlacedFont placed = fenro::PlaceOnCells(source, options.codePage, options.crop);
-  return {placed.font, placed.missing, placed.cropped};
+  return {placed.font, placed.missing, placed.cropped, source.cell};
 }
 
 std::vector<uint8_t> AsBytes(const std::string& text) {
@@ -95,21 +108,29 @@ std::vector<uint8_t> AsBytes(const std::string& text) {
 }
 
 std::vector<uint8_t> Store(const ConvertOptions& options, FontFormat format,
-                           const fenro::Font& font) {
+                           const fenro::Font& font, fenro::CellSize cell) {
   const bool mapped = options.codePage != fenro::CodePage::None;
   switch (format) {
     case FontFormat::Kdf:
       return fenro::WriteKdf(font);
     case FontFormat::Psf:
-      return fenro::WritePsf2(font, mapped ? std::optional(options.codePage) : std::nullopt);
+      return fenro::WritePsf2(font, mapped ? std::optional(options.codePage) : std::nullopt, cell);
     case FontFormat::Psfu:
-      return fenro::WritePsf2(font, options.codePage);
+      return fenro::WritePsf2(font, options.codePage, cell);
     case FontFormat::PsfGz:
-      return Gzip(fenro::WritePsf2(font, mapped ? std::optional(options.codePage) : std::nullopt));
+      return Gzip(
+          fenro::WritePsf2(font, mapped ? std::optional(options.codePage) : std::nullopt, cell));
     case FontFormat::Bdf:
-      return AsBytes(fenro::WriteBdf(font, options.codePage, options.family));
+      return AsBytes(fenro::WriteBdf(font, options.codePage, options.family, cell));
     case FontFormat::Hex:
-      return AsBytes(fenro::WriteHex(font, options.codePage));
+      return AsBytes(fenro::WriteHex(font, options.codePage, cell));
+    case FontFormat::Ttf:
+      return fenro::WriteTtf(font, options.codePage, options.family, cell);
+    case FontFormat::Otb:
+      return fenro::WriteOtb(font, options.codePage, options.family, cell);
+    case FontFormat::Pcf:
+    case FontFormat::Fnt:
+      break;
     case FontFormat::Png: {
       std::vector<uint8_t> png = EncodeGreyPng(fenro::DrawSpecimen(font, options.scale));
       if (png.empty()) throw Failure(kCannotWrite, "libpng cannot encode the specimen");
@@ -117,6 +138,39 @@ std::vector<uint8_t> Store(const ConvertOptions& options, FontFormat format,
     }
   }
   return {};
+}
+
+struct CutToCell {
+  fenro::CellSize cell;
+  int cropped = 0;
+};
+
+// The cell to write: the one asked for, else the source's own, widened where its glyphs reach
+// beyond it, else the whole 24 x 16. Dots beyond a cell that was asked for refuse the conversion,
+// naming the first code that has them, unless --crop cuts them off.
+CutToCell CutToTheCell(const ConvertOptions& options, LoadedFont& loaded) {
+  if (!options.size) {
+    if (!loaded.cell) return {fenro::kWholeCell};
+    const fenro::CellSize reach = fenro::DotExtent(loaded.font);
+    return {
+        {std::max(loaded.cell->width, reach.width), std::max(loaded.cell->height, reach.height)}};
+  }
+  CutToCell cut{*options.size};
+  for (int code = 0; code < fenro::kFontGlyphs; ++code) {
+    fenro::Glyph& glyph = loaded.font[static_cast<std::size_t>(code)];
+    if (!fenro::HasDotsOutside(glyph, cut.cell)) continue;
+    if (!options.crop) {
+      char name[32];
+      std::snprintf(name, sizeof name, "code %02Xh (U+%04X)", static_cast<unsigned>(code),
+                    static_cast<unsigned>(
+                        fenro::CharacterOfCode(options.codePage, static_cast<uint8_t>(code))));
+      throw Failure(kBadInput, options.input + ": " + name + " has dots beyond the " +
+                                   fenro::CellSizeText(cut.cell) + " cell (--crop cuts them off)");
+    }
+    fenro::CropToCell(glyph, cut.cell);
+    ++cut.cropped;
+  }
+  return cut;
 }
 
 void Note(const std::string& message) {
@@ -132,6 +186,11 @@ int RunConvert(const ConvertOptions& options) {
     if (from == FontFormat::Png) {
       throw Failure(kBadInput, "a PNG specimen cannot be read back; convert from the font");
     }
+    if (to == FontFormat::Pcf || to == FontFormat::Fnt) {
+      throw Failure(kBadInput, std::string("fenro reads ") + FontFormatName(to) +
+                                   " fonts but does not write them; write bdf (bdftopcf makes a "
+                                   "PCF of it)");
+    }
     if (!fenro::IsBdfFamilyName(options.family)) {
       throw Failure(kBadInput, "option --family takes printable ASCII without - ? * , or \"");
     }
@@ -141,7 +200,8 @@ int RunConvert(const ConvertOptions& options) {
     } catch (const std::runtime_error& error) {  // FormatError, SizeError
       throw Failure(kBadInput, options.input + ": " + error.what());
     }
-    const std::vector<uint8_t> bytes = Store(options, to, loaded.font);
+    const CutToCell cut = CutToTheCell(options, loaded);
+    const std::vector<uint8_t> bytes = Store(options, to, loaded.font, cut.cell);
     std::string error;
     if (!WriteFileReplacing(options.output, bytes, error)) throw Failure(kCannotWrite, error);
     if (loaded.missing > 0) {
@@ -151,6 +211,10 @@ int RunConvert(const ConvertOptions& options) {
     if (loaded.cropped > 0) {
       Note(options.input + ": " + std::to_string(loaded.cropped) +
            " glyphs were cropped to the 24 x 16 cell");
+    }
+    if (cut.cropped > 0) {
+      Note(options.input + ": " + std::to_string(cut.cropped) + " glyphs were cropped to the " +
+           fenro::CellSizeText(cut.cell) + " cell");
     }
     return 0;
   } catch (const Failure& failure) {

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "font/cell_size.h"
 #include "font/code_page.h"
 #include "font/specimen.h"
 
@@ -17,6 +19,7 @@ struct ConvertOptions {
   std::string to;                                     // --to FORMAT, else from the output's name
   fenro::CodePage codePage = fenro::CodePage::Cp437;  // --codepage cp437|none
   bool crop = false;                                  // --crop
+  std::optional<fenro::CellSize> size;                // --size WxH, else the source's
   std::string family = "Fenro";                       // --family NAME
   int scale = fenro::kSpecimenDefaultScale;           // --scale N
   // The options above other than --convert that were given, for the message when --convert is not.
@@ -25,7 +28,7 @@ struct ConvertOptions {
 
 inline bool IsConvertOption(const std::string& name) {
   return name == "--from" || name == "--to" || name == "--codepage" || name == "--crop" ||
-         name == "--family" || name == "--scale";
+         name == "--family" || name == "--scale" || name == "--size";
 }
 
 // One of the options above other than --convert, parsed with the host options: takeValue gets

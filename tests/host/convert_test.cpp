@@ -169,8 +169,16 @@ TEST_F(ConvertTest, FormatsComeFromTheNamesOrFromFromAndTo) {
   EXPECT_EQ(Run({"--convert", dir / "x.png", dir / "y.kdf"}), 2);
   EXPECT_EQ(Run({"--convert", in, dir / "y.bdf", "--from", "kdf", "--family", "a-b"}), 2);
   EXPECT_EQ(Run({"--convert", in, dir / "y.bdf", "--from", "pcf"}), 2);
-  EXPECT_NE(err.find("option --from takes kdf, psf, psfu, psf.gz, bdf, hex or png, not 'pcf'"),
+  EXPECT_NE(err.find(in.string() + ": FreeType: not a font FreeType reads (unknown file format)"),
             std::string::npos)
+      << err;
+  EXPECT_EQ(Run({"--convert", in, dir / "y.bdf", "--from", "woff"}), 2);
+  EXPECT_NE(err.find("option --from takes kdf, psf, psfu, psf.gz, bdf, hex, png, pcf, fnt, fon, "
+                     "otb or ttf, not 'woff'"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(Run({"--convert", in, dir / "y.pcf", "--from", "kdf"}), 2);
+  EXPECT_NE(err.find("fenro reads pcf fonts but does not write them; write bdf"), std::string::npos)
       << err;
 }
 

@@ -1,0 +1,127 @@
+#include "font/ttf.h"
+
+#include <algorithm>
+#include <string>
+
+#include "font/sfnt_tables.h"
+
+namespace fenro {
+namespace {
+
+// A block of dots: columns [left, right), rows [top, top + rows) from the cell's top.
+struct Rectangle {
+  int left;
+  int right;
+  int top;
+  int rows;
+};
+
+// Runs of dots a row at a time; a run exactly below one of the row above extends it.
+std::vector<Rectangle> Rectangles(const std::vector<uint32_t>& rowBits, int width) {
+  std::vector<Rectangle> done;
+  std::vector<Rectangle> open;
+  for (int y = 0; y < static_cast<int>(rowBits.size()); ++y) {
+    std::vector<Rectangle> next;
+    const uint32_t bits = rowBits[static_cast<std::size_t>(y)];
+    for (int x = 0; x < width;) {
+      if (!(bits >> (width - 1 - x) & 1)) {
+        ++x;
+        continue;
+      }
+      int end = x;
+      while (end < width && (bits >> (width - 1 - end) & 1)) ++end;
+      const auto above = std::find_if(open.begin(), open.end(), [&](const Rectangle& r) {
+        return r.left == x && r.right == end;
+      });
+      if (above != open.end()) {
+        ++above->rows;
+        next.push_back(*above);
+        open.erase(above);
+      } else {
+        next.push_back({x, end, y, 1});
+      }
+      x = end;
+    }
+    done.insert(done.end(), open.begin(), open.end());
+    open = std::move(next);
+  }
+  done.insert(done.end(), open.begin(), open.end());
+  return done;
+}
+
+// One glyph's glyf entry (empty for a blank glyph) and its bounds.
+std::vector<uint8_t> GlyfEntry(const std::vector<Rectangle>& rectangles, int ascent,
+                               GlyphBounds& bounds) {
+  bounds = {};
+  if (rectangles.empty()) return {};
+  struct Point {
+    int x;
+    int y;
+  };
+  std::vector<Point> points;
+  for (const Rectangle& r : rectangles) {
+    const int x0 = r.left * kUnitsPerDot;
+    const int x1 = r.right * kUnitsPerDot;
+    const int top = (ascent - r.top) * kUnitsPerDot;
+    const int bottom = (ascent - r.top - r.rows) * kUnitsPerDot;
+    // Clockwise, as TrueType's filled contours go.
+    points.insert(points.end(), {{x0, bottom}, {x0, top}, {x1, top}, {x1, bottom}});
+  }
+  bounds.empty = false;
+  bounds.xMin = bounds.xMax = points[0].x;
+  bounds.yMin = bounds.yMax = points[0].y;
+  for (const Point& p : points) {
+    bounds.xMin = std::min(bounds.xMin, p.x);
+    bounds.xMax = std::max(bounds.xMax, p.x);
+    bounds.yMin = std::min(bounds.yMin, p.y);
+    bounds.yMax = std::max(bounds.yMax, p.y);
+  }
+  SfntBytes t;
+  t.S16(static_cast<int>(rectangles.size()));
+  t.S16(bounds.xMin);
+  t.S16(bounds.yMin);
+  t.S16(bounds.xMax);
+  t.S16(bounds.yMax);
+  for (std::size_t i = 0; i < rectangles.size(); ++i) t.U16(static_cast<uint32_t>(4 * i + 3));
+  t.U16(0);                                                    // no instructions
+  for (std::size_t i = 0; i < points.size(); ++i) t.U8(0x01);  // on the curve, 16-bit deltas
+  int last = 0;
+  for (const Point& p : points) {
+    t.S16(p.x - last);
+    last = p.x;
+  }
+  last = 0;
+  for (const Point& p : points) {
+    t.S16(p.y - last);
+    last = p.y;
+  }
+  t.PadTo4();
+  return std::move(t.Bytes());
+}
+
+}  // namespace
+
+std::vector<uint8_t> WriteTtf(const Font& font, CodePage page, std::string_view family,
+                              CellSize cell) {
+  SfntLayout layout{cell, page, std::string(family), {}, true, 0, 0};
+  layout.bounds.resize(kSfntGlyphs);  // .notdef stays empty
+  SfntBytes glyf;
+  SfntBytes loca;
+  loca.U32(0);
+  loca.U32(0);  // .notdef
+  for (int code = 0; code < kFontGlyphs; ++code) {
+    const std::vector<Rectangle> rectangles =
+        Rectangles(CellRowBits(font[static_cast<std::size_t>(code)], cell), cell.width);
+    GlyphBounds& bounds = layout.bounds[static_cast<std::size_t>(1 + code)];
+    glyf.Append(GlyfEntry(rectangles, layout.Ascent(), bounds));
+    loca.U32(static_cast<uint32_t>(glyf.Size()));
+    layout.maxContours = std::max(layout.maxContours, static_cast<int>(rectangles.size()));
+    layout.maxPoints = std::max(layout.maxPoints, 4 * static_cast<int>(rectangles.size()));
+  }
+  std::vector<SfntTable> tables = CommonTables(layout);
+  tables.push_back({"glyf", std::move(glyf.Bytes())});
+  tables.push_back({"loca", std::move(loca.Bytes())});
+  return AssembleSfnt(std::move(tables));
+}
+
+}  // namespace fenro
