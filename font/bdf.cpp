@@ -84,9 +84,10 @@ class BdfParser {
     const int ascent = ascent_ ? *ascent_ : boxTop_ ? *boxTop_ : kGlyphRows;
     for (SourceGlyph& glyph : font_.glyphs) glyph.top = ascent - glyph.top;
     if (boxRight_) {
-      // The cell from the top the ascent gives to the lowest of the box and the descent.
-      const int below = std::max(-*boxBottom_, descent_.value_or(0));
-      font_.cell = CellSize{std::clamp(*boxRight_, 1, kGlyphColumns),
+      // The cell: as wide as the widest advance (else the box), as high as the line (ascent and
+      // descent) where the font gives it, else down to the box's bottom.
+      const int below = descent_ && ascent_ ? *descent_ : -*boxBottom_;
+      font_.cell = CellSize{std::clamp(widest_ > 0 ? widest_ : *boxRight_, 1, kGlyphColumns),
                             std::clamp(ascent + below, 1, kGlyphRows)};
     }
     return std::move(font_);
@@ -141,8 +142,10 @@ class BdfParser {
         encoding_ = words_[1];
       }
     }
-    font_.unicode =
-        Upper(registry_, "ISO10646") || (Upper(registry_, "ISO8859") && encoding_ == "1");
+    // ISO 646 IRV is ASCII, the start of Unicode; FreeType's PCF reader counts it so too.
+    font_.unicode = Upper(registry_, "ISO10646") ||
+                    (Upper(registry_, "ISO8859") && encoding_ == "1") ||
+                    (Upper(registry_, "ISO646.1991") && Upper(encoding_, "IRV"));
   }
 
   void Char() {
@@ -160,6 +163,8 @@ class BdfParser {
         Fail("ENDCHAR missing before " + std::string(key));
       if (key == "ENCODING") {
         encoding = Number(1);
+      } else if (key == "DWIDTH") {
+        widest_ = std::max(widest_, Number(1));
       } else if (key == "BBX") {
         glyph.width = Number(1);
         glyph.height = Number(2);
@@ -212,6 +217,7 @@ class BdfParser {
   std::optional<int> boxRight_;
   std::optional<int> boxBottom_;
   std::optional<int> descent_;
+  int widest_ = 0;  // the largest DWIDTH
   std::string_view registry_;
   std::string_view encoding_;
 };

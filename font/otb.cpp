@@ -49,7 +49,7 @@ void PutLineMetrics(SfntBytes& out, const SfntLayout& layout) {
 
 std::vector<uint8_t> WriteOtb(const Font& font, CodePage page, std::string_view family,
                               CellSize cell) {
-  SfntLayout layout{cell, page, std::string(family), {}, false, 0, 0};
+  SfntLayout layout{cell, page, std::string(family), {}, false, 0, 0, 0};
   layout.bounds.resize(kSfntGlyphs);
   const int ascent = layout.Ascent() * kUnitsPerDot;
   const int descent = layout.Descent() * kUnitsPerDot;

@@ -230,7 +230,12 @@ std::vector<uint8_t> Maxp(const SfntLayout& layout) {
   t.U16(0);  // composite points
   t.U16(0);  // composite contours
   t.U16(2);  // zones
-  for (int i = 0; i < 8; ++i) t.U16(0);
+  t.U16(0);  // twilight points
+  t.U16(0);  // storage
+  t.U16(0);  // function definitions
+  t.U16(0);  // instruction definitions
+  t.U16(static_cast<uint32_t>(layout.maxStack));
+  for (int i = 0; i < 3; ++i) t.U16(0);  // glyph instructions, components, depth
   return std::move(t.Bytes());
 }
 

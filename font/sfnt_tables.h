@@ -69,6 +69,7 @@ struct SfntLayout {
   bool outlines = true;             // glyf holds the dots; else only a bitmap strike does
   int maxPoints = 0;
   int maxContours = 0;
+  int maxStack = 0;  // the deepest stack the font's programs use
 
   int Ascent() const;   // rows above the baseline
   int Descent() const;  // rows below

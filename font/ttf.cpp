@@ -103,7 +103,7 @@ std::vector<uint8_t> GlyfEntry(const std::vector<Rectangle>& rectangles, int asc
 
 std::vector<uint8_t> WriteTtf(const Font& font, CodePage page, std::string_view family,
                               CellSize cell) {
-  SfntLayout layout{cell, page, std::string(family), {}, true, 0, 0};
+  SfntLayout layout{cell, page, std::string(family), {}, true, 0, 0, 1};
   layout.bounds.resize(kSfntGlyphs);  // .notdef stays empty
   SfntBytes glyf;
   SfntBytes loca;
@@ -119,6 +119,10 @@ std::vector<uint8_t> WriteTtf(const Font& font, CodePage page, std::string_view 
     layout.maxPoints = std::max(layout.maxPoints, 4 * static_cast<int>(rectangles.size()));
   }
   std::vector<SfntTable> tables = CommonTables(layout);
+  // A control program, though the glyphs need no hints: FreeType draws a font without any
+  // program through its auto-hinter, which moves edges off the dot grid. This one turns dropout
+  // control off (PUSHB 0, SCANCTRL); a dot is a whole pixel, so nothing can drop out.
+  tables.push_back({"prep", {0xB0, 0x00, 0x85}});
   tables.push_back({"glyf", std::move(glyf.Bytes())});
   tables.push_back({"loca", std::move(loca.Bytes())});
   return AssembleSfnt(std::move(tables));

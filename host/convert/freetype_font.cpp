@@ -22,16 +22,17 @@ struct ErrorEntry {
   int code;
   const char* text;
 };
-// clang-format off
 #undef FTERRORS_H_
 #define FT_ERRORDEF(e, v, s) {e, s},
 #define FT_ERROR_START_LIST {
-#define FT_ERROR_END_LIST {0, nullptr}};
+#define FT_ERROR_END_LIST \
+  { 0, nullptr }          \
+  }
 constexpr ErrorEntry kErrors[] =
 #include FT_ERRORS_H
-    // clang-format on
+    ;
 
-    std::string ErrorText(FT_Error error) {
+std::string ErrorText(FT_Error error) {
   for (const ErrorEntry& entry : kErrors) {
     if (entry.text && entry.code == error) return entry.text;
   }
@@ -87,6 +88,14 @@ Strike ChooseStrike(const std::vector<Strike>& strikes, std::optional<fenro::Cel
         chosen = &strike;
       }
     }
+  }
+  // With none that fits, the smallest: its glyphs that fit the cell still convert, and the
+  // first that does not is named, as in a BDF font.
+  if (!chosen && !wanted) {
+    chosen =
+        &*std::min_element(strikes.begin(), strikes.end(), [](const Strike& a, const Strike& b) {
+          return a.height != b.height ? a.height < b.height : a.width < b.width;
+        });
   }
   if (!chosen) {
     throw FormatError(kWhere,
@@ -157,8 +166,8 @@ fenro::SourceFont GlyphsOf(FT_Face face) {
     fenro::SourceGlyph glyph;
     glyph.name = GlyphName(face, index, code, font.unicode);
     glyph.characters.push_back(static_cast<char32_t>(code));
-    const FT_Error error = FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO);
-    if (error) throw FormatError(kWhere, glyph.name + ": " + ErrorText(error));
+    // A glyph FreeType cannot draw is left out: its codes count as having no glyph.
+    if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) continue;
     const FT_GlyphSlot slot = face->glyph;
     glyph.width = static_cast<int>(slot->bitmap.width);
     glyph.height = static_cast<int>(slot->bitmap.rows);

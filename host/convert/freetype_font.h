@@ -13,7 +13,8 @@
 namespace host {
 
 // One strike of the font as a SourceFont: with a cell asked for, the strike of that height (of
-// that width too where several are), else the largest that fits the 24 x 16 cell; a font without
+// that width too where several are), else the largest that fits the 24 x 16 cell (or the
+// smallest, when none does); a font without
 // strikes is rendered at the asked height or 16 pixels. Glyphs are placed by the font's ascent,
 // the cell's top row that many rows above the baseline, as the BDF reader places them; each
 // names its Unicode character where the font has a Unicode map, else its code in the font's own
