@@ -22,8 +22,9 @@ inline constexpr int BdfDescent(int height) {
 // Each glyph is placed by the font's ascent (FONT_ASCENT, else the top of FONTBOUNDINGBOX): the
 // cell's top row is that many rows above the baseline, and the glyph's BBX offsets place it from
 // there, so the baselines of all glyphs line up. A font whose CHARSET_REGISTRY is ISO10646 (or
-// ISO8859 with encoding 1, or ISO646.1991-IRV, ASCII) names Unicode characters; any other names its own codes. Throws
-// FormatError naming the line.
+// ISO8859 with encoding 1, or ISO646.1991-IRV, which is ASCII) names Unicode characters; any
+// other names its own codes. The font's cell is its widest DWIDTH by FONT_ASCENT + FONT_DESCENT.
+// Throws FormatError naming the line.
 SourceFont ReadBdf(std::string_view text);
 
 // A family name the XLFD can carry: printable ASCII without "-", "?", "*", "," and '"'.
