@@ -1,8 +1,5 @@
 #include "font/cell_size.h"
 
-#include <algorithm>
-#include <bit>
-
 #include "font/glyph_rows.h"
 
 namespace fenro {
@@ -54,22 +51,6 @@ void CropToCell(Glyph& glyph, CellSize cell) {
   }
   glyph = Glyph{};
   AddRowBits(rows, glyph);
-}
-
-CellSize DotExtent(const Font& font) {
-  uint32_t columns = 0;
-  int height = 1;
-  for (const Glyph& glyph : font) {
-    const RowBits rows = RowBitsOfGlyph(glyph);
-    for (int y = 0; y < kGlyphRows; ++y) {
-      const uint32_t bits = rows[static_cast<std::size_t>(y)];
-      columns |= bits;
-      if (bits != 0) height = std::max(height, y + 1);
-    }
-  }
-  // The rightmost column with a dot is the lowest set bit of all rows together.
-  const int width = columns == 0 ? 1 : kGlyphColumns - std::countr_zero(columns);
-  return {width, height};
 }
 
 }  // namespace fenro

@@ -32,7 +32,4 @@ std::vector<uint8_t> CellRowBytes(const Glyph& glyph, CellSize cell);
 bool HasDotsOutside(const Glyph& glyph, CellSize cell);
 void CropToCell(Glyph& glyph, CellSize cell);
 
-// The smallest cell from the top-left that holds every dot of the font (at least 1 x 1).
-CellSize DotExtent(const Font& font);
-
 }  // namespace fenro

@@ -74,10 +74,6 @@ SourceFont ReadHex(std::string_view text) {
     if (line.empty()) continue;
     font.glyphs.push_back(HexLine(line, number));
   }
-  // The cell: the widest glyph's width, 16 rows.
-  int widest = 0;
-  for (const SourceGlyph& glyph : font.glyphs) widest = std::max(widest, glyph.width);
-  if (widest > 0) font.cell = CellSize{std::min(widest, kGlyphColumns), kGlyphRows};
   return font;
 }
 

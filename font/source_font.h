@@ -56,8 +56,9 @@ class SizeError : public std::runtime_error {
 
 struct PlacedFont {
   Font font{};
-  int missing = 0;  // codes no glyph maps to, left blank
-  int cropped = 0;  // glyphs whose box left the cell, cut to it
+  int missing = 0;       // codes no glyph maps to, left blank
+  int cropped = 0;       // glyphs whose box left the cell, cut to it
+  CellSize reach{1, 1};  // the cell from the top left that holds the boxes of the glyphs placed
 };
 
 // The glyph for each of the 256 codes: the one naming the code's character under the code page

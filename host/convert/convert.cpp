@@ -65,7 +65,9 @@ struct LoadedFont {
   fenro::Font font{};
   int missing = 0;
   int cropped = 0;
-  std::optional<fenro::CellSize> cell;  // the source's own
+  // The source's own cell, for formats that have one: the cell it declares, widened to hold the
+  // glyphs placed.
+  std::optional<fenro::CellSize> cell;
 };
 
 LoadedFont Load(const ConvertOptions& options, FontFormat format) {
@@ -100,7 +102,10 @@ LoadedFont Load(const ConvertOptions& options, FontFormat format) {
       break;
   }
   fenro::PlacedFont placed = fenro::PlaceOnCells(source, options.codePage, options.crop);
-  return {placed.font, placed.missing, placed.cropped, source.cell};
+  const fenro::CellSize declared = source.cell.value_or(placed.reach);
+  return {placed.font, placed.missing, placed.cropped,
+          fenro::CellSize{std::max(declared.width, placed.reach.width),
+                          std::max(declared.height, placed.reach.height)}};
 }
 
 std::vector<uint8_t> AsBytes(const std::string& text) {
@@ -145,15 +150,12 @@ struct CutToCell {
   int cropped = 0;
 };
 
-// The cell to write: the one asked for, else the source's own, widened where its glyphs reach
-// beyond it, else the whole 24 x 16. Dots beyond a cell that was asked for refuse the conversion,
-// naming the first code that has them, unless --crop cuts them off.
+// The cell to write: the one asked for, else the source's own, else the whole 24 x 16. Dots beyond
+// a cell that was asked for refuse the conversion, naming the first code that has them, unless
+// --crop cuts them off.
 CutToCell CutToTheCell(const ConvertOptions& options, LoadedFont& loaded) {
   if (!options.size) {
-    if (!loaded.cell) return {fenro::kWholeCell};
-    const fenro::CellSize reach = fenro::DotExtent(loaded.font);
-    return {
-        {std::max(loaded.cell->width, reach.width), std::max(loaded.cell->height, reach.height)}};
+    return {loaded.cell.value_or(fenro::kWholeCell)};
   }
   CutToCell cut{*options.size};
   for (int code = 0; code < fenro::kFontGlyphs; ++code) {

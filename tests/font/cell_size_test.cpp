@@ -27,15 +27,5 @@ TEST(CellSize, RowsAreCutFromTheTopLeftAndPaddedToWholeBytes) {
   EXPECT_FALSE(GlyphDot(glyph, 11, 1));
 }
 
-TEST(CellSize, TheExtentHoldsEveryDotOfTheFont) {
-  Font font{};
-  EXPECT_EQ(DotExtent(font), (CellSize{1, 1}));
-  SetGlyphDot(font[3], 5, 7, true);
-  SetGlyphDot(font[200], 14, 2, true);
-  EXPECT_EQ(DotExtent(font), (CellSize{7, 14}));
-  SetGlyphDot(font[9], 16, 24, true);
-  EXPECT_EQ(DotExtent(font), kWholeCell);
-}
-
 }  // namespace
 }  // namespace fenro
