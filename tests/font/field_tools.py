@@ -10,7 +10,8 @@
 - .hex: hex2bdf turns it into a BDF that FreeType shows with the KDF's glyphs, and unihex2png
   draws the KDF's dots.
 - Import: every console font under /usr/share/consolefonts converts with the glyphs psfgettable
-  and the font's own bitmaps show, or is refused as larger than the cell.
+  and the font's own bitmaps show, or is refused as larger than the cell; each that converts is
+  also written as TrueType at its own size, which ots-sanitize passes and FreeType draws.
 - Round trips: KDF -> each writable format -> KDF gives the same bytes, for a table of fonts.
 - TrueType and OpenType bitmap: fontTools loads and dumps every table, ots-sanitize passes the
   TrueType font, FreeType renders both (the TrueType one at 16 pixels, monochrome) with the KDF's
@@ -39,7 +40,6 @@ CONSOLE_FONTS = "/usr/share/consolefonts"
 X_FONTS = "/usr/share/fonts/X11/misc"
 WINDOWS_FONTS = "/usr/share/wine/fonts"
 TERMINUS_OTB = "/usr/share/fonts/opentype/terminus"
-ASCENT = 14  # the baseline FENRO's BDF fonts put 14 rows below the cell's top
 FAILURES = []
 
 # Code page 437 as the editor's table shows it: the pictures for 01h-1Fh and 7Fh, the rest as
@@ -143,12 +143,13 @@ def check_round_trips(work, fonts):
 
 # FreeType's view of every code, against the KDF: one charmap entry a code, the advance of the
 # cell, and the bitmap placed by its offsets on the baseline.
-def check_freetype(path, font, page, what, unicode=None, width=24):
+def check_freetype(path, font, page, what, unicode=None, width=24, height=16):
     face = freetype.Face(path)
     if face.num_fixed_sizes:
         face.select_size(0)
     else:
-        face.set_pixel_sizes(0, 16)
+        face.set_pixel_sizes(0, height)
+    ascent = height - (height + 4) // 8  # an eighth of the cell below the baseline
     if face.charmaps:
         face.set_charmap(face.charmaps[0])
     encodings = {code for code, _ in face.get_chars()}
@@ -169,7 +170,7 @@ def check_freetype(path, font, page, what, unicode=None, width=24):
         glyph = face.glyph
         bitmap = glyph.bitmap
         buffer, pitch = bitmap.buffer, bitmap.pitch
-        dots = cell_of((ASCENT - glyph.bitmap_top + y, glyph.bitmap_left + x)
+        dots = cell_of((ascent - glyph.bitmap_top + y, glyph.bitmap_left + x)
                        for y in range(bitmap.rows) for x in range(bitmap.width)
                        if buffer[y * pitch + x // 8] & (0x80 >> (x % 8)))
         if glyph.advance.x != width * 64 or dots != kdf_dots(font, code):
@@ -331,6 +332,25 @@ def check_hex(work, font):
                 break
 
 
+# A console font as TrueType at its own size: ots-sanitize passes it and FreeType draws it, at
+# its height in pixels, with the dots the font file of the same font has; fontTools reads every
+# tenth.
+def check_console_sfnt(work, name, kdf, psf, index):
+    ttf = os.path.join(work, "console.ttf")
+    result = fenro("--convert", os.path.join(CONSOLE_FONTS, name), ttf, "--from", "psf",
+                   "--family", "Check Font")
+    if result.returncode != 0:
+        fail(f"{name} to TrueType: status {result.returncode}: {result.stderr.strip()}")
+        return
+    result = subprocess.run(["ots-sanitize", ttf, ttf + ".ots"], capture_output=True, text=True)
+    if result.returncode != 0:
+        fail(f"{name} as TrueType: ots-sanitize: {(result.stdout + result.stderr).strip()}")
+    check_freetype(ttf, kdf, "cp437", f"{name} as TrueType", unicode=True, width=psf["width"],
+                   height=psf["height"])
+    if index % 10 == 0:
+        check_fonttools(ttf, "cp437", f"{name} as TrueType")
+
+
 def check_console_fonts(work):
     converted = refused = 0
     names = sorted(os.listdir(CONSOLE_FONTS))
@@ -361,7 +381,9 @@ def check_console_fonts(work):
                 break
         else:
             converted += 1
-    print(f"console fonts: {len(names)} in {CONSOLE_FONTS}, {converted} converted, "
+            check_console_sfnt(work, name, font, psf, converted)
+    print(f"console fonts: {len(names)} in {CONSOLE_FONTS}, {converted} converted, each also as "
+          f"TrueType, "
           f"{refused} refused as larger than 24 x 16")
     if converted + refused != len(names):
         fail("some console fonts neither converted nor were refused")
