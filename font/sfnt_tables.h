@@ -16,7 +16,8 @@
 
 namespace fenro {
 
-inline constexpr int kUnitsPerDot = 64;
+// Small enough that a move across the whole cell (24 dots) takes one byte in a glyph's outline.
+inline constexpr int kUnitsPerDot = 8;
 inline constexpr int kSfntGlyphs = kFontGlyphs + 1;
 
 // Big-endian numbers, as sfnt tables hold them.

@@ -83,18 +83,34 @@ std::vector<uint8_t> GlyfEntry(const std::vector<Rectangle>& rectangles, int asc
   t.S16(bounds.xMax);
   t.S16(bounds.yMax);
   for (std::size_t i = 0; i < rectangles.size(); ++i) t.U16(static_cast<uint32_t>(4 * i + 3));
-  t.U16(0);                                                    // no instructions
-  for (std::size_t i = 0; i < points.size(); ++i) t.U8(0x01);  // on the curve, 16-bit deltas
-  int last = 0;
+  t.U16(0);  // no instructions
+  // Each point moves from the one before along one axis or both, by less than 256 units (the
+  // cell is 24 x 16 dots of kUnitsPerDot): a flag says for each axis whether it stays, or moves
+  // by one byte in which direction; the bytes follow all the flags.
+  std::vector<uint8_t> xs;
+  std::vector<uint8_t> ys;
+  Point last{0, 0};
   for (const Point& p : points) {
-    t.S16(p.x - last);
-    last = p.x;
+    uint8_t flag = 0x01;  // on the curve
+    const int dx = p.x - last.x;
+    const int dy = p.y - last.y;
+    if (dx == 0) {
+      flag |= 0x10;  // x the same
+    } else {
+      flag |= dx > 0 ? 0x12 : 0x02;  // one byte, positive or negative
+      xs.push_back(static_cast<uint8_t>(dx > 0 ? dx : -dx));
+    }
+    if (dy == 0) {
+      flag |= 0x20;  // y the same
+    } else {
+      flag |= dy > 0 ? 0x24 : 0x04;
+      ys.push_back(static_cast<uint8_t>(dy > 0 ? dy : -dy));
+    }
+    t.U8(flag);
+    last = p;
   }
-  last = 0;
-  for (const Point& p : points) {
-    t.S16(p.y - last);
-    last = p.y;
-  }
+  t.Append(xs);
+  t.Append(ys);
   t.PadTo4();
   return std::move(t.Bytes());
 }
