@@ -139,7 +139,10 @@ std::string GlyphName(FT_Face face, FT_UInt index, FT_ULong code, bool unicode) 
   std::string name = text;
   char own[64];
   if (FT_HAS_GLYPH_NAMES(face) && FT_Get_Glyph_Name(face, index, own, sizeof own) == 0 && own[0]) {
-    name += " (" + std::string(own) + ")";
+    // The font's own text: only printable ASCII of it reaches a message on a terminal.
+    std::string shown;
+    for (const char* ch = own; *ch; ++ch) shown += *ch >= 0x20 && *ch < 0x7F ? *ch : '?';
+    name += " (" + shown + ")";
   }
   return name;
 }
