@@ -73,7 +73,7 @@ std::string StrikesText(const std::vector<Strike>& strikes) {
   return text;
 }
 
-// The strike asked for, or the largest that fits the whole cell.
+// The strike asked for (by its height, then its width), or the largest that fits the whole cell.
 Strike ChooseStrike(const std::vector<Strike>& strikes, std::optional<fenro::CellSize> wanted) {
   const Strike* chosen = nullptr;
   for (const Strike& strike : strikes) {
@@ -98,11 +98,9 @@ Strike ChooseStrike(const std::vector<Strike>& strikes, std::optional<fenro::Cel
         });
   }
   if (!chosen) {
-    throw FormatError(kWhere,
-                      (wanted ? "no strike " + std::to_string(wanted->height) + " pixels high"
-                              : std::string("no strike fits the 24 x 16 cell")) +
-                          "; the font has " + StrikesText(strikes) +
-                          " (--size WxH picks one by its height)");
+    throw FormatError(kWhere, "no strike " + std::to_string(wanted->height) +
+                                  " pixels high; the font has " + StrikesText(strikes) +
+                                  " (--size WxH picks one by its height)");
   }
   return *chosen;
 }
@@ -112,6 +110,7 @@ std::vector<uint8_t> BitmapRows(const FT_Bitmap& bitmap, const std::string& name
   const int width = static_cast<int>(bitmap.width);
   const int rowBytes = (width + 7) / 8;
   std::vector<uint8_t> rows(static_cast<std::size_t>(rowBytes) * bitmap.rows);
+  if (rows.empty()) return rows;
   const int pitch = std::abs(bitmap.pitch);
   for (unsigned y = 0; y < bitmap.rows; ++y) {
     // A negative pitch stores the rows from the bottom up.
