@@ -10,7 +10,7 @@
 
 namespace fuzz {
 
-using FontRewrite = std::function<fenro::SourceFont(const fenro::Font&, fenro::CodePage)>;
+using FontRewrite = std::function<fenro::SourceFont(const fenro::Font&, const fenro::CodePage&)>;
 
 inline void CheckAcceptedFont(const fenro::SourceFont& source, const FontRewrite& rewrite) {
   for (const fenro::SourceGlyph& glyph : source.glyphs) {
@@ -18,11 +18,12 @@ inline void CheckAcceptedFont(const fenro::SourceFont& source, const FontRewrite
     FUZZ_CHECK(glyph.rows.size() == static_cast<std::size_t>(glyph.RowBytes() * glyph.height),
                "a glyph's rows do not match its size");
   }
-  for (fenro::CodePage page : {fenro::CodePage::Cp437, fenro::CodePage::None}) {
-    const fenro::PlacedFont placed = fenro::PlaceOnCells(source, page, true);
+  for (const fenro::CodePage* page : {&fenro::Cp437Page(), &fenro::NoCodePage()}) {
+    const fenro::PlacedFont placed = fenro::PlaceOnCells(source, *page, true);
     FUZZ_CHECK(placed.missing >= 0 && placed.missing <= fenro::kFontGlyphs, "missing out of range");
     try {
-      const fenro::PlacedFont again = fenro::PlaceOnCells(rewrite(placed.font, page), page, false);
+      const fenro::PlacedFont again =
+          fenro::PlaceOnCells(rewrite(placed.font, *page), *page, false);
       FUZZ_CHECK(again.font == placed.font, "the written font reads back otherwise");
       FUZZ_CHECK(again.missing == 0, "the written font lacks glyphs");
     } catch (const std::exception&) {

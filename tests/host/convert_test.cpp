@@ -72,7 +72,7 @@ class ConvertTest : public ::testing::Test {
 };
 
 TEST_F(ConvertTest, BadInputIsOneLineNamingTheFileAndWhereAndNothingIsWritten) {
-  std::string psf = AsString(fenro::WritePsf2(fenro::Font{}, fenro::CodePage::Cp437));
+  std::string psf = AsString(fenro::WritePsf2(fenro::Font{}, &fenro::Cp437Page()));
   const std::string packed = AsString(Gzip(std::vector<uint8_t>(psf.begin(), psf.end())));
   std::string corrupt = packed;
   corrupt[12] = static_cast<char>(corrupt[12] ^ 0x55);
@@ -185,7 +185,7 @@ TEST(ConvertOptionsTest, ParsedWithTheHostOptions) {
   EXPECT_TRUE(convert.requested);
   EXPECT_EQ(convert.input, "in.bdf");
   EXPECT_EQ(convert.output, "out.psf");
-  EXPECT_EQ(convert.codePage, fenro::CodePage::None);
+  EXPECT_EQ(convert.codePage, fenro::NoCodePage());
   EXPECT_TRUE(convert.crop);
   EXPECT_EQ(convert.family, "My Font");
   EXPECT_EQ(convert.scale, 4);
@@ -196,7 +196,8 @@ TEST(ConvertOptionsTest, ParsedWithTheHostOptions) {
 TEST(ConvertOptionsTest, BadValuesGetOneLineNamingTheOption) {
   const std::vector<std::pair<std::vector<const char*>, std::string>> cases = {
       {{"--convert", "in.kdf"}, "option --convert needs two files, IN and OUT"},
-      {{"--codepage", "cp850"}, "option --codepage takes cp437 or none, not 'cp850'"},
+      {{"--codepage", "UTF-8"},
+       "option --codepage takes a code page of one byte a character; UTF-8 is not one"},
       {{"--scale", "0"}, "option --scale takes a whole number from 1 to 16, not '0'"},
       {{"--scale", "17"}, "option --scale takes a whole number from 1 to 16, not '17'"},
       {{"--scale", "2x"}, "option --scale takes a whole number from 1 to 16, not '2x'"},
