@@ -10,6 +10,8 @@
 
 namespace fenro {
 
+// Made by Cp437Page(), NoCodePage() or, for the pages of the C library, the host's lookup by
+// name; a default-constructed one names no page.
 struct CodePage {
   // The page's name as messages show it, such as "CP437", "KOI8-R" or "none".
   std::string name;
