@@ -14,8 +14,8 @@
   blank only where the font has no glyph for its character, or is refused as larger than the
   cell; a table per font family says how it went.
 - Round trips: KDF -> each writable format -> KDF gives the same bytes, for a table of fonts,
-  under code page 437, none, a DOS page and a KOI8 page (whose control codes have no character
-  and come back blank).
+  under code page 437, none, CP850 (whose pictures of 14h and 15h are characters of its own too)
+  and KOI8-R (whose control codes have no character and come back blank).
 
 The code pages' tables come from Python's own codecs, or where Python has none from the iconv
 command one byte at a time; DOS pages show the PC's pictures at 01h-1Fh and 7Fh.
@@ -171,13 +171,17 @@ FONTS = ["all blank", "all set", "edge dots", "random"]
 WRITABLE = ["kdf", "psf", "psfu", "psf.gz", "bdf", "hex"]
 
 
-# The font as the formats that name glyphs by character give it back: a code without a character
-# of its own under the page comes back blank.
+# The font as the formats that name glyphs by character give it back: each code takes the glyph
+# of the code that stands for its character, and a code without a character comes back blank.
 def kept_font(font, page):
-    kept = bytearray(font)
+    if page == "none":
+        return font
+    kept = bytearray(len(font))
     for code in range(256):
-        if page != "none" and not named(code, page):
-            kept[48 * code:48 * code + 48] = bytes(48)
+        ch = character(code, page)
+        if ch is not None:
+            by = next(c for c in range(256) if character(c, page) == ch and named(c, page))
+            kept[48 * code:48 * code + 48] = font[48 * by:48 * by + 48]
     return bytes(kept)
 
 
@@ -186,7 +190,7 @@ def check_round_trips(work, fonts):
         source = os.path.join(work, "source.kdf")
         with open(source, "wb") as f:
             f.write(font)
-        for page in ("cp437", "none", "cp866", "koi8-r"):
+        for page in ("cp437", "none", "cp850", "koi8-r"):
             kept = kept_font(font, page)
             for fmt in WRITABLE:
                 middle = os.path.join(work, "middle." + fmt)
@@ -403,7 +407,7 @@ CONSOLE_PAGES = {
     "FullCyrSlav": "cp1251", "FullGreek": "cp737", "Georgian": "georgian-ps", "Greek": "iso-8859-7",
     "Hebrew": "iso-8859-8", "Lao": "cp1133", "Lat15": "iso-8859-15", "Lat2": "iso-8859-2",
     "Lat38": "iso-8859-3", "Lat7": "iso-8859-13", "Thai": "tis-620", "Uni1": "iso-8859-1",
-    "Uni2": "cp437", "Uni3": "cp437", "Unifont": "cp437", "Vietnamese": "viscii",
+    "Uni2": "cp437", "Uni3": "cp437", "Unifont": "cp437", "Vietnamese": "cp1258",
 }
 
 
