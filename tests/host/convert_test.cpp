@@ -300,6 +300,18 @@ TEST(ConvertOptionsTest, ParsedWithTheHostOptions) {
   EXPECT_EQ(convert.to, "psfu");
 }
 
+// --codepage is the editor's option too: without --convert it is no conversion option.
+TEST(ConvertOptionsTest, ACodePageAloneIsTheEditors) {
+  const char* argv[] = {"fenro", "--codepage=koi8-r", "/H"};
+  HostOptions options;
+  std::string error;
+  ASSERT_TRUE(ParseHostOptions(3, argv, options, error)) << error;
+  EXPECT_FALSE(options.convert.requested);
+  EXPECT_EQ(options.convert.firstOtherOption, "");
+  EXPECT_EQ(options.convert.codePage.name, "KOI8-R");
+  EXPECT_EQ(options.convert.codePage.CharacterOf(0xC1), U'\u0430');
+}
+
 TEST(ConvertOptionsTest, BadValuesGetOneLineNamingTheOption) {
   const std::vector<std::pair<std::vector<const char*>, std::string>> cases = {
       {{"--convert", "in.kdf"}, "option --convert needs two files, IN and OUT"},
