@@ -87,8 +87,9 @@ std::string NothingPlaced(const fenro::SourceFont& source, const fenro::CodePage
       high = std::max(high, ch);
     }
   }
-  if (low > high) return "the font holds no glyph for any character";
   const std::string count = Thousands(source.glyphs.size()) + " glyphs";
+  if (source.glyphs.empty()) return "the font holds no glyphs";
+  if (low > high) return "its " + count + " name no characters";
   char span[64];
   if (!source.unicode) {
     std::snprintf(span, sizeof span, "%u..%u", static_cast<unsigned>(low),

@@ -168,7 +168,12 @@ TEST_F(ConvertTest, AFontWithNoGlyphOnAnyCodeIsRefusedSayingWhereItsGlyphsLie) {
        {},
        "none of its glyphs lies at a code from 0 to 255: its 2 glyphs lie at codes 8481..32382 of "
        "its own encoding"},
-      {"empty.hex", "", {}, "the font holds no glyph for any character"},
+      {"empty.hex", "", {}, "the font holds no glyphs"},
+      {"unnamed.psf",
+       AsString(fenro::WritePsf2(fenro::Font{}, &fenro::Cp437Page())).substr(0, 32 + 256 * 48) +
+           std::string(256, '\xFF'),
+       {},
+       "its 256 glyphs name no characters"},
   };
   for (const Case& each : cases) {
     SCOPED_TRACE(each.name);
