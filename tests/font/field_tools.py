@@ -12,7 +12,8 @@
 - Import: every console font under /usr/share/consolefonts converts, through the code page of
   its character set, with the glyphs psfgettable and the font's own bitmaps show, a code left
   blank only where the font has no glyph for its character, or is refused as larger than the
-  cell; a table per font family says how it went.
+  cell; a table per font family says how it went. The first of each family, written back as
+  PSF with its code page, carries the page's table (psfgettable) and the source's glyphs.
 - Round trips: KDF -> each writable format -> KDF gives the same bytes, for a table of fonts,
   under code page 437, none, CP850 (whose pictures of 14h and 15h are characters of its own too)
   and KOI8-R (whose control codes have no character and come back blank).
@@ -411,6 +412,27 @@ CONSOLE_PAGES = {
 }
 
 
+# The first font of a family, taken to KDF and written back as PSF with its code page: the
+# table psfgettable reads is the page's, and every code's glyph is the source font's glyph for
+# that character (in the cell's top left, as wide as the source).
+def check_written_back(work, name, kdf, page, psf, by_char):
+    back = os.path.join(work, "back.psf")
+    convert(kdf, back, "--codepage", page)
+    mine = read_psf(back)
+    table = psfgettable(work, mine["data"])
+    want = {code: [character(code, page)] if named(code, page) else [] for code in range(256)}
+    if table != want:
+        wrong = [c for c in range(256) if table.get(c) != want[c]]
+        fail(f"{name} ({page}): the written PSF's table differs at codes {wrong[:8]}")
+    for code in range(256):
+        ch = character(code, page)
+        index = code if by_char is None else by_char.get(ch) if ch is not None else None
+        source = psf["glyphs"][index] if index is not None else (0,) * 16
+        if mine["glyphs"][code] != source:
+            fail(f"{name} ({page}): the written PSF's glyph {code:02X} is not the source's")
+            break
+
+
 def check_console_fonts(work):
     converted = refused = 0
     names = sorted(os.listdir(CONSOLE_FONTS))
@@ -454,6 +476,8 @@ def check_console_fonts(work):
                 fail(f"{name} ({page}): code {code:02X} is not the font's glyph {index}")
                 break
         else:
+            if row[1] == 0:
+                check_written_back(work, name, target, page, psf, by_char)
             converted += 1
             row[1] += 1
             row[3] += blank
