@@ -8,7 +8,9 @@
 
 namespace host {
 
+// The file's first bytes, at most largest of them (a longer file gives exactly that many).
 // False with error set ("cannot read PATH: ...") when path is no readable regular file.
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);
+bool ReadFileStart(const std::string& path, std::size_t largest, std::vector<uint8_t>& bytes,
+                   std::string& error);
 
 }  // namespace host
