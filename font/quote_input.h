@@ -11,6 +11,9 @@ namespace fenro {
 
 // The characters a quoted piece keeps, at most: as many from its start and its end.
 inline constexpr std::size_t kLongestQuote = 200;
+// The characters of a whole message line at most, quoted again as it is written: room for a few
+// quoted pieces, each escaped whole.
+inline constexpr std::size_t kLongestMessageLine = 4096;
 
 // The text with every control character (C0, DEL and the C1 range) and every byte that is not
 // part of valid UTF-8 written as \xNN (the bytes of a C1 character each), and, when it has more

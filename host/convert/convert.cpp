@@ -27,8 +27,6 @@ namespace {
 
 constexpr int kBadInput = 2;
 constexpr int kCannotWrite = 1;
-// Characters of one message line at most: room for a few quoted pieces, each escaped whole.
-constexpr std::size_t kLongestMessage = 4096;
 
 // Ends the conversion with an exit status and the one line that says why.
 struct Failure {
@@ -135,7 +133,8 @@ std::vector<uint8_t> Store(const ConvertOptions& options, FontFormat format,
 // Every piece of input in a message is quoted already; the whole line is quoted once more so
 // that nothing from elsewhere can reach the terminal as a control sequence either.
 void Note(const std::string& message) {
-  std::fprintf(stderr, "fenro: %s\n", fenro::QuoteInput(message, kLongestMessage).c_str());
+  std::fprintf(stderr, "fenro: %s\n",
+               fenro::QuoteInput(message, fenro::kLongestMessageLine).c_str());
 }
 
 }  // namespace

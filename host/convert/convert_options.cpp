@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "font/quote_input.h"
+
 namespace host {
 
 bool ParseConvertOption(const std::string& name, const std::function<bool(std::string&)>& takeValue,
@@ -23,7 +25,7 @@ bool ParseConvertOption(const std::string& name, const std::function<bool(std::s
     convert.family = text;
   } else if (name == "--codepage") {
     if (text != "cp437" && text != "none") {
-      error = "option --codepage takes cp437 or none, not '" + text + "'";
+      error = "option --codepage takes cp437 or none, not '" + fenro::QuoteInput(text) + "'";
       return false;
     }
     convert.codePage = text == "cp437" ? fenro::CodePage::Cp437 : fenro::CodePage::None;
@@ -34,7 +36,8 @@ bool ParseConvertOption(const std::string& name, const std::function<bool(std::s
     const int scale = digits ? std::stoi(text) : 0;
     if (scale < 1 || scale > fenro::kSpecimenLargestScale) {
       error = "option --scale takes a whole number from 1 to " +
-              std::to_string(fenro::kSpecimenLargestScale) + ", not '" + text + "'";
+              std::to_string(fenro::kSpecimenLargestScale) + ", not '" + fenro::QuoteInput(text) +
+              "'";
       return false;
     }
     convert.scale = scale;
