@@ -18,14 +18,16 @@ TEST(QuoteInput, ControlAndInvalidBytesAreEscapedAndTheRestKept) {
       {std::string("a\0b", 3), "a\\x00b"},
       {"tab\there\r\n", "tab\\x09here\\x0d\\x0a"},
       {"del\x7f", "del\\x7f"},
-      {"csi\xc2\x9b" "31m", "csi\\xc2\\x9b31m"},  // the C1 control CSI, as UTF-8
+      {"csi\xc2\x9b"
+       "31m",
+       "csi\\xc2\\x9b31m"},  // the C1 control CSI, as UTF-8
       {"nbsp\xc2\xa0", "nbsp\xc2\xa0"},
       {"\xff\xfe", "\\xff\\xfe"},
-      {"\xc1\x81", "\\xc1\\x81"},              // "A" overlong
-      {"\xed\xa0\x80", "\\xed\\xa0\\x80"},     // a surrogate
+      {"\xc1\x81", "\\xc1\\x81"},                    // "A" overlong
+      {"\xed\xa0\x80", "\\xed\\xa0\\x80"},           // a surrogate
       {"\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},  // past U+10FFFF
-      {"cut\xe2\x98", "cut\\xe2\\x98"},        // a character cut short
-      {"\x80x", "\\x80x"},                      // a lone continuation byte
+      {"cut\xe2\x98", "cut\\xe2\\x98"},              // a character cut short
+      {"\x80x", "\\x80x"},                           // a lone continuation byte
   };
   for (const auto& [text, shown] : cases) {
     EXPECT_EQ(QuoteInput(text), shown) << text;
