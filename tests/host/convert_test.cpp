@@ -202,6 +202,7 @@ TEST_F(ConvertTest, InputInMessagesCannotSteerTheTerminal) {
   struct Case {
     std::vector<std::string> args;
     std::string shows;
+    int status = 2;
   };
   const std::vector<Case> cases = {
       {{"--convert", bdf, dir / "out.kdf"}, "glyph " + shown + " (line 2) is 30 x 1 dots"},
@@ -215,10 +216,13 @@ TEST_F(ConvertTest, InputInMessagesCannotSteerTheTerminal) {
        "cannot read the key script " + (dir / shown).string()},
       {{"--keys", good, "--root", (dir / injected).string()}, shown},
       {{"--keys", good, "--dump", (dir / "none" / injected).string()}, shown},
+      {{"--convert", Write("font.kdf", ""), (dir / "none" / (injected + ".kdf")).string()},
+       shown,
+       1},
   };
   for (const Case& each : cases) {
     SCOPED_TRACE(each.shows);
-    EXPECT_EQ(Run(each.args), 2);
+    EXPECT_EQ(Run(each.args), each.status);
     EXPECT_NE(err.find(each.shows), std::string::npos) << err;
     ASSERT_FALSE(err.empty());
     EXPECT_EQ(err.find_first_of(std::string("\0\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0b\x0c\x0d"
