@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "font/glyph_rows.h"
+#include "font/input_limits.h"
+#include "font/quote_input.h"
 
 namespace fenro {
 namespace {
@@ -18,12 +20,16 @@ bool IsBlank(char ch) {
   return ch == ' ' || ch == '\t';
 }
 
-// The words of one line into words (emptied first, its storage kept for the next line); a quoted
-// property value stays one word, without its quotes.
+// No keyword takes more words than this; the rest of a line is not split, so a long line of
+// short words cannot cost more than the line itself.
+constexpr std::size_t kMostWords = 16;
+
+// The words of one line into words (emptied first, its storage kept for the next line), the
+// first kMostWords of them; a quoted property value stays one word, without its quotes.
 void SplitWords(std::string_view line, std::vector<std::string_view>& words) {
   words.clear();
   std::size_t at = 0;
-  while (at < line.size()) {
+  while (at < line.size() && words.size() < kMostWords) {
     if (IsBlank(line[at])) {
       ++at;
       continue;
@@ -112,7 +118,7 @@ class BdfParser {
     if (!word.empty() && word[0] == '+') ++begin;
     const auto [end, error] = std::from_chars(begin, word.data() + word.size(), value);
     if (error != std::errc{} || end != word.data() + word.size() || begin == end) {
-      Fail("'" + std::string(word) + "' is not a number");
+      Fail("'" + QuoteInput(word) + "' is not a number");
     }
     // Larger numbers are no real font's, and sums of two smaller ones cannot overflow.
     if (value > kLargestNumber || value < -kLargestNumber) Fail("a number out of range");
@@ -138,8 +144,9 @@ class BdfParser {
   }
 
   void Char() {
+    if (++glyphs_ > kMostGlyphs) Fail("more than " + GlyphCountCapText());
     SourceGlyph glyph;
-    glyph.name = "glyph " + (words_.size() > 1 ? std::string(words_[1]) : std::string("?"));
+    glyph.name = "glyph " + (words_.size() > 1 ? QuoteInput(words_[1]) : std::string("?"));
     glyph.name += " (" + LineText(line_) + ")";
     std::optional<int> encoding;
     bool boxed = false;
@@ -157,8 +164,11 @@ class BdfParser {
         glyph.height = Number(2);
         glyph.left = Number(3);
         glyph.top = Number(4) + glyph.height;  // rows above the baseline, until the ascent is known
-        if (glyph.width < 0 || glyph.height < 0 || glyph.width > 0xFFFF || glyph.height > 0xFFFF) {
-          Fail("a BBX of " + std::to_string(glyph.width) + " x " + std::to_string(glyph.height));
+        const std::string size =
+            "a BBX of " + std::to_string(glyph.width) + " x " + std::to_string(glyph.height);
+        if (glyph.width < 0 || glyph.height < 0) Fail(size);
+        if (glyph.width > kLargestGlyphSide || glyph.height > kLargestGlyphSide) {
+          Fail(size + ", larger than " + GlyphSideCapText());
         }
         boxed = true;
       } else if (key == "BITMAP") {
@@ -197,6 +207,7 @@ class BdfParser {
   std::string_view text_;
   std::size_t at_ = 0;
   std::size_t line_ = 0;
+  std::size_t glyphs_ = 0;
   std::vector<std::string_view> words_;
   SourceFont font_;
   std::optional<int> ascent_;

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "font/glyph_rows.h"
+#include "font/input_limits.h"
+#include "font/quote_input.h"
 
 namespace fenro {
 namespace {
@@ -32,13 +34,16 @@ SourceGlyph HexLine(std::string_view line, std::size_t number) {
   const auto [end, error] = std::from_chars(line.data(), line.data() + colon, codePoint, 16);
   if (colon == 0 || colon > 8 || error != std::errc{} || end != line.data() + colon ||
       codePoint > kLastCodePoint) {
-    return fail("'" + std::string(line.substr(0, colon)) + "' is not a code point");
+    return fail("'" + QuoteInput(line.substr(0, colon)) + "' is not a code point");
   }
   const std::string_view digits = line.substr(colon + 1);
   const std::size_t perRow = digits.size() / kGlyphRows;
   if (digits.empty() || digits.size() % (kGlyphRows * kDigitsPerRowByte) != 0) {
     return fail(std::to_string(digits.size()) +
                 " digits do not make 16 rows of whole bytes (32, 64, 96 ... digits)");
+  }
+  if (perRow * 4 > static_cast<std::size_t>(kLargestGlyphSide)) {
+    return fail(std::to_string(perRow * 4) + " dots wide, larger than " + GlyphSideCapText());
   }
   SourceGlyph glyph;
   char name[32];
@@ -52,7 +57,7 @@ SourceGlyph HexLine(std::string_view line, std::size_t number) {
     const int high = HexDigit(digits[i]);
     const int low = HexDigit(digits[i + 1]);
     if (high < 0 || low < 0) {
-      throw FormatError(LineText(number), "'" + std::string(digits.substr(i, 2)) + "' at column " +
+      throw FormatError(LineText(number), "'" + QuoteInput(digits.substr(i, 2)) + "' at column " +
                                               std::to_string(colon + 2 + i) + " is not hex");
     }
     glyph.rows.push_back(static_cast<uint8_t>(high << 4 | low));
@@ -75,6 +80,9 @@ SourceFont ReadHex(std::string_view text) {
     ++number;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty()) continue;
+    if (font.glyphs.size() == kMostGlyphs) {
+      throw FormatError(LineText(number), "more than " + GlyphCountCapText());
+    }
     font.glyphs.push_back(HexLine(line, number));
   }
   return font;

@@ -1,11 +1,13 @@
 // What must hold for every font a reader accepts: its glyphs hold the rows their size needs, and
 // the font placed on the cells (cropped where it must be) comes back through the same format's
-// writer and reader as far as the code page names its codes.
+// writer and reader as far as the code page names its codes. And for every message a reader
+// gives: it quotes the input, so no control character and no flood of text reaches a terminal.
 #pragma once
 
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "font/source_font.h"
@@ -15,6 +17,17 @@
 namespace fuzz {
 
 using FontRewrite = std::function<fenro::SourceFont(const fenro::Font&, const fenro::CodePage&)>;
+
+// Room for a few quoted pieces (font/quote_input.h) and the words around them.
+inline constexpr std::size_t kLongestReaderMessage = 2000;
+
+inline void CheckMessage(std::string_view message) {
+  for (char ch : message) {
+    const auto byte = static_cast<unsigned char>(ch);
+    FUZZ_CHECK(byte >= 0x20 && byte != 0x7F, "a message holds a control character");
+  }
+  FUZZ_CHECK(message.size() <= kLongestReaderMessage, "a message too long");
+}
 
 // Code page 437, none, a DOS page whose pictures are characters of its own too (CP850's pilcrow
 // and section sign), and an ISO page with codes that have no character.
@@ -48,6 +61,11 @@ inline void CheckAcceptedFont(const fenro::SourceFont& source, const FontRewrite
   }
   static const std::vector<fenro::CodePage> pages = PagesToCheck();
   for (const fenro::CodePage* page = pages.data(); page != pages.data() + pages.size(); ++page) {
+    try {
+      fenro::PlaceOnCells(source, *page, false);
+    } catch (const fenro::SizeError& error) {
+      CheckMessage(error.what());
+    }
     const fenro::PlacedFont placed = fenro::PlaceOnCells(source, *page, true);
     FUZZ_CHECK(placed.missing >= 0 && placed.missing <= fenro::kFontGlyphs, "missing out of range");
     try {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "font/quote_input.h"
+
 namespace host {
 
 namespace {
@@ -63,21 +65,21 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
     auto takeValue = [&](std::string& into) {
       if (!value) {
         if (i + 1 >= argc) {
-          error = "option " + name + " needs a value";
+          error = "option " + fenro::QuoteInput(name) + " needs a value";
           return false;
         }
         value = argv[++i];
       }
       // An empty name would quietly mean "none": --keys= would start the terminal instead.
       if (value->empty()) {
-        error = "option " + name + " needs a value";
+        error = "option " + fenro::QuoteInput(name) + " needs a value";
         return false;
       }
       into = *value;
       return true;
     };
     auto noValue = [&]() {
-      if (value) error = "option " + name + " takes no value";
+      if (value) error = "option " + fenro::QuoteInput(name) + " takes no value";
       return !value;
     };
     if (name == "--root") {
@@ -92,14 +94,15 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
       } else if (adapter == "hercules") {
         options.adapter = pc::Adapter::Hercules;
       } else {
-        error = "option --adapter takes colour, mono or hercules, not '" + adapter + "'";
+        error = "option --adapter takes colour, mono or hercules, not '" +
+                fenro::QuoteInput(adapter) + "'";
         return false;
       }
     } else if (name == "--graphics") {
       if (!takeValue(options.graphics)) return false;
       if (!OneOf(options.graphics, {"auto", "sixel", "kitty", "text"})) {
-        error =
-            "option --graphics takes auto, sixel, kitty or text, not '" + options.graphics + "'";
+        error = "option --graphics takes auto, sixel, kitty or text, not '" +
+                fenro::QuoteInput(options.graphics) + "'";
         return false;
       }
     } else if (name == "--keys") {
@@ -123,7 +126,7 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
       if (!noValue()) return false;
       options.version = true;
     } else {
-      error = "unknown option " + name + ". Try 'fenro --help'.";
+      error = "unknown option " + fenro::QuoteInput(name) + ". Try 'fenro --help'.";
       return false;
     }
   }

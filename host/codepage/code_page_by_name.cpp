@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <memory>
 
+#include "font/quote_input.h"
+
 namespace host {
 namespace {
 
@@ -90,11 +92,12 @@ std::optional<CodePage> CodePageByName(const std::string& name, std::string& err
     error =
         "option --codepage takes a code page iconv knows (such as CP850, CP866, KOI8-R, "
         "ISO-8859-2, CP1251) or none, not '" +
-        name + "'";
+        fenro::QuoteInput(name) + "'";
     return std::nullopt;
   }
   if (outcome == Outcome::Multibyte) {
-    error = "option --codepage takes a code page of one byte a character; " + name + " is not one";
+    error = "option --codepage takes a code page of one byte a character; " +
+            fenro::QuoteInput(name) + " is not one";
     return std::nullopt;
   }
   page.oem = IsDosTable(page.characters);

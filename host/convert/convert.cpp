@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,8 +11,10 @@
 
 #include "font/bdf.h"
 #include "font/hex.h"
+#include "font/input_limits.h"
 #include "font/kdf.h"
 #include "font/psf.h"
+#include "font/quote_input.h"
 #include "font/source_font.h"
 #include "font/specimen.h"
 #include "host/convert/font_format.h"
@@ -38,15 +41,15 @@ FontFormat ChosenFormat(const std::string& named, const std::string& path, const
     std::optional<FontFormat> format = FontFormatByName(named);
     if (!format) {
       throw Failure(kBadInput, std::string("option ") + option +
-                                   " takes kdf, psf, psfu, psf.gz, bdf, hex or png, not '" + named +
-                                   "'");
+                                   " takes kdf, psf, psfu, psf.gz, bdf, hex or png, not '" +
+                                   fenro::QuoteInput(named) + "'");
     }
     return *format;
   }
   std::optional<FontFormat> format = FontFormatOfPath(path);
   if (!format) {
-    throw Failure(kBadInput, "cannot tell the format of " + path + " from its name; give " +
-                                 option + " FORMAT");
+    throw Failure(kBadInput, "cannot tell the format of " + fenro::QuoteInput(path) +
+                                 " from its name; give " + option + " FORMAT");
   }
   return *format;
 }
@@ -63,7 +66,7 @@ struct LoadedFont {
 };
 
 // A KDF of another size, as Get reads it: the line that says so.
-std::string KdfSizeNote(std::size_t size, int missing) {
+std::string KdfSizeNote(uint64_t size, int missing) {
   const std::size_t whole = sizeof(fenro::Font);
   std::string note = std::to_string(size) + " bytes, where a font has " + std::to_string(whole) +
                      "; read as Get reads it, ";
@@ -107,11 +110,22 @@ std::string NothingPlaced(const fenro::SourceFont& source, const fenro::CodePage
 LoadedFont Load(const ConvertOptions& options, FontFormat format) {
   std::vector<uint8_t> bytes;
   std::string error;
-  if (!ReadWholeFile(options.input, bytes, error)) throw Failure(kBadInput, error);
+  // A font file is read only as far as it may go: the editor's own as far as its font, any
+  // other one byte past the cap, to tell that it is larger.
+  const std::size_t largest =
+      format == FontFormat::Kdf ? sizeof(fenro::Font) : fenro::kLargestFontFile + 1;
+  uint64_t fileSize = 0;
+  if (!ReadFileStart(options.input, largest, bytes, fileSize, error)) {
+    throw Failure(kBadInput, error);
+  }
   if (format == FontFormat::Kdf) {
     fenro::KdfFont kdf = fenro::ReadKdf(bytes);
-    if (bytes.size() == sizeof(fenro::Font)) return {kdf.font, 0, 0, ""};
-    return {kdf.font, 0, 0, KdfSizeNote(bytes.size(), kdf.missing)};
+    if (fileSize == sizeof(fenro::Font)) return {kdf.font, 0, 0, ""};
+    return {kdf.font, 0, 0, KdfSizeNote(fileSize, kdf.missing)};
+  }
+  if (bytes.size() > fenro::kLargestFontFile) {
+    throw Failure(kBadInput,
+                  fenro::QuoteInput(options.input) + ": larger than " + fenro::FontFileCapText());
   }
   if (IsGzip(bytes)) bytes = Gunzip(bytes);
   fenro::SourceFont source;
@@ -167,8 +181,11 @@ std::vector<uint8_t> Store(const ConvertOptions& options, FontFormat format,
   return {};
 }
 
+// Every piece of input in a message is quoted already; the whole line is quoted once more so
+// that nothing from elsewhere can reach the terminal as a control sequence either.
 void Note(const std::string& message) {
-  std::fprintf(stderr, "fenro: %s\n", message.c_str());
+  std::fprintf(stderr, "fenro: %s\n",
+               fenro::QuoteInput(message, fenro::kLongestMessageLine).c_str());
 }
 
 // A .hex names each glyph by its character alone: the glyphs with dots at codes that have no
@@ -207,7 +224,9 @@ int RunConvert(const ConvertOptions& options) {
     try {
       loaded = Load(options, from);
     } catch (const std::runtime_error& error) {  // FormatError, SizeError
-      throw Failure(kBadInput, options.input + ": " + error.what());
+      throw Failure(kBadInput, fenro::QuoteInput(options.input) + ": " + error.what());
+    } catch (const std::bad_alloc&) {  // the caps leave room enough; this is a last resort
+      throw Failure(kBadInput, fenro::QuoteInput(options.input) + ": not enough memory to read it");
     }
     const std::vector<uint8_t> bytes = Store(options, to, loaded.font);
     std::string error;
@@ -215,11 +234,11 @@ int RunConvert(const ConvertOptions& options) {
     if (!loaded.note.empty()) Note(options.input + ": " + loaded.note);
     if (to == FontFormat::Hex) NoteLeftOut(options, loaded.font);
     if (loaded.missing > 0) {
-      Note(options.input + ": " + std::to_string(loaded.missing) +
+      Note(fenro::QuoteInput(options.input) + ": " + std::to_string(loaded.missing) +
            " of 256 codes have no glyph and are left blank");
     }
     if (loaded.cropped > 0) {
-      Note(options.input + ": " + std::to_string(loaded.cropped) +
+      Note(fenro::QuoteInput(options.input) + ": " + std::to_string(loaded.cropped) +
            " glyphs were cropped to the 24 x 16 cell");
     }
     return 0;

@@ -7,6 +7,8 @@
 
 #include "host/codepage/code_page_by_name.h"
 
+#include "font/quote_input.h"
+
 namespace host {
 
 bool ParseConvertOption(const std::string& name, const std::function<bool(std::string&)>& takeValue,
@@ -36,7 +38,8 @@ bool ParseConvertOption(const std::string& name, const std::function<bool(std::s
     const int scale = digits ? std::stoi(text) : 0;
     if (scale < 1 || scale > fenro::kSpecimenLargestScale) {
       error = "option --scale takes a whole number from 1 to " +
-              std::to_string(fenro::kSpecimenLargestScale) + ", not '" + text + "'";
+              std::to_string(fenro::kSpecimenLargestScale) + ", not '" + fenro::QuoteInput(text) +
+              "'";
       return false;
     }
     convert.scale = scale;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "font/quote_input.h"
 #include "host/codepage/screen_characters.h"
 
 namespace host {
@@ -136,7 +137,7 @@ bool ParseKeyScript(std::string_view text, KeyScript& script, std::string& error
       const std::size_t newline = text.substr(0, nameEnd).find('\n', at);
       if (close == std::string_view::npos || newline != std::string_view::npos) {
         const std::size_t end = newline == std::string_view::npos ? text.size() : newline;
-        return fail("unterminated key name " + std::string(text.substr(at, end - at)));
+        return fail("unterminated key name " + fenro::QuoteInput(text.substr(at, end - at)));
       }
       std::string_view name = text.substr(at + 1, close - at - 1);
       ScriptEvent event{Kind::Key, 0};
@@ -144,7 +145,7 @@ bool ParseKeyScript(std::string_view text, KeyScript& script, std::string& error
       if (known != Names().end()) {
         event = known->second;
       } else if (!NumberedName(name, event)) {
-        return fail("unknown key name <" + std::string(name) + ">");
+        return fail("unknown key name <" + fenro::QuoteInput(name) + ">");
       }
       script.events.push_back(event);
       at = close + 1;
@@ -177,15 +178,21 @@ bool LoadKeyScript(const std::string& path, KeyScript& script, std::string& erro
   if (file) {
     char buffer[4096];
     std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
+    while (content.size() <= kLargestKeyScript &&
+           (got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
       content.append(buffer, got);
   }
   if (!file || std::ferror(file.get())) {
-    error = "cannot read the key script " + path + ": " + std::strerror(errno);
+    error = "cannot read the key script " + fenro::QuoteInput(path) + ": " + std::strerror(errno);
+    return false;
+  }
+  if (content.size() > kLargestKeyScript) {
+    error = "the key script " + fenro::QuoteInput(path) + " is larger than " +
+            std::to_string(kLargestKeyScript >> 20) + " MiB, the most a key script may be";
     return false;
   }
   if (!ParseKeyScript(content, script, error, page)) {
-    error = path + ": " + error;
+    error = fenro::QuoteInput(path) + ": " + error;
     return false;
   }
   return true;

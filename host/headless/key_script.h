@@ -11,8 +11,12 @@
 
 namespace host {
 
+// The most bytes a key script may have: some millions of keys, far more than any run types.
+inline constexpr std::size_t kLargestKeyScript = std::size_t{16} << 20;
+
 struct ScriptEvent {
-  enum class Kind { Key, Extended, Break, Dump };
+  // One byte, so the events of a script take at most twice its bytes.
+  enum class Kind : uint8_t { Key, Extended, Break, Dump };
   Kind kind;
   uint8_t value = 0;  // the character code of a Key, the scan code of an Extended key
   bool operator==(const ScriptEvent&) const = default;
@@ -27,7 +31,8 @@ struct KeyScript {
 // <Foo>".
 bool ParseKeyScript(std::string_view text, KeyScript& script, std::string& error,
                     const fenro::CodePage& page = fenro::Cp437Page());
-// Reads and parses the file; error names the file when it cannot be read.
+// Reads and parses the file; error names the file when it cannot be read or is larger than
+// kLargestKeyScript (it is read no further, so a device without end cannot fill the memory).
 bool LoadKeyScript(const std::string& path, KeyScript& script, std::string& error,
                    const fenro::CodePage& page = fenro::Cp437Page());
 

@@ -93,6 +93,30 @@ TEST(Bdf, WrittenFontsCarryTheXlfdAndTheFamily) {
   }
 }
 
+// The written font's box is the cell: 24 x 16 from 2 rows below the baseline, so its top is the
+// ascent of 14; each glyph's box is the same, and a reader that knows only the bounding box (no
+// FONT_ASCENT, no FONT_DESCENT) places every dot where it was.
+TEST(Bdf, TheWrittenBoundingBoxIsTheCellOnTheBaseline) {
+  const Font font = RandomFont(11);
+  for (const CodePage& page : {Cp437Page(), NoCodePage()}) {
+    std::string text = WriteBdf(font, page, "Fenro");
+    EXPECT_NE(text.find("\nFONTBOUNDINGBOX 24 16 0 -2\n"), std::string::npos);
+    EXPECT_NE(text.find("\nFONT_ASCENT 14\nFONT_DESCENT 2\n"), std::string::npos);
+    std::size_t boxes = 0;
+    for (std::size_t at = text.find("\nBBX "); at != std::string::npos;
+         at = text.find("\nBBX ", at + 1)) {
+      EXPECT_EQ(text.substr(at, 16), "\nBBX 24 16 0 -2\n");
+      ++boxes;
+    }
+    EXPECT_EQ(boxes, 256u);
+    text.erase(text.find("FONT_ASCENT 14\n"), 15);
+    text.erase(text.find("FONT_DESCENT 2\n"), 15);
+    const PlacedFont placed = PlaceOnCells(ReadBdf(text), page, false);
+    EXPECT_EQ(placed.missing, 0);
+    EXPECT_EQ(placed.font, font);
+  }
+}
+
 TEST(Bdf, BrokenInputNamesTheLine) {
   auto with = [](const std::string& from, const std::string& to) {
     std::string text = kSmallFont;
@@ -113,8 +137,36 @@ TEST(Bdf, BrokenInputNamesTheLine) {
       {with("BBX 3 2 1 0", "BBX 3 2 1 99999999"), "line 16: a number out of range"},
       {with("BITMAP\nA0\n60\n", ""), "line 17: ENDCHAR before BITMAP"},
       {kSmallFont.substr(0, kSmallFont.size() - 8), "line 28: the file ends before ENDFONT"},
+      {with("BBX 3 2 1 0", "BBX 513 2 1 0"),
+       "line 16: a BBX of 513 x 2, larger than 512 x 512 dots, the most a glyph may be"},
+      {with("BBX 3 2 1 0", "BBX 3 x\x1b]0;T\x07 1 0"),
+       "line 16: 'x\\x1b]0;T\\x07' is not a number"},
   };
   for (const auto& [text, message] : cases) EXPECT_EQ(ReadError(text), message);
+  // More glyphs than a font may have, each of them empty.
+  std::string many = "STARTFONT 2.1\n";
+  for (int i = 0; i <= (1 << 18); ++i) many += "STARTCHAR a\nBBX 0 0 0 0\nBITMAP\nENDCHAR\n";
+  EXPECT_EQ(ReadError(many + "ENDFONT\n"),
+            "line 1048578: more than 262144 glyphs, the most a font may have");
+}
+
+// A glyph's name from the file is quoted in a message: escaped, and cut when long.
+TEST(Bdf, AGlyphsNameIsQuoted) {
+  std::string text = kSmallFont;
+  text.replace(text.find("STARTCHAR A"), 11,
+               "STARTCHAR \x1b]0;INJECTED\x07" + std::string(500, 'n'));
+  text.replace(text.find("FONT_ASCENT 12"), 14, "FONT_ASCENT 20");
+  try {
+    PlaceOnCells(ReadBdf(text), Cp437Page(), false);
+    FAIL() << "no size error";
+  } catch (const SizeError& error) {
+    const std::string message = error.what();
+    EXPECT_EQ(message.rfind("glyph \\x1b]0;INJECTED\\x07" + std::string(87, 'n') + "..." +
+                                std::string(100, 'n') + " (line 12) is 3 x 2 dots",
+                            0),
+              0u)
+        << message;
+  }
 }
 
 }  // namespace

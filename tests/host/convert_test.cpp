@@ -102,6 +102,140 @@ TEST_F(ConvertTest, BadInputIsOneLineNamingTheFileAndWhereAndNothingIsWritten) {
   }
 }
 
+// A PSF2 header for count glyphs of width x height dots, and no table.
+std::string Psf2Header(uint32_t count, uint32_t width, uint32_t height) {
+  std::string header = "\x72\xB5\x4A\x86";
+  for (uint32_t value : {0u, 32u, 0u, count, height * ((width + 7) / 8), height, width}) {
+    for (int shift = 0; shift < 32; shift += 8) header += static_cast<char>(value >> shift);
+  }
+  return header;
+}
+
+std::string Packed(const std::string& plain) {
+  return AsString(Gzip(std::vector<uint8_t>(plain.begin(), plain.end())));
+}
+
+// The character of code 'A' in a written font's table, replaced by other bytes.
+std::string WithCharacterOfA(const std::string& bytes) {
+  std::string psf = AsString(fenro::WritePsf2(fenro::Font{}, &fenro::Cp437Page()));
+  const std::size_t at = psf.find(
+      "\xFF"
+      "A\xFF",
+      32 + 12288);
+  return psf.replace(at + 1, 1, bytes);
+}
+
+TEST_F(ConvertTest, InputPastACapOrMalformedIsRefusedInOneLine) {
+  const std::string manyGlyphs =
+      Psf2Header((1u << 18) + 1, 1, 1) + std::string((1 << 18) + 1, '\x80');
+  std::string bomb;
+  const std::string mebibyteOfZeros = Packed(std::string(1 << 20, '\0'));
+  for (int i = 0; i <= 64; ++i) bomb += mebibyteOfZeros;  // 65 members, 65 MiB unpacked
+  const std::string psf = AsString(fenro::WritePsf2(fenro::Font{}, &fenro::Cp437Page()));
+  struct Case {
+    std::string name;
+    std::string content;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"many.psf", manyGlyphs, "offset 16: more than 262144 glyphs, the most a font may have"},
+      {"many-packed.psf", Packed(manyGlyphs),
+       "offset 16: more than 262144 glyphs, the most a font may have"},
+      {"bomb.psf.gz", bomb, "gzip: unpacks to more than 64 MiB, the most a font file may be"},
+      {"huge.bdf", "", "larger than 64 MiB, the most a font file may be"},
+      {"none.psf", Psf2Header(0, 8, 16), "offset 16: a PSF2 font of 0 glyphs"},
+      {"overlong.psf", WithCharacterOfA("\xC1\x81"), "not UTF-8 in the Unicode table"},
+      {"surrogate.psf", WithCharacterOfA("\xED\xA0\x80"), "not UTF-8 in the Unicode table"},
+      {"trailing.psf.gz", Packed(psf) + "junk",
+       "gzip: 4 bytes after the last member that are no gzip member"},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    const fs::path in = Write(each.name, each.content);
+    if (each.name == "huge.bdf") {
+      std::ofstream(in, std::ios::binary) << "STARTFONT 2.1\n";
+      fs::resize_file(in, (std::size_t{64} << 20) + 1);  // a hole: no disk used
+    }
+    const fs::path out = dir / "out.kdf";
+    EXPECT_EQ(Run({"--convert", in, out}), 2);
+    EXPECT_EQ(err.rfind("fenro: " + in.string() + ": ", 0), 0u) << err;
+    EXPECT_NE(err.find(each.message), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_FALSE(fs::exists(out));
+    fs::remove(in);
+  }
+}
+
+TEST_F(ConvertTest, GzipMembersFollowingOneAnotherAreOneFile) {
+  const fenro::Font font = [] {
+    fenro::Font each{};
+    for (std::size_t i = 0; i < each.size(); ++i) each[i].fill(static_cast<uint8_t>(i));
+    return each;
+  }();
+  const std::string psf = AsString(fenro::WritePsf2(font, &fenro::Cp437Page()));
+  const fs::path in = Write("two.psf.gz", Packed(psf.substr(0, 5000)) + Packed(psf.substr(5000)));
+  EXPECT_EQ(Run({"--convert", in, dir / "out.kdf"}), 0) << err;
+  const std::string kdf = ReadFile(dir / "out.kdf");
+  EXPECT_EQ(kdf, std::string(reinterpret_cast<const char*>(font.data()), sizeof font));
+}
+
+// The editor's own format is read as far as its font, however long the file: here 40 GiB, a
+// hole beyond the first glyph.
+TEST_F(ConvertTest, AKdfIsReadOnlyAsFarAsItsFont) {
+  const fs::path in = Write("huge.kdf", std::string(48, '\x5A'));
+  fs::resize_file(in, std::size_t{40} << 30);
+  EXPECT_EQ(Run({"--convert", in, dir / "out.kdf"}), 0) << err;
+  EXPECT_EQ(ReadFile(dir / "out.kdf"), std::string(48, '\x5A') + std::string(12288 - 48, '\0'));
+}
+
+// Every message quotes what it takes from its input: control characters escaped, long pieces
+// cut, so no file, name or option can steer the terminal or flood it.
+TEST_F(ConvertTest, InputInMessagesCannotSteerTheTerminal) {
+  const std::string injected = "\x1b]0;INJECTED\x07";
+  const std::string shown = "\\x1b]0;INJECTED\\x07";
+  const fs::path bdf = Write("glyph.bdf", "STARTFONT 2.1\nSTARTCHAR " + injected +
+                                              "\nENCODING 65\nBBX 30 1 0 0\n"
+                                              "BITMAP\n00000000\nENDCHAR\nENDFONT\n");
+  const fs::path named = Write("x" + injected + ".hex", "0041:00\n");
+  const fs::path keys = Write("keys", "<" + std::string(10 << 20, 'K') + ">");
+  const fs::path good = Write("good", "x");
+  struct Case {
+    std::vector<std::string> args;
+    std::string shows;
+    int status = 2;
+  };
+  const std::vector<Case> cases = {
+      {{"--convert", bdf, dir / "out.kdf"}, "glyph " + shown + " (line 2) is 30 x 1 dots"},
+      {{"--convert", named, dir / "out.kdf"}, (dir / ("x" + shown + ".hex")).string() + ": line 1"},
+      {{"--convert", bdf, dir / "out.kdf", "--from", injected}, "not '" + shown + "'"},
+      {{"--convert", bdf, dir / "out.kdf", "--codepage", injected}, "not '" + shown + "'"},
+      {{"--adapter", injected}, "not '" + shown + "'"},
+      {{"--" + injected}, "unknown option --" + shown + "."},
+      {{"--keys", keys}, "unknown key name <" + std::string(100, 'K') + "..."},
+      {{"--keys", (dir / injected).string()},
+       "cannot read the key script " + (dir / shown).string()},
+      {{"--keys", good, "--root", (dir / injected).string()}, shown},
+      {{"--keys", good, "--dump", (dir / "none" / injected).string()}, shown},
+      {{"--convert", Write("font.kdf", ""), (dir / "none" / (injected + ".kdf")).string()},
+       shown,
+       1},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.shows);
+    EXPECT_EQ(Run(each.args), each.status);
+    EXPECT_NE(err.find(each.shows), std::string::npos) << err;
+    ASSERT_FALSE(err.empty());
+    EXPECT_EQ(err.find_first_of(std::string("\0\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0b\x0c\x0d"
+                                            "\x0e\x0f\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19"
+                                            "\x1a\x1b\x1c\x1d\x1e\x1f\x7f",
+                                            32)),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_LT(err.size(), 1000u);
+  }
+}
+
 TEST_F(ConvertTest, AFailedConversionLeavesTheOldOutputAndNoTemporaryFile) {
   const fs::path in = Write("big.hex", "0041:" + std::string(128, 'F') + "\n");
   const fs::path out = Write("out.kdf", "old font");

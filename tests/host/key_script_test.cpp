@@ -223,5 +223,30 @@ TEST(KeyScriptTest, LoadNamesTheFile) {
   std::remove(path);
 }
 
+// A script is read no further than its cap: a script of exactly that size runs, one byte more
+// or a device without end is refused by a message naming the cap.
+TEST(KeyScriptTest, LoadStopsAtTheCap) {
+  char path[] = "/tmp/fenro_keys_XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  std::FILE* file = fdopen(fd, "w");
+  const std::string mebibyte(1 << 20, 'a');
+  for (std::size_t i = 0; i < (kLargestKeyScript >> 20); ++i) std::fputs(mebibyte.c_str(), file);
+  std::fclose(file);
+  KeyScript script;
+  std::string error;
+  EXPECT_TRUE(LoadKeyScript(path, script, error)) << error;
+  EXPECT_EQ(script.events.size(), kLargestKeyScript);
+  file = std::fopen(path, "a");
+  std::fputs("a", file);
+  std::fclose(file);
+  EXPECT_FALSE(LoadKeyScript(path, script, error));
+  EXPECT_EQ(error, "the key script " + std::string(path) +
+                       " is larger than 16 MiB, the most a key script may be");
+  std::remove(path);
+  EXPECT_FALSE(LoadKeyScript("/dev/zero", script, error));
+  EXPECT_EQ(error, "the key script /dev/zero is larger than 16 MiB, the most a key script may be");
+}
+
 }  // namespace
 }  // namespace host
