@@ -557,13 +557,15 @@ int HostDosDrive::Create(const std::string& path, int& handle) {
     }
     // Through a symbolic link the real file is replaced, and the link stays.
     if (folder_->ResolveLink(hostPath, file.targetPath) != 0) return kDosAccessDenied;
-    if (stat.linkCount > 1 && folder_->OtherNames(file.targetPath, file.otherNames) != 0) {
-      return kDosAccessDenied;
+    if (stat.linkCount > 1) {
+      bool complete = true;
+      if (folder_->OtherNames(file.targetPath, file.otherNames, complete) != 0) {
+        return kDosAccessDenied;
+      }
+      file.split = !complete;  // some names are out of reach: they keep the old file
     }
     file.replacing = true;
-    file.mode = stat.mode;
-    file.owner = stat.owner;
-    file.group = stat.group;
+    file.old = stat;
   } else {
     file.targetPath = JoinHostPath(folder.hostDir, name);  // upper case, as the program gave it
   }
@@ -621,11 +623,7 @@ void HostDosDrive::Discard(OpenFile& file) {
 }
 
 int HostDosDrive::KeepOwnership(const OpenFile& file) {
-  HostStat old;
-  old.owner = file.owner;
-  old.group = file.group;
-  old.mode = file.mode;
-  return pc::KeepOwnership(*folder_, file.fd, old);
+  return pc::KeepOwnership(*folder_, file.fd, file.old, file.targetPath);
 }
 
 void HostDosDrive::ForgetTable(const std::string& hostDir) {
@@ -648,14 +646,15 @@ int HostDosDrive::FinishCreated(OpenFile& file) {
   tables_[file.dirId - 1].loaded = false;
   ForgetTable(file.targetDir);
   // The other names of a hard-linked file each get the new file in one step, so each shows the
-  // old font or the whole new one, and they stay links of one file.
+  // old font or the whole new one, and they stay links of one file. A name that no longer holds
+  // the old file (another program or a newer save put its own there) is no longer one of its
+  // names and is left alone; any other that keeps the old file splits the link, which is told.
   int result = kDosOk;
   std::vector<std::string> dirs{file.targetDir};
+  bool split = file.split;
   for (const std::string& name : file.otherNames) {
-    if (const int error = folder_->Publish(file.fd, name); error != 0) {
-      // ENOENT: another save replaced this one's file meanwhile, so it is no longer to be named;
-      // the newer save gives its own names.
-      if (error != ENOENT) result = kDosWriteFault;
+    if (const int error = folder_->Replace(file.fd, name, file.old); error != 0) {
+      if (error != ESTALE) split = true;
       continue;
     }
     ForgetTable(HostParent(name));
@@ -663,6 +662,7 @@ int HostDosDrive::FinishCreated(OpenFile& file) {
       dirs.push_back(HostParent(name));
     }
   }
+  if (split) result = kDosLinksSplit;
   // Its data was flushed before it was put in place, so a failing close loses nothing.
   file.fdOpen = false;
   folder_->Close(file.fd);

@@ -142,8 +142,10 @@ int RunConvert(const ConvertOptions& options) {
       throw Failure(kBadInput, options.input + ": " + error.what());
     }
     const std::vector<uint8_t> bytes = Store(options, to, loaded.font);
-    std::string error;
-    if (!WriteFileReplacing(options.output, bytes, error)) throw Failure(kCannotWrite, error);
+    std::string error, notice;
+    if (!WriteFileReplacing(options.output, bytes, error, notice))
+      throw Failure(kCannotWrite, error);
+    if (!notice.empty()) Note(notice);
     if (loaded.missing > 0) {
       Note(options.input + ": " + std::to_string(loaded.missing) +
            " of 256 codes have no glyph and are left blank");
