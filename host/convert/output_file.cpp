@@ -20,7 +20,7 @@ bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& byt
   struct stat link, target;
   if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) &&
       stat(path.c_str(), &target) != 0 && errno == ENOENT) {
-    error = "not writing through dangling symlink " + path;
+    error = "cannot write " + path + ": not writing through dangling symlink";
     return false;
   }
   std::string name;
