@@ -531,11 +531,33 @@ int HostDosDrive::OpenRead(const std::string& path, int& handle) {
   return kDosOk;
 }
 
+int HostDosDrive::ResolveReplaced(const std::string& path, Location& folder, Table*& table,
+                                  std::string& name) {
+  std::string last;
+  if (int error = ResolvePath(path, folder, last)) return error;
+  if (!NormalizeDosName(last, name)) return kDosFileNotFound;
+  // A DOS name the table gave a file stays that file's for the run, whatever names the folder
+  // gained since; so while that file is still there, a read of the folder would find it again.
+  table = GetTable(folder.id, false);
+  if (table != nullptr) {
+    const Entry* entry = Lookup(*table, ToFcbName(name));
+    HostStat stat;
+    if (entry != nullptr && entry->present && entry->type == HostEntryType::Regular &&
+        folder_->Stat(JoinHostPath(folder.hostDir, std::string(HostName(*table, *entry))), stat) ==
+            0 &&
+        stat.type == HostEntryType::Regular) {
+      return kDosOk;
+    }
+  }
+  table = GetTable(folder.id, true);
+  return table == nullptr ? kDosPathNotFound : kDosOk;
+}
+
 int HostDosDrive::Create(const std::string& path, int& handle) {
   Location folder;
   Table* table = nullptr;
   std::string name;
-  if (int error = ResolveFile(path, folder, table, name)) return error;
+  if (int error = ResolveReplaced(path, folder, table, name)) return error;
   OpenFile file;
   file.writing = true;
   file.dirId = folder.id;
@@ -643,8 +665,12 @@ int HostDosDrive::FinishCreated(OpenFile& file) {
     Discard(file);
     return error == EACCES || error == EPERM ? kDosAccessDenied : kDosWriteFault;
   }
-  tables_[file.dirId - 1].loaded = false;
-  ForgetTable(file.targetDir);
+  // A new name is read with the folder next time; a replaced file leaves the folder's names as
+  // they were.
+  if (!file.replacing) {
+    tables_[file.dirId - 1].loaded = false;
+    ForgetTable(file.targetDir);
+  }
   // The other names of a hard-linked file each get the new file in one step, so each shows the
   // old font or the whole new one, and they stay links of one file. A name that no longer holds
   // the old file (another program or a newer save put its own there) is no longer one of its
@@ -657,7 +683,6 @@ int HostDosDrive::FinishCreated(OpenFile& file) {
       if (error != ESTALE) split = true;
       continue;
     }
-    ForgetTable(HostParent(name));
     if (std::find(dirs.begin(), dirs.end(), HostParent(name)) == dirs.end()) {
       dirs.push_back(HostParent(name));
     }

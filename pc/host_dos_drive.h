@@ -118,6 +118,10 @@ class HostDosDrive : public DosDrive {
   int ResolvePath(const std::string& path, Location& folder, std::string& last);
   // ResolvePath for a file: its folder, the folder's table and the file's DOS name.
   int ResolveFile(const std::string& path, Location& folder, Table*& table, std::string& name);
+  // ResolveFile for a file to be created: where the folder's table, read before, names a file
+  // that is still there, that is the file, without a new read of the folder (which a Save in a
+  // folder of a million entries would otherwise pay each time, as every Save changes it).
+  int ResolveReplaced(const std::string& path, Location& folder, Table*& table, std::string& name);
   int ResolveFolders(const std::vector<std::string>& dosDirs, Location& folder);
   uint32_t IdFor(const std::string& hostDir);
   // The folder's table, rebuilt when the folder changed (validate) or was dropped.
