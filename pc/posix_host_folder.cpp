@@ -624,18 +624,53 @@ int PosixHostFolder::SetMode(int fd, uint32_t mode) {
 }
 
 int PosixHostFolder::KeepAttributes(int fd, const std::string& oldPath) {
+  // The old file is looked at before it is opened, so nothing but a regular file is ever opened
+  // (a device swapped in meanwhile is not), and opened again through that very descriptor.
+  int looked = -1;
+  if (int error = OpenBeneath(oldPath, O_PATH, 0, looked)) return error;
+  struct stat st;
+  if (fstat(looked, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(looked);
+    return EACCES;
+  }
+  const std::string self = "/proc/self/fd/" + std::to_string(looked);
   int old = -1;
-  if (int error = OpenBeneath(oldPath, O_RDONLY | O_NONBLOCK | O_NOCTTY, 0, old)) return error;
-  // The ACL (or, without one, the permission bits), then every other attribute; a file system
-  // that keeps no attributes has none to copy.
+  if (NamelessFilesUsable()) {
+    old = System([&] { return open(self.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
+  } else {
+    OpenBeneath(oldPath, O_RDONLY | O_NONBLOCK | O_NOCTTY, 0, old);
+    struct stat opened;
+    if (old >= 0 &&
+        (fstat(old, &opened) != 0 || opened.st_ino != st.st_ino || opened.st_dev != st.st_dev)) {
+      close(old);
+      old = -1;
+      errno = EACCES;
+    }
+  }
+  int error = 0;
   const char* name = oldPath.c_str();
-  int error = System([&] { return perm_copy_fd(name, old, name, fd, nullptr); }) == 0 ? 0 : errno;
-  if (error == 0 &&
-      System([&] { return attr_copy_fd(name, old, name, fd, CopiedAttribute, nullptr); }) != 0) {
+  if (old >= 0) {
+    // The ACL (or, without one, the permission bits), then every other attribute.
+    if (System([&] { return perm_copy_fd(name, old, name, fd, nullptr); }) != 0) {
+      error = errno;
+    } else if (System([&] {
+                 return attr_copy_fd(name, old, name, fd, CopiedAttribute, nullptr);
+               }) != 0) {
+      error = errno;
+    }
+    close(old);
+  } else if (errno == EACCES && NamelessFilesUsable()) {
+    // A file its user may write but not read still shows its ACL to anyone who may reach it;
+    // its other attributes it shows to readers alone.
+    const std::string mine = "/proc/self/fd/" + std::to_string(fd);
+    if (System([&] { return perm_copy_file(self.c_str(), mine.c_str(), nullptr); }) != 0) {
+      error = errno;
+    }
+  } else {
     error = errno;
   }
-  close(old);
-  if (error == ENOTSUP) error = 0;
+  close(looked);
+  if (error == ENOTSUP) error = 0;  // a file system that keeps no attributes has none to copy
   return error;
 }
 
