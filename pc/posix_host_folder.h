@@ -53,7 +53,7 @@ class PosixHostFolder : public HostFolder {
   static constexpr const char* kTemporaryPrefix = ".fenro-";
   static constexpr int kHiddenNames = 16;
 
-  // Every system call a save makes that can fail goes through call, which is given its number
+  // Every system call a save makes that can fail goes through hook, which is given its number
   // (1 for the first since it was set) and returns 0 to make it or an errno value to fail it with
   // instead: so a test can fail or pause a save at any of its steps.
   using SystemCallHook = std::function<int(int call)>;
