@@ -133,6 +133,7 @@ bool SaveFont() {
   // Saved under its name, but not under every other name of the file it replaced: the font is
   // saved, and the user hears that the names no longer share it.
   if (!writeFailed && closed == kIoLinksSplit) {
+    IoFailed = false;
     MessageBox(LinksSplitText(FontPath));
     return true;
   }
