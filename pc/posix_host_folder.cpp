@@ -690,7 +690,17 @@ int PosixHostFolder::LinkHidden(int fd, const Temporary& t, int dirFd, std::stri
     } else {
       errno = ENOENT;
     }
-    if (linked == 0) return 0;
+    if (linked == 0) {
+      // Linked by name, it is the file only if nobody put another under that name meanwhile.
+      struct stat mine, named;
+      if (fstat(fd, &mine) == 0 &&
+          fstatat(dirFd, hidden.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+          mine.st_ino == named.st_ino && mine.st_dev == named.st_dev) {
+        return 0;
+      }
+      unlinkat(dirFd, hidden.c_str(), 0);
+      return EAGAIN;
+    }
     if (errno != EEXIST) return errno;
   }
   return error;
