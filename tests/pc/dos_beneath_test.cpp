@@ -307,6 +307,11 @@ TEST_P(BeneathTest, NextSaveRemovesOnlyWhatKilledSavesOfItsOwnLeft) {
   mark(root / ".fenro-03", inodeOf(root / ".fenro-03"));
   WriteFile(root / ".fenro-04", "", 0);     // made, never marked: empty
   WriteFile(root / ".fenro-05", "", 0644);  // empty but with permissions: a user's
+  const bool superuser = geteuid() == 0;
+  if (superuser) {  // as one just made, but another user's
+    WriteFile(root / ".fenro-07", "", 0);
+    ASSERT_EQ(chown((root / ".fenro-07").c_str(), 4321, 4321), 0);
+  }
   WriteFile(root / "sub" / ".fenro-06", "elsewhere");
   mark(root / "sub" / ".fenro-06", inodeOf(root / "sub" / ".fenro-06"));
   const int held = open((root / ".fenro-03").c_str(), O_RDONLY | O_CLOEXEC);
@@ -316,9 +321,11 @@ TEST_P(BeneathTest, NextSaveRemovesOnlyWhatKilledSavesOfItsOwnLeft) {
   ASSERT_EQ(Save("FONT.KDF", "new"), kDosOk);
   close(held);
   EXPECT_EQ(ReadFile(root / "font.kdf"), "new");
-  EXPECT_EQ(Names(root),
-            (std::vector<std::string>{".fenro-00", ".fenro-0123456789ab", ".fenro-02", ".fenro-03",
-                                      ".fenro-05", "font.kdf", "real", "sub"}));
+  std::vector<std::string> kept = {
+      ".fenro-00", ".fenro-0123456789ab", ".fenro-02", ".fenro-03", ".fenro-05", "font.kdf", "real",
+      "sub"};
+  if (superuser) kept.insert(kept.begin() + 5, ".fenro-07");
+  EXPECT_EQ(Names(root), kept);
   EXPECT_EQ(ReadFile(root / ".fenro-00"), "a user's own");
   EXPECT_EQ(Names(root / "sub"), std::vector<std::string>{".fenro-06"});
   // The published font carries no mark: it is a file like any other.
