@@ -229,8 +229,11 @@ int RunConvert(const ConvertOptions& options) {
       throw Failure(kBadInput, fenro::QuoteInput(options.input) + ": not enough memory to read it");
     }
     const std::vector<uint8_t> bytes = Store(options, to, loaded.font);
-    std::string error;
-    if (!WriteFileReplacing(options.output, bytes, error)) throw Failure(kCannotWrite, error);
+    std::string error, notice;
+    if (!WriteFileReplacing(options.output, bytes, error, notice)) {
+      throw Failure(kCannotWrite, error);
+    }
+    if (!notice.empty()) Note(notice);
     if (!loaded.note.empty()) Note(options.input + ": " + loaded.note);
     if (to == FontFormat::Hex) NoteLeftOut(options, loaded.font);
     if (loaded.missing > 0) {
