@@ -7,6 +7,9 @@
 #include <optional>
 #include <vector>
 
+#include "font/input_limits.h"
+#include "font/quote_input.h"
+
 namespace fenro {
 namespace {
 
@@ -16,12 +19,16 @@ bool IsBlank(char ch) {
   return ch == ' ' || ch == '\t';
 }
 
-// The words of one line into words (emptied first, its storage kept for the next line); a quoted
-// property value stays one word, without its quotes.
+// No keyword takes more words than this; the rest of a line is not split, so a long line of
+// short words cannot cost more than the line itself.
+constexpr std::size_t kMostWords = 16;
+
+// The words of one line into words (emptied first, its storage kept for the next line), the
+// first kMostWords of them; a quoted property value stays one word, without its quotes.
 void SplitWords(std::string_view line, std::vector<std::string_view>& words) {
   words.clear();
   std::size_t at = 0;
-  while (at < line.size()) {
+  while (at < line.size() && words.size() < kMostWords) {
     if (IsBlank(line[at])) {
       ++at;
       continue;
@@ -119,7 +126,7 @@ class BdfParser {
     if (!word.empty() && word[0] == '+') ++begin;
     const auto [end, error] = std::from_chars(begin, word.data() + word.size(), value);
     if (error != std::errc{} || end != word.data() + word.size() || begin == end) {
-      Fail("'" + std::string(word) + "' is not a number");
+      Fail("'" + QuoteInput(word) + "' is not a number");
     }
     // Larger numbers are no real font's, and sums of two smaller ones cannot overflow.
     if (value > kLargestNumber || value < -kLargestNumber) Fail("a number out of range");
@@ -149,8 +156,9 @@ class BdfParser {
   }
 
   void Char() {
+    if (++glyphs_ > kMostGlyphs) Fail("more than " + GlyphCountCapText());
     SourceGlyph glyph;
-    glyph.name = "glyph " + (words_.size() > 1 ? std::string(words_[1]) : std::string("?"));
+    glyph.name = "glyph " + (words_.size() > 1 ? QuoteInput(words_[1]) : std::string("?"));
     glyph.name += " (" + LineText(line_) + ")";
     std::optional<int> encoding;
     bool boxed = false;
@@ -170,8 +178,11 @@ class BdfParser {
         glyph.height = Number(2);
         glyph.left = Number(3);
         glyph.top = Number(4) + glyph.height;  // rows above the baseline, until the ascent is known
-        if (glyph.width < 0 || glyph.height < 0 || glyph.width > 0xFFFF || glyph.height > 0xFFFF) {
-          Fail("a BBX of " + std::to_string(glyph.width) + " x " + std::to_string(glyph.height));
+        const std::string size =
+            "a BBX of " + std::to_string(glyph.width) + " x " + std::to_string(glyph.height);
+        if (glyph.width < 0 || glyph.height < 0) Fail(size);
+        if (glyph.width > kLargestGlyphSide || glyph.height > kLargestGlyphSide) {
+          Fail(size + ", larger than " + GlyphSideCapText());
         }
         boxed = true;
       } else if (key == "BITMAP") {
@@ -210,6 +221,7 @@ class BdfParser {
   std::string_view text_;
   std::size_t at_ = 0;
   std::size_t line_ = 0;
+  std::size_t glyphs_ = 0;
   std::vector<std::string_view> words_;
   SourceFont font_;
   std::optional<int> ascent_;
@@ -244,8 +256,9 @@ bool IsBdfFamilyName(std::string_view family) {
   return true;
 }
 
-std::string WriteBdf(const Font& font, CodePage page, std::string_view family, CellSize cell) {
-  const bool unicode = page == CodePage::Cp437;
+std::string WriteBdf(const Font& font, const CodePage& page, std::string_view family,
+                     CellSize cell) {
+  const bool unicode = page.unicode;
   const std::string registry = unicode ? "ISO10646" : "FontSpecific";
   const std::string encoding = unicode ? "1" : "0";
   const std::string name(family);
@@ -268,7 +281,13 @@ std::string WriteBdf(const Font& font, CodePage page, std::string_view family, C
   AppendFormat(out, "AVERAGE_WIDTH %d\n", 10 * cell.width);
   out += "CHARSET_REGISTRY \"" + registry + "\"\nCHARSET_ENCODING \"" + encoding + "\"\n";
   AppendFormat(out, "FONT_ASCENT %d\nFONT_DESCENT %d\n", ascent, descent);
-  AppendFormat(out, "DEFAULT_CHAR %u\n", static_cast<unsigned>(CharacterOfCode(page, 0)));
+  // The glyph shown for characters the font lacks: code 0's, or the first that is encoded.
+  int defaultCode = 0;
+  while (defaultCode < kFontGlyphs - 1 &&
+         !page.NamesItsCharacter(static_cast<uint8_t>(defaultCode)))
+    ++defaultCode;
+  AppendFormat(out, "DEFAULT_CHAR %u\n",
+               static_cast<unsigned>(page.characters[static_cast<std::size_t>(defaultCode)]));
   out += "ENDPROPERTIES\n";
   AppendFormat(out, "CHARS %d\n", kFontGlyphs);
   static const char kHex[] = "0123456789ABCDEF";
@@ -276,9 +295,14 @@ std::string WriteBdf(const Font& font, CodePage page, std::string_view family, C
   // The scalable width: the advance in thousandths of the pixel size.
   const int swidth = 1000 * cell.width / cell.height;
   for (int code = 0; code < kFontGlyphs; ++code) {
-    const auto ch = static_cast<unsigned>(CharacterOfCode(page, static_cast<uint8_t>(code)));
-    AppendFormat(out, unicode ? "STARTCHAR uni%04X\n" : "STARTCHAR code%02X\n", ch);
-    AppendFormat(out, "ENCODING %u\n", ch);
+    const auto byte = static_cast<uint8_t>(code);
+    if (page.NamesItsCharacter(byte)) {
+      const auto ch = static_cast<unsigned>(*page.CharacterOf(byte));
+      AppendFormat(out, unicode ? "STARTCHAR uni%04X\n" : "STARTCHAR code%02X\n", ch);
+      AppendFormat(out, "ENCODING %u\n", ch);
+    } else {
+      AppendFormat(out, "STARTCHAR code%02X\nENCODING -1\n", static_cast<unsigned>(code));
+    }
     AppendFormat(out, "SWIDTH %d 0\nDWIDTH %d 0\nBBX %d %d 0 %d\nBITMAP\n", swidth, cell.width,
                  cell.width, cell.height, -descent);
     const std::vector<uint8_t> rows = CellRowBytes(font[static_cast<std::size_t>(code)], cell);

@@ -5,6 +5,10 @@
 #include <charconv>
 #include <cstdio>
 #include <utility>
+#include <vector>
+
+#include "font/input_limits.h"
+#include "font/quote_input.h"
 
 namespace fenro {
 namespace {
@@ -29,13 +33,16 @@ SourceGlyph HexLine(std::string_view line, std::size_t number) {
   const auto [end, error] = std::from_chars(line.data(), line.data() + colon, codePoint, 16);
   if (colon == 0 || colon > 8 || error != std::errc{} || end != line.data() + colon ||
       codePoint > kLastCodePoint) {
-    return fail("'" + std::string(line.substr(0, colon)) + "' is not a code point");
+    return fail("'" + QuoteInput(line.substr(0, colon)) + "' is not a code point");
   }
   const std::string_view digits = line.substr(colon + 1);
   const std::size_t perRow = digits.size() / kGlyphRows;
   if (digits.empty() || digits.size() % (kGlyphRows * kDigitsPerRowByte) != 0) {
     return fail(std::to_string(digits.size()) +
                 " digits do not make 16 rows of whole bytes (32, 64, 96 ... digits)");
+  }
+  if (perRow * 4 > static_cast<std::size_t>(kLargestGlyphSide)) {
+    return fail(std::to_string(perRow * 4) + " dots wide, larger than " + GlyphSideCapText());
   }
   SourceGlyph glyph;
   char name[32];
@@ -49,7 +56,7 @@ SourceGlyph HexLine(std::string_view line, std::size_t number) {
     const int high = HexDigit(digits[i]);
     const int low = HexDigit(digits[i + 1]);
     if (high < 0 || low < 0) {
-      throw FormatError(LineText(number), "'" + std::string(digits.substr(i, 2)) + "' at column " +
+      throw FormatError(LineText(number), "'" + QuoteInput(digits.substr(i, 2)) + "' at column " +
                                               std::to_string(colon + 2 + i) + " is not hex");
     }
     glyph.rows.push_back(static_cast<uint8_t>(high << 4 | low));
@@ -72,18 +79,22 @@ SourceFont ReadHex(std::string_view text) {
     ++number;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty()) continue;
+    if (font.glyphs.size() == kMostGlyphs) {
+      throw FormatError(LineText(number), "more than " + GlyphCountCapText());
+    }
     font.glyphs.push_back(HexLine(line, number));
   }
   return font;
 }
 
-std::string WriteHex(const Font& font, CodePage page, CellSize cell) {
+std::string WriteHex(const Font& font, const CodePage& page, CellSize cell) {
   // The glyph cut to the cell, then widened to whole bytes and 16 rows.
   const CellSize written{(cell.width + 7) / 8 * 8, kGlyphRows};
-  std::array<std::pair<char32_t, int>, kFontGlyphs> order{};
+  std::vector<std::pair<char32_t, int>> order;
+  order.reserve(kFontGlyphs);
   for (int code = 0; code < kFontGlyphs; ++code) {
-    order[static_cast<std::size_t>(code)] = {CharacterOfCode(page, static_cast<uint8_t>(code)),
-                                             code};
+    const auto byte = static_cast<uint8_t>(code);
+    if (page.NamesItsCharacter(byte)) order.emplace_back(*page.CharacterOf(byte), code);
   }
   std::sort(order.begin(), order.end());
   static const char kHex[] = "0123456789ABCDEF";

@@ -17,8 +17,9 @@ namespace fenro {
 SourceFont ReadHex(std::string_view text);
 
 // All 256 codes in the order of their code points: the code page's characters, or the codes
-// themselves. A .hex glyph is always 16 rows of whole bytes, so the cell's width rounds up to 8,
-// 16 or 24 dots (32, 64 or 96 digits) and rows below its height stay blank.
-std::string WriteHex(const Font& font, CodePage page, CellSize cell = kWholeCell);
+// themselves under "none". A code the page gives no character, or whose character another code
+// stands for, has no line. A .hex glyph is always 16 rows of whole bytes, so the cell's width
+// rounds up to 8, 16 or 24 dots (32, 64 or 96 digits) and rows below its height stay blank.
+std::string WriteHex(const Font& font, const CodePage& page, CellSize cell = kWholeCell);
 
 }  // namespace fenro

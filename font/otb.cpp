@@ -47,7 +47,7 @@ void PutLineMetrics(SfntBytes& out, const SfntLayout& layout) {
 
 }  // namespace
 
-std::vector<uint8_t> WriteOtb(const Font& font, CodePage page, std::string_view family,
+std::vector<uint8_t> WriteOtb(const Font& font, const CodePage& page, std::string_view family,
                               CellSize cell) {
   SfntLayout layout{cell, page, std::string(family), {}, false, 0, 0, 0};
   layout.bounds.resize(kSfntGlyphs);

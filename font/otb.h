@@ -13,7 +13,7 @@
 
 namespace fenro {
 
-std::vector<uint8_t> WriteOtb(const Font& font, CodePage page, std::string_view family,
+std::vector<uint8_t> WriteOtb(const Font& font, const CodePage& page, std::string_view family,
                               CellSize cell = kWholeCell);
 
 }  // namespace fenro

@@ -1,6 +1,9 @@
 #include "font/psf.h"
 
+#include <cstdio>
 #include <string>
+
+#include "font/input_limits.h"
 
 namespace fenro {
 namespace {
@@ -9,7 +12,8 @@ constexpr uint8_t kPsf1Magic[2] = {0x36, 0x04};
 constexpr uint8_t kPsf2Magic[4] = {0x72, 0xB5, 0x4A, 0x86};
 constexpr uint8_t kPsf1Has512 = 0x01;
 constexpr uint8_t kPsf1HasTable = 0x02;
-constexpr uint8_t kPsf1HasSequences = 0x04;
+constexpr uint8_t kPsf1HasSequences = 0x04;  // a table with sequences: a table all the same
+constexpr uint8_t kPsf1LargestMode = 0x05;   // no other bit, and never both table bits
 constexpr uint32_t kPsf2HasTable = 0x01;
 constexpr uint32_t kPsf2HeaderSize = 32;
 constexpr uint8_t kPsf2Separator = 0xFF;
@@ -44,7 +48,8 @@ void PutUtf8(std::vector<uint8_t>& out, char32_t ch) {
   }
 }
 
-// One UTF-8 character at bytes[at], at advanced past it.
+// One UTF-8 character at bytes[at], at advanced past it. Overlong forms, surrogates and code
+// points past U+10FFFF are not UTF-8: an overlong "A" must not name the glyph of "A".
 char32_t TakeUtf8(const std::vector<uint8_t>& bytes, std::size_t& at) {
   const std::size_t start = at;
   const uint8_t lead = bytes[at++];
@@ -69,6 +74,10 @@ char32_t TakeUtf8(const std::vector<uint8_t>& bytes, std::size_t& at) {
     }
     ch = ch << 6 | (bytes[at++] & 0x3F);
   }
+  static constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
+  if (ch < kSmallest[more] || (ch >= 0xD800 && ch <= 0xDFFF) || ch > 0x10FFFF) {
+    throw FormatError(OffsetText(start), "not UTF-8 in the Unicode table");
+  }
   return ch;
 }
 
@@ -83,6 +92,15 @@ SourceGlyph GlyphAt(const std::vector<uint8_t>& bytes, std::size_t at, std::size
   return glyph;
 }
 
+// Adds a character the table gives glyph i, within the cap of all characters a font names.
+void AddCharacter(SourceFont& font, std::size_t i, char32_t ch, std::size_t& named,
+                  std::size_t at) {
+  if (++named > kMostCharacters) {
+    throw FormatError(OffsetText(at), "a Unicode table of more than " + CharacterCountCapText());
+  }
+  font.glyphs[i].characters.push_back(ch);
+}
+
 void NameByPosition(SourceFont& font) {
   for (std::size_t i = 0; i < font.glyphs.size(); ++i) {
     font.glyphs[i].characters.push_back(static_cast<char32_t>(i));
@@ -95,6 +113,11 @@ SourceFont ReadPsf1(const std::vector<uint8_t>& bytes) {
   const int height = bytes[3];
   const std::size_t count = (mode & kPsf1Has512) ? 512 : 256;
   const std::size_t glyphBytes = static_cast<std::size_t>(height);
+  if (mode > kPsf1LargestMode) {
+    char text[40];
+    std::snprintf(text, sizeof text, "an unknown PSF1 mode %02Xh", mode);
+    throw FormatError(OffsetText(2), text);
+  }
   if (height == 0) throw FormatError(OffsetText(3), "a PSF1 font with glyphs 0 dots high");
   if (bytes.size() < 4 + count * glyphBytes) {
     throw FormatError(OffsetText(bytes.size()), "the glyphs are cut short");
@@ -110,6 +133,7 @@ SourceFont ReadPsf1(const std::vector<uint8_t>& bytes) {
   }
   font.unicode = true;
   std::size_t at = 4 + count * glyphBytes;
+  std::size_t named = 0;
   for (std::size_t i = 0; i < count; ++i) {
     bool inSequence = false;
     for (;;) {
@@ -122,8 +146,10 @@ SourceFont ReadPsf1(const std::vector<uint8_t>& bytes) {
       if (value == kPsf1Separator) break;
       if (value == kPsf1SequenceStart) {
         inSequence = true;
+      } else if (value >= 0xD800 && value <= 0xDFFF) {
+        throw FormatError(OffsetText(at - 2), "a surrogate in the Unicode table");
       } else if (!inSequence) {
-        font.glyphs[i].characters.push_back(value);
+        AddCharacter(font, i, value, named, at - 2);
       }
     }
   }
@@ -142,9 +168,12 @@ SourceFont ReadPsf2(const std::vector<uint8_t>& bytes) {
   const uint64_t height = Le32(bytes, 24);
   const uint64_t width = Le32(bytes, 28);
   if (headerSize < kPsf2HeaderSize) throw FormatError(OffsetText(8), "a PSF2 header too small");
-  if (width == 0 || height == 0 || width > 0xFFFF || height > 0xFFFF) {
-    throw FormatError(OffsetText(24), "glyphs of " + std::to_string(width) + " x " +
-                                          std::to_string(height) + " dots");
+  if (count == 0) throw FormatError(OffsetText(16), "a PSF2 font of 0 glyphs");
+  if (count > kMostGlyphs) throw FormatError(OffsetText(16), "more than " + GlyphCountCapText());
+  const std::string size = std::to_string(width) + " x " + std::to_string(height) + " dots";
+  if (width == 0 || height == 0) throw FormatError(OffsetText(24), "glyphs of " + size);
+  if (width > kLargestGlyphSide || height > kLargestGlyphSide) {
+    throw FormatError(OffsetText(24), "glyphs of " + size + ", larger than " + GlyphSideCapText());
   }
   if (glyphBytes != height * ((width + 7) / 8)) {
     throw FormatError(OffsetText(20), std::to_string(glyphBytes) + " bytes a glyph do not hold " +
@@ -166,6 +195,7 @@ SourceFont ReadPsf2(const std::vector<uint8_t>& bytes) {
   }
   font.unicode = true;
   std::size_t at = headerSize + count * glyphBytes;
+  std::size_t named = 0;
   for (std::size_t i = 0; i < count; ++i) {
     bool inSequence = false;
     for (;;) {
@@ -182,8 +212,9 @@ SourceFont ReadPsf2(const std::vector<uint8_t>& bytes) {
         inSequence = true;
         continue;
       }
+      const std::size_t start = at;
       const char32_t ch = TakeUtf8(bytes, at);
-      if (!inSequence) font.glyphs[i].characters.push_back(ch);
+      if (!inSequence) AddCharacter(font, i, ch, named, start);
     }
   }
   return font;
@@ -202,7 +233,7 @@ SourceFont ReadPsf(const std::vector<uint8_t>& bytes) {
   return ReadPsf2(bytes);
 }
 
-std::vector<uint8_t> WritePsf2(const Font& font, std::optional<CodePage> table, CellSize cell) {
+std::vector<uint8_t> WritePsf2(const Font& font, const CodePage* table, CellSize cell) {
   const auto glyphBytes = static_cast<uint32_t>((cell.width + 7) / 8 * cell.height);
   std::vector<uint8_t> out(kPsf2Magic, kPsf2Magic + sizeof kPsf2Magic);
   out.reserve(kPsf2HeaderSize + kFontGlyphs * glyphBytes + (table ? 256 * 4 : 0));
@@ -219,7 +250,8 @@ std::vector<uint8_t> WritePsf2(const Font& font, std::optional<CodePage> table, 
   }
   if (table) {
     for (int code = 0; code < kFontGlyphs; ++code) {
-      PutUtf8(out, CharacterOfCode(*table, static_cast<uint8_t>(code)));
+      const auto byte = static_cast<uint8_t>(code);
+      if (table->NamesItsCharacter(byte)) PutUtf8(out, *table->CharacterOf(byte));
       out.push_back(kPsf2Separator);
     }
   }

@@ -44,11 +44,16 @@ Extent ExtentOf(const SfntLayout& layout) {
   return extent;
 }
 
-// Each character the code page gives, with its glyph; the first code wins a character two share.
-std::map<char32_t, uint16_t> CharacterMap(CodePage page) {
+// Each character the code page gives, with its glyph: only the code the character is written
+// under maps it (a DOS page's picture that is also a character of the page maps the latter), and
+// a code the page gives no character stays out of the map. Under "none" the codes are U+0000 to
+// U+00FF.
+std::map<char32_t, uint16_t> CharacterMap(const CodePage& page) {
   std::map<char32_t, uint16_t> map;
   for (int code = 0; code < kFontGlyphs; ++code) {
-    const char32_t ch = CharacterOfCode(page, static_cast<uint8_t>(code));
+    const auto byte = static_cast<uint8_t>(code);
+    if (!page.NamesItsCharacter(byte)) continue;
+    const char32_t ch = *page.CharacterOf(byte);
     if (ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) continue;
     map.try_emplace(ch, static_cast<uint16_t>(1 + code));
   }
@@ -248,30 +253,22 @@ std::vector<uint8_t> Hmtx(const SfntLayout& layout) {
   return std::move(t.Bytes());
 }
 
-// The Unicode blocks OS/2 marks as used, those the DOS code pages reach.
+// The Unicode blocks OS/2 marks as used, those the one-byte code pages reach (DOS, Windows, ISO
+// 8859, KOI8 and the like).
 struct Block {
   char32_t first;
   char32_t last;
   int bit;
 };
-constexpr std::array<Block, 17> kBlocks = {{
-    {0x0000, 0x007F, 0},
-    {0x0080, 0x00FF, 1},
-    {0x0100, 0x017F, 2},
-    {0x0180, 0x024F, 3},
-    {0x0370, 0x03FF, 7},
-    {0x0400, 0x04FF, 9},
-    {0x0590, 0x05FF, 11},
-    {0x2000, 0x206F, 31},
-    {0x20A0, 0x20CF, 33},
-    {0x2100, 0x214F, 34},
-    {0x2190, 0x21FF, 37},
-    {0x2200, 0x22FF, 38},
-    {0x2300, 0x23FF, 39},
-    {0x2500, 0x257F, 43},
-    {0x2580, 0x259F, 44},
-    {0x25A0, 0x25FF, 45},
-    {0x2600, 0x26FF, 46},
+constexpr std::array<Block, 29> kBlocks = {{
+    {0x0000, 0x007F, 0},  {0x0080, 0x00FF, 1},  {0x0100, 0x017F, 2},  {0x0180, 0x024F, 3},
+    {0x0250, 0x02AF, 4},  {0x02B0, 0x02FF, 5},  {0x0300, 0x036F, 6},  {0x0370, 0x03FF, 7},
+    {0x0400, 0x04FF, 9},  {0x0500, 0x052F, 9},  {0x0530, 0x058F, 10}, {0x0590, 0x05FF, 11},
+    {0x0600, 0x06FF, 13}, {0x0E00, 0x0E7F, 24}, {0x10A0, 0x10FF, 26}, {0x1E00, 0x1EFF, 29},
+    {0x1F00, 0x1FFF, 30}, {0x2000, 0x206F, 31}, {0x20A0, 0x20CF, 33}, {0x2100, 0x214F, 34},
+    {0x2190, 0x21FF, 37}, {0x2200, 0x22FF, 38}, {0x2300, 0x23FF, 39}, {0x2500, 0x257F, 43},
+    {0x2580, 0x259F, 44}, {0x25A0, 0x25FF, 45}, {0x2600, 0x26FF, 46}, {0xFB50, 0xFDFF, 63},
+    {0xFE70, 0xFEFF, 67},
 }};
 
 std::vector<uint8_t> Os2(const SfntLayout& layout) {
@@ -317,9 +314,9 @@ std::vector<uint8_t> Os2(const SfntLayout& layout) {
   t.S16(0);
   t.U16(static_cast<uint32_t>(ascent));
   t.U16(static_cast<uint32_t>(descent));
-  // Code page 437 is bit 63 of the code page ranges.
+  // Code page 437 (by its table, whatever name it was given by) is bit 63 of the code page ranges.
   t.U32(0);
-  t.U32(layout.page == CodePage::Cp437 ? 1u << 31 : 0);
+  t.U32(layout.page.characters == Cp437Page().characters ? 1u << 31 : 0);
   t.S16(ascent / 2);  // x height
   t.S16(ascent);      // cap height
   t.U16(0);           // default character

@@ -64,7 +64,7 @@ struct GlyphBounds {
 
 struct SfntLayout {
   CellSize cell;
-  CodePage page = CodePage::Cp437;
+  CodePage page = Cp437Page();
   std::string family;
   std::vector<GlyphBounds> bounds;  // kSfntGlyphs of them
   bool outlines = true;             // glyf holds the dots; else only a bitmap strike does

@@ -1,6 +1,8 @@
 #include "font/source_font.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <unordered_map>
 
 #include "font/glyph_rows.h"
@@ -53,21 +55,37 @@ void PlaceCropped(const SourceGlyph& source, Glyph& cell) {
 
 }  // namespace
 
-PlacedFont PlaceOnCells(const SourceFont& source, CodePage page, bool crop) {
-  std::unordered_map<char32_t, std::size_t> byCharacter;
+PlacedFont PlaceOnCells(const SourceFont& source, const CodePage& page, bool crop) {
+  // The characters of the 256 codes, each with the first glyph that names it: only these are
+  // kept, so a font of many glyphs costs no more here than a small one.
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::array<std::optional<char32_t>, kFontGlyphs> wanted{};
+  std::unordered_map<char32_t, std::size_t> glyphOf;
+  for (int code = 0; code < kFontGlyphs; ++code) {
+    auto& character = wanted[static_cast<std::size_t>(code)];
+    character = source.unicode ? page.CharacterOf(static_cast<uint8_t>(code))
+                               : std::optional(static_cast<char32_t>(code));
+    if (character) glyphOf.emplace(*character, kNone);
+  }
   for (std::size_t i = 0; i < source.glyphs.size(); ++i) {
-    for (char32_t ch : source.glyphs[i].characters) byCharacter.try_emplace(ch, i);
+    for (char32_t ch : source.glyphs[i].characters) {
+      const auto found = glyphOf.find(ch);
+      if (found != glyphOf.end() && found->second == kNone) found->second = i;
+    }
   }
   PlacedFont placed;
   for (int code = 0; code < kFontGlyphs; ++code) {
-    const char32_t wanted = source.unicode ? CharacterOfCode(page, static_cast<uint8_t>(code))
-                                           : static_cast<char32_t>(code);
-    const auto found = byCharacter.find(wanted);
-    if (found == byCharacter.end()) {
+    const auto& character = wanted[static_cast<std::size_t>(code)];
+    if (!character) {
+      ++placed.uncharted;
+      continue;
+    }
+    const std::size_t index = glyphOf.at(*character);
+    if (index == kNone) {
       ++placed.missing;
       continue;
     }
-    const SourceGlyph& glyph = source.glyphs[found->second];
+    const SourceGlyph& glyph = source.glyphs[index];
     Glyph& cell = placed.font[static_cast<std::size_t>(code)];
     if (glyph.width > 0 && glyph.height > 0) {
       placed.reach.width = std::clamp(glyph.left + glyph.width, placed.reach.width, kGlyphColumns);

@@ -117,7 +117,7 @@ std::vector<uint8_t> GlyfEntry(const std::vector<Rectangle>& rectangles, int asc
 
 }  // namespace
 
-std::vector<uint8_t> WriteTtf(const Font& font, CodePage page, std::string_view family,
+std::vector<uint8_t> WriteTtf(const Font& font, const CodePage& page, std::string_view family,
                               CellSize cell) {
   SfntLayout layout{cell, page, std::string(family), {}, true, 0, 0, 1};
   layout.bounds.resize(kSfntGlyphs);  // .notdef stays empty

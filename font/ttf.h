@@ -16,7 +16,7 @@ namespace fenro {
 
 // The code page's characters map to their codes' glyphs (cmap formats 4 and 12); the family
 // names the font.
-std::vector<uint8_t> WriteTtf(const Font& font, CodePage page, std::string_view family,
+std::vector<uint8_t> WriteTtf(const Font& font, const CodePage& page, std::string_view family,
                               CellSize cell = kWholeCell);
 
 }  // namespace fenro

@@ -35,6 +35,10 @@ std::string WriteFailureText(const std::string& path) {
   return "Unable to write to file : " + path;
 }
 
+std::string LinksSplitText(const std::string& path) {
+  return "Saved, but some hard links keep the old font: " + path;
+}
+
 // Asks for the name with the font directory pointed at StartDir, completes it and builds
 // FontPath. False when the path would not fit a working string: FontPath then holds as much of
 // it as fits, and nothing may be opened.
@@ -123,8 +127,16 @@ bool SaveFont() {
   CheckIo();
   const bool writeFailed = IoFailed;
   FileClose(FontFile);
-  CheckIo();
+  const int closed = IoResult();
+  IoFailed = closed != 0;
   if (!writeFailed && !IoFailed) return true;
+  // Saved under its name, but not under every other name of the file it replaced: the font is
+  // saved, and the user hears that the names no longer share it.
+  if (!writeFailed && closed == kIoLinksSplit) {
+    IoFailed = false;
+    MessageBox(LinksSplitText(FontPath));
+    return true;
+  }
   MessageBox(WriteFailureText(FontPath));
   return false;
 }

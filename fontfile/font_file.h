@@ -33,8 +33,9 @@ void GetFont();
 void ReadFont(const std::string& path);
 // The Save command: asks for a name (typing first, the current name offered) and writes TheFont
 // to that file. Any failure, of the create, the write or the close, is reported in the message
-// box, and the file that was there before is left as it was. False when a failure was reported;
-// a save abandoned at the prompt is none.
+// box, and the file that was there before is left as it was. A Save that put the font in place
+// but left other names of the old file (hard links) with the old font says so in the box too,
+// and counts as saved. False when a failure was reported; a save abandoned at the prompt is none.
 bool SaveFont();
 
 void ResetFontFileState();

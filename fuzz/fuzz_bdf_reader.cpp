@@ -11,10 +11,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fenro::SourceFont source;
   try {
     source = fenro::ReadBdf(std::string_view(reinterpret_cast<const char*>(data), size));
-  } catch (const fenro::FormatError&) {
+  } catch (const fenro::FormatError& error) {
+    fuzz::CheckMessage(error.what());
     return 0;
   }
-  fuzz::CheckAcceptedFont(source, [](const fenro::Font& font, fenro::CodePage page) {
+  fuzz::CheckAcceptedFont(source, [](const fenro::Font& font, const fenro::CodePage& page) {
     return fenro::ReadBdf(fenro::WriteBdf(font, page, "Fenro"));
   });
   return 0;

@@ -17,10 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   try {
     if (host::IsGzip(bytes)) bytes = host::Gunzip(bytes);
     source = host::ReadWithFreeType(bytes, std::nullopt);
-  } catch (const fenro::FormatError&) {
+  } catch (const fenro::FormatError& error) {
+    fuzz::CheckMessage(error.what());
     return 0;
   }
-  fuzz::CheckAcceptedFont(source, [](const fenro::Font& font, fenro::CodePage page) {
+  fuzz::CheckAcceptedFont(source, [](const fenro::Font& font, const fenro::CodePage& page) {
     return host::ReadWithFreeType(fenro::WriteOtb(font, page, "Fuzz"), std::nullopt);
   });
   return 0;

@@ -1,14 +1,15 @@
 // The key script parser fed arbitrary text. A script either fails with a message that names its
 // line, or parses into events that come back unchanged when written out again, once by number
 // (<Char N>, <Scan N>) and once as typed text, so no text can turn into another key than it says.
+// A message quotes the script: no control character, no flood of text.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "fuzz/fuzz_check.h"
+#include "host/codepage/screen_characters.h"
 #include "host/headless/key_script.h"
-#include "host/terminal/cp437.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ std::string AsTyped(const KeyScript& script) {
     if (event.kind == ScriptEvent::Kind::Key && event.value == '<') {
       text += "<lt>";
     } else if (event.kind == ScriptEvent::Kind::Key && event.value >= 0x20 && event.value != 0x7F) {
-      AppendUtf8(text, host::Cp437ToUnicode(event.value));
+      AppendUtf8(text, host::ScreenCharacter(fenro::Cp437Page(), event.value));
     } else {
       KeyScript one;
       one.events.push_back(event);
@@ -75,6 +76,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   std::string error;
   if (!host::ParseKeyScript(text, script, error)) {
     FUZZ_CHECK(error.starts_with("line "), "a parse error that does not name its line");
+    for (char ch : error) {
+      const auto byte = static_cast<unsigned char>(ch);
+      FUZZ_CHECK(byte >= 0x20 && byte != 0x7F, "a parse error holds a control character");
+    }
+    FUZZ_CHECK(error.size() <= 1000, "a parse error too long");
     return 0;
   }
   for (const std::string& again : {ByNumber(script), AsTyped(script)}) {

@@ -14,11 +14,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   try {
     if (host::IsGzip(bytes)) bytes = host::Gunzip(bytes);
     source = fenro::ReadPsf(bytes);
-  } catch (const fenro::FormatError&) {
+  } catch (const fenro::FormatError& error) {
+    fuzz::CheckMessage(error.what());
     return 0;
   }
-  fuzz::CheckAcceptedFont(source, [](const fenro::Font& font, fenro::CodePage page) {
-    return fenro::ReadPsf(fenro::WritePsf2(font, page));
+  fuzz::CheckAcceptedFont(source, [](const fenro::Font& font, const fenro::CodePage& page) {
+    return fenro::ReadPsf(fenro::WritePsf2(font, &page));
   });
   return 0;
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "font/quote_input.h"
+
 namespace host {
 
 namespace {
@@ -63,21 +65,21 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
     auto takeValue = [&](std::string& into) {
       if (!value) {
         if (i + 1 >= argc) {
-          error = "option " + name + " needs a value";
+          error = "option " + fenro::QuoteInput(name) + " needs a value";
           return false;
         }
         value = argv[++i];
       }
       // An empty name would quietly mean "none": --keys= would start the terminal instead.
       if (value->empty()) {
-        error = "option " + name + " needs a value";
+        error = "option " + fenro::QuoteInput(name) + " needs a value";
         return false;
       }
       into = *value;
       return true;
     };
     auto noValue = [&]() {
-      if (value) error = "option " + name + " takes no value";
+      if (value) error = "option " + fenro::QuoteInput(name) + " takes no value";
       return !value;
     };
     if (name == "--root") {
@@ -92,14 +94,15 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
       } else if (adapter == "hercules") {
         options.adapter = pc::Adapter::Hercules;
       } else {
-        error = "option --adapter takes colour, mono or hercules, not '" + adapter + "'";
+        error = "option --adapter takes colour, mono or hercules, not '" +
+                fenro::QuoteInput(adapter) + "'";
         return false;
       }
     } else if (name == "--graphics") {
       if (!takeValue(options.graphics)) return false;
       if (!OneOf(options.graphics, {"auto", "sixel", "kitty", "text"})) {
-        error =
-            "option --graphics takes auto, sixel, kitty or text, not '" + options.graphics + "'";
+        error = "option --graphics takes auto, sixel, kitty or text, not '" +
+                fenro::QuoteInput(options.graphics) + "'";
         return false;
       }
     } else if (name == "--keys") {
@@ -123,7 +126,7 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
       if (!noValue()) return false;
       options.version = true;
     } else {
-      error = "unknown option " + name + ". Try 'fenro --help'.";
+      error = "unknown option " + fenro::QuoteInput(name) + ". Try 'fenro --help'.";
       return false;
     }
   }
@@ -139,6 +142,10 @@ std::string UsageText() {
          "  --adapter KIND      colour, mono or hercules (default: colour, or hercules when an\n"
          "                      argument holds /H)\n"
          "  --graphics KIND     how the preview is shown: auto, sixel, kitty or text\n"
+         "  --codepage PAGE     the code page of the font: the text screen shows its characters\n"
+         "                      and keys type them; a conversion maps the codes through it.\n"
+         "                      CP437 (default), any one-byte page iconv knows (CP850, CP866,\n"
+         "                      KOI8-R, ISO-8859-2, CP1251 ...), or none: codes are themselves\n"
          "  --keys FILE         run headless, taking the keys from this key script\n"
          "  --dump FILE         append screen dumps of a headless run to this file\n"
          "  -h, --help          show this text\n"
@@ -159,8 +166,6 @@ std::string UsageText() {
          "  --size WxH          the cell of a written PSF, BDF, .hex, .ttf or .otb, W 1-24 by\n"
          "                      H 1-16 dots from the top left (default: the source's own),\n"
          "                      and the strike read from a PCF, FON or .otb\n"
-         "  --codepage PAGE     cp437 (default): codes are the characters of the editor's table,\n"
-         "                      01h-1Fh and 7Fh as their pictures; none: codes are themselves\n"
          "  --crop              cut glyphs larger than the cell to it instead of refusing\n"
          "  --family NAME       the family name of a BDF, .ttf or .otb font (default: Fenro)\n"
          "  --scale N           pixels a dot in a PNG specimen, 1 to 16 (default: 2)\n";

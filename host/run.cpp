@@ -7,6 +7,7 @@
 
 #include "app/program_state.h"
 #include "app/startup.h"
+#include "font/quote_input.h"
 #include "host/convert/convert.h"
 #include "host/headless/headless_front_end.h"
 #include "host/options.h"
@@ -28,8 +29,11 @@ namespace {
 
 constexpr int kUsageExitCode = 2;
 
+// Every piece of input in a message is quoted already; the whole line is quoted once more so
+// that nothing from elsewhere (a path in a system error) can steer the terminal either.
 int Fail(const std::string& message) {
-  std::fprintf(stderr, "fenro: %s\n", message.c_str());
+  std::fprintf(stderr, "fenro: %s\n",
+               fenro::QuoteInput(message, fenro::kLongestMessageLine).c_str());
   return kUsageExitCode;
 }
 
@@ -76,7 +80,8 @@ int RunFenro(int argc, const char* const* argv) {
   }
 
   KeyScript script;
-  if (!options.keysFile.empty() && !LoadKeyScript(options.keysFile, script, error)) {
+  const fenro::CodePage& page = options.convert.codePage;  // --codepage: the text screen's too
+  if (!options.keysFile.empty() && !LoadKeyScript(options.keysFile, script, error, page)) {
     return Fail(error);
   }
 
@@ -90,9 +95,9 @@ int RunFenro(int argc, const char* const* argv) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> dump(nullptr, &std::fclose);
     if (!options.dumpFile.empty()) {
       dump.reset(std::fopen(options.dumpFile.c_str(), "a"));
-      if (!dump) return Fail("cannot open the dump file " + options.dumpFile);
+      if (!dump) return Fail("cannot open the dump file " + fenro::QuoteInput(options.dumpFile));
     }
-    HeadlessFrontEnd front(std::move(script), dump.get());
+    HeadlessFrontEnd front(std::move(script), dump.get(), page);
     return RunProgram(machine, front);
   }
 
@@ -103,6 +108,7 @@ int RunFenro(int argc, const char* const* argv) {
                              : options.graphics == "kitty" ? GraphicsChoice::Kitty
                              : options.graphics == "text"  ? GraphicsChoice::Text
                                                            : GraphicsChoice::Auto;
+  terminalOptions.codePage = page;
   std::unique_ptr<TerminalFrontEnd> terminal =
       TerminalFrontEnd::Open(stdin, stdout, terminalOptions, error);
   if (!terminal) return Fail(error);

@@ -20,6 +20,9 @@ inline constexpr int kDosInvalidHandle = 6;
 inline constexpr int kDosNoMoreFiles = 18;
 inline constexpr int kDosWriteFault = 29;
 inline constexpr int kDosReadFault = 30;
+// Not one of DOS's: a close that put the new file in place under the name it was created as, but
+// not under every other name (hard link) of the file it replaced, which keep the old file.
+inline constexpr int kDosLinksSplit = 0x100;
 
 // File attributes as DOS reports them.
 inline constexpr uint8_t kAttrReadOnly = 0x01;

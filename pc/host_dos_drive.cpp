@@ -531,11 +531,33 @@ int HostDosDrive::OpenRead(const std::string& path, int& handle) {
   return kDosOk;
 }
 
+int HostDosDrive::ResolveReplaced(const std::string& path, Location& folder, Table*& table,
+                                  std::string& name) {
+  std::string last;
+  if (int error = ResolvePath(path, folder, last)) return error;
+  if (!NormalizeDosName(last, name)) return kDosFileNotFound;
+  // A DOS name the table gave a file stays that file's for the run, whatever names the folder
+  // gained since; so while that file is still there, a read of the folder would find it again.
+  table = GetTable(folder.id, false);
+  if (table != nullptr) {
+    const Entry* entry = Lookup(*table, ToFcbName(name));
+    HostStat stat;
+    if (entry != nullptr && entry->present && entry->type == HostEntryType::Regular &&
+        folder_->Stat(JoinHostPath(folder.hostDir, std::string(HostName(*table, *entry))), stat) ==
+            0 &&
+        stat.type == HostEntryType::Regular) {
+      return kDosOk;
+    }
+  }
+  table = GetTable(folder.id, true);
+  return table == nullptr ? kDosPathNotFound : kDosOk;
+}
+
 int HostDosDrive::Create(const std::string& path, int& handle) {
   Location folder;
   Table* table = nullptr;
   std::string name;
-  if (int error = ResolveFile(path, folder, table, name)) return error;
+  if (int error = ResolveReplaced(path, folder, table, name)) return error;
   OpenFile file;
   file.writing = true;
   file.dirId = folder.id;
@@ -557,13 +579,15 @@ int HostDosDrive::Create(const std::string& path, int& handle) {
     }
     // Through a symbolic link the real file is replaced, and the link stays.
     if (folder_->ResolveLink(hostPath, file.targetPath) != 0) return kDosAccessDenied;
-    if (stat.linkCount > 1 && folder_->OtherNames(file.targetPath, file.otherNames) != 0) {
-      return kDosAccessDenied;
+    if (stat.linkCount > 1) {
+      bool complete = true;
+      if (folder_->OtherNames(file.targetPath, file.otherNames, complete) != 0) {
+        return kDosAccessDenied;
+      }
+      file.split = !complete;  // some names are out of reach: they keep the old file
     }
     file.replacing = true;
-    file.mode = stat.mode;
-    file.owner = stat.owner;
-    file.group = stat.group;
+    file.old = stat;
   } else {
     file.targetPath = JoinHostPath(folder.hostDir, name);  // upper case, as the program gave it
   }
@@ -621,11 +645,7 @@ void HostDosDrive::Discard(OpenFile& file) {
 }
 
 int HostDosDrive::KeepOwnership(const OpenFile& file) {
-  HostStat old;
-  old.owner = file.owner;
-  old.group = file.group;
-  old.mode = file.mode;
-  return pc::KeepOwnership(*folder_, file.fd, old);
+  return pc::KeepOwnership(*folder_, file.fd, file.old, file.targetPath);
 }
 
 void HostDosDrive::ForgetTable(const std::string& hostDir) {
@@ -645,24 +665,29 @@ int HostDosDrive::FinishCreated(OpenFile& file) {
     Discard(file);
     return error == EACCES || error == EPERM ? kDosAccessDenied : kDosWriteFault;
   }
-  tables_[file.dirId - 1].loaded = false;
-  ForgetTable(file.targetDir);
+  // A new name is read with the folder next time; a replaced file leaves the folder's names as
+  // they were.
+  if (!file.replacing) {
+    tables_[file.dirId - 1].loaded = false;
+    ForgetTable(file.targetDir);
+  }
   // The other names of a hard-linked file each get the new file in one step, so each shows the
-  // old font or the whole new one, and they stay links of one file.
+  // old font or the whole new one, and they stay links of one file. A name that no longer holds
+  // the old file (another program or a newer save put its own there) is no longer one of its
+  // names and is left alone; any other that keeps the old file splits the link, which is told.
   int result = kDosOk;
   std::vector<std::string> dirs{file.targetDir};
+  bool split = file.split;
   for (const std::string& name : file.otherNames) {
-    if (const int error = folder_->Publish(file.fd, name); error != 0) {
-      // ENOENT: another save replaced this one's file meanwhile, so it is no longer to be named;
-      // the newer save gives its own names.
-      if (error != ENOENT) result = kDosWriteFault;
+    if (const int error = folder_->Replace(file.fd, name, file.old); error != 0) {
+      if (error != ESTALE) split = true;
       continue;
     }
-    ForgetTable(HostParent(name));
     if (std::find(dirs.begin(), dirs.end(), HostParent(name)) == dirs.end()) {
       dirs.push_back(HostParent(name));
     }
   }
+  if (split) result = kDosLinksSplit;
   // Its data was flushed before it was put in place, so a failing close loses nothing.
   file.fdOpen = false;
   folder_->Close(file.fd);

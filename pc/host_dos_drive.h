@@ -12,7 +12,10 @@
 // A created file is written to a nameless temporary file beside its target and put in place of
 // the target only when it is closed and flushed without error, with the owner, group and mode of
 // the file it replaces; a file with several names (hard links) gets the new file under each of
-// them. Any failure drops the temporary file and leaves the old file as it was.
+// them that still holds the old file. Any failure drops the temporary file and leaves the old
+// file as it was; where the new file is in place but some other name of the old file could not
+// be given it (outside the root, in a folder the user may not write, or not found), the close
+// says so with kDosLinksSplit.
 #pragma once
 
 #include <cstdint>
@@ -101,10 +104,9 @@ class HostDosDrive : public DosDrive {
     std::string targetPath;
     std::string targetDir;
     std::vector<std::string> otherNames;  // further names of the replaced file
-    bool replacing = false;               // the owner, group and mode below are the old file's
-    uint32_t mode = 0;
-    uint32_t owner = 0;
-    uint32_t group = 0;
+    bool split = false;                   // some of those names could not be found
+    bool replacing = false;               // old is the stat of the file replaced
+    HostStat old;
     uint32_t dirId = 0;
   };
 
@@ -116,6 +118,10 @@ class HostDosDrive : public DosDrive {
   int ResolvePath(const std::string& path, Location& folder, std::string& last);
   // ResolvePath for a file: its folder, the folder's table and the file's DOS name.
   int ResolveFile(const std::string& path, Location& folder, Table*& table, std::string& name);
+  // ResolveFile for a file to be created: where the folder's table, read before, names a file
+  // that is still there, that is the file, without a new read of the folder (which a Save in a
+  // folder of a million entries would otherwise pay each time, as every Save changes it).
+  int ResolveReplaced(const std::string& path, Location& folder, Table*& table, std::string& name);
   int ResolveFolders(const std::vector<std::string>& dosDirs, Location& folder);
   uint32_t IdFor(const std::string& hostDir);
   // The folder's table, rebuilt when the folder changed (validate) or was dropped.

@@ -4,7 +4,7 @@
 
 namespace pc {
 
-int KeepOwnership(HostFolder& folder, int fd, const HostStat& old) {
+int KeepOwnership(HostFolder& folder, int fd, const HostStat& old, const std::string& oldPath) {
   // Owner and group first: changing them clears the set-id bits that the mode then restores.
   int error = folder.SetOwner(fd, old.owner, old.group);
   if (error == EPERM) {
@@ -13,6 +13,9 @@ int KeepOwnership(HostFolder& folder, int fd, const HostStat& old) {
     if (error == EPERM) error = 0;
   }
   if (error != 0) return error;
+  // The ACL sets the group bits to its mask; the mode, set last, is the old file's, which already
+  // showed that mask.
+  if (int copied = folder.KeepAttributes(fd, oldPath)) return copied;
   return folder.SetMode(fd, old.mode);
 }
 

@@ -33,6 +33,8 @@ struct HostStat {
   uint32_t owner = 0;  // user and group ids
   uint32_t group = 0;
   uint64_t linkCount = 1;  // the names the file has (hard links)
+  uint64_t device = 0;     // which file it is: two names of one file share both
+  uint64_t inode = 0;
 };
 
 class HostFolder {
@@ -62,7 +64,7 @@ class HostFolder {
   // Creates a new, empty file in dir, open for writing, with the given mode (less the umask). It
   // has no name until Publish gives it one, so a process killed while writing leaves nothing;
   // where the host cannot make nameless files it has a hidden name that a later save in the same
-  // folder removes once no running save holds it.
+  // folder removes, as it removes only files it can tell a save of this program made.
   virtual int CreateTemporary(const std::string& dir, uint32_t mode, int& fd) = 0;
   // Writes all size bytes or fails.
   virtual int Write(int fd, const uint8_t* data, std::size_t size) = 0;
@@ -75,10 +77,17 @@ class HostFolder {
   static constexpr uint32_t kKeepId = UINT32_MAX;
   virtual int SetOwner(int fd, uint32_t owner, uint32_t group) = 0;
   virtual int SetMode(int fd, uint32_t mode) = 0;
+  // Gives a temporary file the access ACL and the extended attributes of the file at oldPath, so
+  // the new file grants nobody more, and nobody less, than the old one did.
+  virtual int KeepAttributes(int fd, const std::string& oldPath) = 0;
   // Puts the temporary file of fd under the name path, replacing in one step whatever is there,
   // so path names the old file or the whole new one at every moment. Called again with another
   // path, it gives the same file a further name (a hard link).
   virtual int Publish(int fd, const std::string& path) = 0;
+  // Gives path the temporary file of fd (published already) in one step, but only if path still
+  // names the file old was taken of at that very moment: ESTALE, with path as it was, where it
+  // names another file (another program put its own there) or nothing.
+  virtual int Replace(int fd, const std::string& path, const HostStat& old) = 0;
   // Flushes a folder's entries to the disk, so a rename in it lasts.
   virtual int SyncDirectory(const std::string& dir) = 0;
   // The path a chain of symbolic links at path ends at (path itself when it is no link), with
@@ -86,7 +95,10 @@ class HostFolder {
   virtual int ResolveLink(const std::string& path, std::string& target) = 0;
   // The other names beneath the root of the regular file at path (its hard links), found by
   // looking through the root's folders until all its links are found or a limit is reached.
-  virtual int OtherNames(const std::string& path, std::vector<std::string>& names) = 0;
+  // complete tells whether every name it has was found: not where some are outside the root or
+  // past that limit. Hidden names that saves give the file for a moment are no names of it.
+  virtual int OtherNames(const std::string& path, std::vector<std::string>& names,
+                         bool& complete) = 0;
   // The host clock, on the scale of HostStat::mtimeNs.
   virtual int64_t NowNs() = 0;
 };
@@ -102,9 +114,10 @@ inline std::string HostParent(const std::string& path) {
   return slash == std::string::npos ? "" : path.substr(0, slash);
 }
 
-// Gives the temporary file of fd the owner, group and mode of the file it is to replace, as far
-// as the user may: the owner only where the user may give a file away, the group where it is one
-// of the user's own. 0, or the errno value of a failure other than such a refusal.
-int KeepOwnership(HostFolder& folder, int fd, const HostStat& old);
+// Gives the temporary file of fd the owner, group, ACL, extended attributes and mode of the file
+// at oldPath it is to replace (old its stat), as far as the user may: the owner only where the
+// user may give a file away, the group where it is one of the user's own. 0, or the errno value
+// of a failure other than such a refusal.
+int KeepOwnership(HostFolder& folder, int fd, const HostStat& old, const std::string& oldPath);
 
 }  // namespace pc

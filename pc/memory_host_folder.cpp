@@ -231,6 +231,11 @@ void MemoryHostFolder::ChangeOwner(const std::string& path, uint32_t owner, uint
   }
 }
 
+void MemoryHostFolder::SetAttributes(const std::string& path, const std::string& attributes) {
+  NodePtr node;
+  if (Find(path, true, node) == 0) node->attributes = attributes;
+}
+
 void MemoryHostFolder::Remove(const std::string& path) {
   NodePtr parent;
   std::string_view name;
@@ -277,6 +282,11 @@ uint32_t MemoryHostFolder::OwnerOf(const std::string& path) const {
 uint32_t MemoryHostFolder::GroupOf(const std::string& path) const {
   NodePtr node;
   return Find(path, true, node) == 0 ? node->group : 0;
+}
+
+std::string MemoryHostFolder::AttributesOf(const std::string& path) const {
+  NodePtr node;
+  return Find(path, true, node) == 0 ? node->attributes : std::string();
 }
 
 std::vector<std::string> MemoryHostFolder::Names(const std::string& dir) const {
@@ -330,6 +340,8 @@ int MemoryHostFolder::Stat(const std::string& path, HostStat& stat) {
   stat.owner = node->owner;
   stat.group = node->group;
   stat.linkCount = node->links;
+  stat.device = 1;
+  stat.inode = node->inode;
   return 0;
 }
 
@@ -425,6 +437,37 @@ int MemoryHostFolder::SetMode(int fd, uint32_t mode) {
   return 0;
 }
 
+int MemoryHostFolder::KeepAttributes(int fd, const std::string& oldPath) {
+  if (int error = Enter(Op::KeepAttributes)) return error;
+  auto it = open_.find(fd);
+  if (it == open_.end()) return EBADF;
+  NodePtr old;
+  if (int error = Find(oldPath, true, old)) return error;
+  it->second.node->attributes = old->attributes;
+  return 0;
+}
+
+int MemoryHostFolder::Replace(int fd, const std::string& path, const HostStat& old) {
+  if (int error = Enter(Op::Replace)) return error;
+  auto it = open_.find(fd);
+  if (it == open_.end() || !it->second.temporary) return EBADF;
+  NodePtr dir;
+  std::string_view name;
+  if (int error = FindParent(path, dir, name)) return error;
+  if ((dir->mode & 0200) == 0) return EACCES;
+  auto existing = dir->children.find(name);
+  // Only the very file old was taken of is replaced.
+  if (existing == dir->children.end() || existing->second->inode != old.inode ||
+      existing->second->kind != Kind::File) {
+    return ESTALE;
+  }
+  --existing->second->links;
+  ++it->second.node->links;
+  existing->second = it->second.node;
+  Touch(*dir);
+  return 0;
+}
+
 int MemoryHostFolder::Publish(int fd, const std::string& path) {
   if (int error = Enter(Op::Publish)) return error;
   auto it = open_.find(fd);
@@ -498,8 +541,10 @@ void MemoryHostFolder::FindNames(const NodePtr& dir, const std::string& dirPath,
   }
 }
 
-int MemoryHostFolder::OtherNames(const std::string& path, std::vector<std::string>& names) {
+int MemoryHostFolder::OtherNames(const std::string& path, std::vector<std::string>& names,
+                                 bool& complete) {
   names.clear();
+  complete = true;  // nothing is outside this root
   if (int error = Enter(Op::OtherNames)) return error;
   std::string self;
   NodePtr node;

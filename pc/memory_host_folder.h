@@ -34,8 +34,10 @@ class MemoryHostFolder : public HostFolder {
     SyncDirectory,
     ResolveLink,
     OtherNames,
+    KeepAttributes,
+    Replace,
   };
-  static constexpr std::size_t kOps = static_cast<std::size_t>(Op::OtherNames) + 1;
+  static constexpr std::size_t kOps = static_cast<std::size_t>(Op::Replace) + 1;
 
   MemoryHostFolder();
   ~MemoryHostFolder() override;
@@ -49,6 +51,8 @@ class MemoryHostFolder : public HostFolder {
   void Remove(const std::string& path);
   void ChangeMode(const std::string& path, uint32_t mode);
   void ChangeOwner(const std::string& path, uint32_t owner, uint32_t group);
+  // A file's ACL and extended attributes, as one text that KeepAttributes copies.
+  void SetAttributes(const std::string& path, const std::string& attributes);
   // The user the calls act as (0, the superuser, may give files away); new files are theirs.
   void ActAs(uint32_t user, uint32_t group) {
     user_ = user;
@@ -68,6 +72,7 @@ class MemoryHostFolder : public HostFolder {
   uint32_t ModeOf(const std::string& path) const;
   uint32_t OwnerOf(const std::string& path) const;
   uint32_t GroupOf(const std::string& path) const;
+  std::string AttributesOf(const std::string& path) const;
   std::vector<std::string> Names(const std::string& dir) const;  // ascending
   std::size_t OpenDescriptors() const { return open_.size(); }
 
@@ -86,10 +91,12 @@ class MemoryHostFolder : public HostFolder {
   int Close(int fd) override;
   int SetOwner(int fd, uint32_t owner, uint32_t group) override;
   int SetMode(int fd, uint32_t mode) override;
+  int KeepAttributes(int fd, const std::string& oldPath) override;
   int Publish(int fd, const std::string& path) override;
+  int Replace(int fd, const std::string& path, const HostStat& old) override;
   int SyncDirectory(const std::string& dir) override;
   int ResolveLink(const std::string& path, std::string& target) override;
-  int OtherNames(const std::string& path, std::vector<std::string>& names) override;
+  int OtherNames(const std::string& path, std::vector<std::string>& names, bool& complete) override;
   int64_t NowNs() override;
 
   // A folder of its own with the same tree, modes, times, call counts and injected faults, and
@@ -116,6 +123,7 @@ class MemoryHostFolder : public HostFolder {
     uint32_t owner = 1000;
     uint32_t group = 1000;
     uint64_t links = 1;
+    std::string attributes;
   };
   struct OpenFile {
     NodePtr node;

@@ -1,20 +1,25 @@
 #include "pc/posix_host_folder.h"
 
+#include <acl/libacl.h>
+#include <attr/libattr.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <deque>
-#include <random>
+#include <set>
 
 namespace pc {
 namespace {
@@ -43,6 +48,8 @@ void FillStat(const struct stat& st, HostStat& out) {
   out.owner = st.st_uid;
   out.group = st.st_gid;
   out.linkCount = st.st_nlink;
+  out.device = st.st_dev;
+  out.inode = st.st_ino;
 }
 
 constexpr int kMaxLinks = 40;  // as the kernel's own limit on links in one path
@@ -82,14 +89,45 @@ bool NamelessFilesUsable() {
   return usable;
 }
 
+std::string HiddenName(int slot) {
+  char name[32];
+  std::snprintf(name, sizeof name, "%s%02d", PosixHostFolder::kTemporaryPrefix, slot);
+  return name;
+}
+
 bool IsTemporaryName(const char* name) {
   const std::size_t prefix = std::strlen(PosixHostFolder::kTemporaryPrefix);
-  if (std::strncmp(name, PosixHostFolder::kTemporaryPrefix, prefix) != 0) return false;
-  if (std::strlen(name) != prefix + 12) return false;
-  for (const char* c = name + prefix; *c != 0; ++c) {
-    if (std::strchr("0123456789abcdef", *c) == nullptr) return false;
-  }
-  return true;
+  return std::strncmp(name, PosixHostFolder::kTemporaryPrefix, prefix) == 0 &&
+         std::strlen(name) == prefix + 2 &&
+         std::isdigit(static_cast<unsigned char>(name[prefix])) &&
+         std::isdigit(static_cast<unsigned char>(name[prefix + 1]));
+}
+
+// A file this program's save made carries kMadeHere, whose value is the file's own inode number:
+// another file, a copy of it included, does not. A save that swaps the old file out to a hidden
+// name records on its own file, in kSwappedOut, which hidden name and which inode that was.
+constexpr const char* kMadeHere = "user.fenro.temporary";
+constexpr const char* kSwappedOut = "user.fenro.swapped-out";
+
+std::string AttributeOf(int fd, const char* attribute) {
+  char value[64];
+  const ssize_t n = fgetxattr(fd, attribute, value, sizeof value);
+  return n > 0 ? std::string(value, static_cast<std::size_t>(n)) : std::string();
+}
+
+bool MadeHere(int fd, const struct stat& st) {
+  return AttributeOf(fd, kMadeHere) == std::to_string(st.st_ino);
+}
+
+// Opens name in dirFd for a look at a file, never following a link or blocking on a FIFO.
+int OpenToLook(int dirFd, const char* name) {
+  return openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
+// Attributes of the old file that the new one gets: what cp --preserve=all copies (the ACL is
+// copied on its own), never this program's own marks.
+int CopiedAttribute(const char* name, struct error_context* context) {
+  return std::strncmp(name, "user.fenro.", 11) != 0 && attr_copy_check_permissions(name, context);
 }
 
 }  // namespace
@@ -130,7 +168,8 @@ int PosixHostFolder::OpenBeneath(const std::string& path, int flags, mode_t mode
     how.flags = static_cast<uint64_t>(flags);
     how.mode = (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE ? mode : 0;
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
-    const long opened = syscall(SYS_openat2, rootFd_, AtPath(path), &how, sizeof how);
+    const long opened =
+        System([&] { return syscall(SYS_openat2, rootFd_, AtPath(path), &how, sizeof how); });
     if (opened >= 0) {
       fd = static_cast<int>(opened);
       return 0;
@@ -145,7 +184,8 @@ int PosixHostFolder::OpenBeneath(const std::string& path, int flags, mode_t mode
   if (int error = Walk(path, (flags & O_NOFOLLOW) == 0, dirFd, dirPath, name)) return error;
   // The last component was found to be no link; should one be put there meanwhile, it is not
   // followed.
-  const int opened = openat(dirFd, name.empty() ? "." : name.c_str(), flags | O_NOFOLLOW, mode);
+  const int opened = System(
+      [&] { return openat(dirFd, name.empty() ? "." : name.c_str(), flags | O_NOFOLLOW, mode); });
   const int error = opened < 0 ? errno : 0;
   if (dirFd != rootFd_) close(dirFd);
   if (opened < 0) return error;
@@ -396,38 +436,78 @@ int PosixHostFolder::Read(int fd, uint8_t* buffer, std::size_t size, std::size_t
   return 0;
 }
 
-std::string PosixHostFolder::HiddenName() {
-  static std::mt19937_64 random(std::random_device{}() ^ (static_cast<uint64_t>(getpid()) << 32));
-  char name[32];
-  std::snprintf(name, sizeof name, "%s%012llx", kTemporaryPrefix,
-                static_cast<unsigned long long>((random() ^ ++tempCounter_) & 0xFFFFFFFFFFFFull));
-  return name;
+// A file with a hidden name is made with no permissions at all, and marked before it gets any
+// bytes or permissions.
+bool IsJustCreated(const struct stat& st) {
+  return S_ISREG(st.st_mode) && (st.st_mode & 07777) == 0 && st.st_size == 0 && st.st_nlink == 1 &&
+         st.st_uid == geteuid();
 }
 
+// The process's umask, which only setting it tells; it is set back at once.
+mode_t Umask() {
+  const mode_t current = umask(0);
+  umask(current);
+  return current;
+}
+
+// A hidden name is removed only when what it leads to can be told to be a killed save's:
+//  - a file marked kMadeHere with its own inode that no running save holds locked (every save
+//    locks its file from creation to close); its content is a new font never published, or one
+//    that has its published names as well;
+//  - or the old file a save swapped out, where the file that save published under the old
+//    file's name records that very name and inode in kSwappedOut and is no longer locked;
+//  - or, where nameless files cannot be made, a file as the creation of one with a hidden name
+//    leaves it for a moment before its mark: the user's own, empty, with no permission bits.
+// Anything else under a hidden name, a user's file of the same name included, stays.
 void PosixHostFolder::SweepTemporaries(int dirFd) {
-  const int listFd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listFd < 0) return;
-  DIR* stream = fdopendir(listFd);
-  if (stream == nullptr) {
-    close(listFd);
-    return;
-  }
-  // Every save holds a lock on its file from creation to close; one that can be taken belongs to
-  // a save that was killed.
-  while (const dirent* entry = readdir(stream)) {
-    if (!IsTemporaryName(entry->d_name)) continue;
-    struct stat st;
-    if (fstatat(dirfd(stream), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !S_ISREG(st.st_mode)) {
-      continue;
+  for (int slot = 0; slot < kHiddenNames; ++slot) {
+    const std::string name = HiddenName(slot);
+    struct stat first;
+    if (fstatat(dirFd, name.c_str(), &first, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    const int fd = OpenToLook(dirFd, name.c_str());
+    if (IsJustCreated(first)) {
+      // Left between its creation and its mark: empty, so nothing can be lost with it.
+      if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) == 0) unlinkat(dirFd, name.c_str(), 0);
     }
-    const int fd = openat(dirfd(stream), entry->d_name,
-                          O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) continue;
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0) unlinkat(dirfd(stream), entry->d_name, 0);
+    struct stat st, named;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && MadeHere(fd, st) &&
+        flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        fstatat(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        named.st_ino == st.st_ino && named.st_dev == st.st_dev) {
+      unlinkat(dirFd, name.c_str(), 0);
+    }
     close(fd);
   }
-  closedir(stream);
+}
+
+void PosixHostFolder::SweepSwappedOut(int dirFd, const std::string& name) {
+  const int fd = OpenToLook(dirFd, name.c_str());
+  if (fd < 0) return;
+  struct stat st;
+  const std::string record = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && MadeHere(fd, st)
+                                 ? AttributeOf(fd, kSwappedOut)
+                                 : std::string();
+  // The record names the folder too: the file has its other names in other folders.
+  struct stat folder;
+  const std::size_t colon = record.find(':');
+  if (colon != std::string::npos && fstat(dirFd, &folder) == 0 &&
+      record.substr(colon + 1).rfind(std::to_string(folder.st_ino) + ":", 0) == 0 &&
+      flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    const std::string hidden = record.substr(0, colon);
+    const std::string inode = record.substr(record.rfind(':') + 1);
+    const int out = IsTemporaryName(hidden.c_str()) ? OpenToLook(dirFd, hidden.c_str()) : -1;
+    struct stat outStat;
+    // A running save's file is locked: an inode number used again is never taken for the old.
+    if (out >= 0 && fstat(out, &outStat) == 0 && S_ISREG(outStat.st_mode) &&
+        outStat.st_dev == st.st_dev && std::to_string(outStat.st_ino) == inode &&
+        flock(out, LOCK_EX | LOCK_NB) == 0) {
+      unlinkat(dirFd, hidden.c_str(), 0);
+    }
+    if (out >= 0) close(out);
+    fremovexattr(fd, kSwappedOut);
+  }
+  close(fd);
 }
 
 int PosixHostFolder::CreateTemporary(const std::string& dir, uint32_t mode, int& fd) {
@@ -437,15 +517,19 @@ int PosixHostFolder::CreateTemporary(const std::string& dir, uint32_t mode, int&
   Temporary temporary;
   int opened = -1;
   if (temporaryKind_ == Temporaries::Nameless && NamelessFilesUsable()) {
-    opened = openat(dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, static_cast<mode_t>(mode));
+    opened = System([&] {
+      return openat(dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, static_cast<mode_t>(mode));
+    });
   }
   if (opened < 0) {
     // File systems without nameless files (and EISDIR from kernels that predate them).
-    for (int attempt = 0; attempt < 100 && opened < 0; ++attempt) {
-      temporary.name = HiddenName();
-      opened =
-          openat(dirFd, temporary.name.c_str(),
-                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
+    errno = EEXIST;
+    for (int slot = 0; slot < kHiddenNames && opened < 0; ++slot) {
+      temporary.name = HiddenName(slot);
+      opened = System([&] {
+        return openat(dirFd, temporary.name.c_str(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0);
+      });
       if (opened < 0) {
         if (errno != EEXIST) break;
         continue;
@@ -462,13 +546,29 @@ int PosixHostFolder::CreateTemporary(const std::string& dir, uint32_t mode, int&
       }
     }
     if (opened < 0) {
-      const int error = errno;
+      const int error = errno == EEXIST ? EBUSY : errno;  // every hidden name is in use
       close(dirFd);
       return error;
     }
     temporary.hidden = true;
   }
   if (!temporary.hidden) flock(opened, LOCK_EX | LOCK_NB);  // nameless: nobody else can hold it
+  // The mark that tells a later save this file is one of its own (where the file system keeps
+  // attributes; elsewhere a killed save's file is never removed).
+  struct stat st;
+  if (fstat(opened, &st) == 0) {
+    const std::string inode = std::to_string(st.st_ino);
+    fsetxattr(opened, kMadeHere, inode.data(), inode.size(), 0);
+  }
+  // A hidden one was made with no permissions, so that until now it showed as just made.
+  if (temporary.hidden &&
+      System([&] { return fchmod(opened, static_cast<mode_t>(mode) & ~Umask()); }) != 0) {
+    const int error = errno;
+    unlinkat(dirFd, temporary.name.c_str(), 0);
+    close(opened);
+    close(dirFd);
+    return error;
+  }
   temporary.dirFd = dirFd;
   temporaries_[opened] = std::move(temporary);
   fd = opened;
@@ -478,7 +578,7 @@ int PosixHostFolder::CreateTemporary(const std::string& dir, uint32_t mode, int&
 int PosixHostFolder::Write(int fd, const uint8_t* data, std::size_t size) {
   std::size_t done = 0;
   while (done < size) {
-    const ssize_t n = write(fd, data + done, size - done);
+    const ssize_t n = System([&] { return write(fd, data + done, size - done); });
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno;
@@ -490,29 +590,127 @@ int PosixHostFolder::Write(int fd, const uint8_t* data, std::size_t size) {
 }
 
 int PosixHostFolder::Flush(int fd) {
-  return fsync(fd) == 0 ? 0 : errno;
+  return System([&] { return fsync(fd); }) == 0 ? 0 : errno;
 }
 
 int PosixHostFolder::Close(int fd) {
   auto temporary = temporaries_.find(fd);
   if (temporary != temporaries_.end()) {
     Temporary& t = temporary->second;
-    if (t.hidden) unlinkat(t.dirFd, t.name.c_str(), 0);  // never published
+    if (t.hidden) {
+      unlinkat(t.dirFd, t.name.c_str(), 0);  // never published
+    } else if (!t.name.empty()) {
+      fremovexattr(fd, kMadeHere);  // published: a font like any other now
+    }
     close(t.dirFd);
     temporaries_.erase(temporary);
   }
   // On Linux the descriptor is released even when close reports EINTR.
-  if (close(fd) == 0 || errno == EINTR) return 0;
-  return errno;
+  if (System([&] { return close(fd); }) == 0 || errno == EINTR) return 0;
+  const int error = errno;
+  close(fd);  // failed by the hook only: it is still open
+  return error;
 }
 
 int PosixHostFolder::SetOwner(int fd, uint32_t owner, uint32_t group) {
-  return fchown(fd, static_cast<uid_t>(owner), static_cast<gid_t>(group)) == 0 ? 0 : errno;
+  return System([&] { return fchown(fd, static_cast<uid_t>(owner), static_cast<gid_t>(group)); }) ==
+                 0
+             ? 0
+             : errno;
 }
 
 int PosixHostFolder::SetMode(int fd, uint32_t mode) {
-  return fchmod(fd, static_cast<mode_t>(mode)) == 0 ? 0 : errno;
+  return System([&] { return fchmod(fd, static_cast<mode_t>(mode)); }) == 0 ? 0 : errno;
 }
+
+int PosixHostFolder::KeepAttributes(int fd, const std::string& oldPath) {
+  // The old file is looked at before it is opened, so nothing but a regular file is ever opened
+  // (a device swapped in meanwhile is not), and opened again through that very descriptor.
+  int looked = -1;
+  if (int error = OpenBeneath(oldPath, O_PATH, 0, looked)) return error;
+  struct stat st;
+  if (fstat(looked, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(looked);
+    return EACCES;
+  }
+  const std::string self = "/proc/self/fd/" + std::to_string(looked);
+  int old = -1;
+  if (NamelessFilesUsable()) {
+    old = System([&] { return open(self.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
+  } else {
+    OpenBeneath(oldPath, O_RDONLY | O_NONBLOCK | O_NOCTTY, 0, old);
+    struct stat opened;
+    if (old >= 0 &&
+        (fstat(old, &opened) != 0 || opened.st_ino != st.st_ino || opened.st_dev != st.st_dev)) {
+      close(old);
+      old = -1;
+      errno = EACCES;
+    }
+  }
+  int error = 0;
+  const char* name = oldPath.c_str();
+  if (old >= 0) {
+    // The ACL (or, without one, the permission bits), then every other attribute.
+    if (System([&] { return perm_copy_fd(name, old, name, fd, nullptr); }) != 0) {
+      error = errno;
+    } else if (System([&] {
+                 return attr_copy_fd(name, old, name, fd, CopiedAttribute, nullptr);
+               }) != 0) {
+      error = errno;
+    }
+    close(old);
+  } else if (errno == EACCES && NamelessFilesUsable()) {
+    // A file its user may write but not read still shows its ACL to anyone who may reach it;
+    // its other attributes it shows to readers alone.
+    const std::string mine = "/proc/self/fd/" + std::to_string(fd);
+    if (System([&] { return perm_copy_file(self.c_str(), mine.c_str(), nullptr); }) != 0) {
+      error = errno;
+    }
+  } else {
+    error = errno;
+  }
+  close(looked);
+  if (error == ENOTSUP) error = 0;  // a file system that keeps no attributes has none to copy
+  return error;
+}
+
+int PosixHostFolder::LinkHidden(int fd, const Temporary& t, int dirFd, std::string& hidden) {
+  int error = EBUSY;  // every hidden name is in use
+  for (int slot = 0; slot < kHiddenNames; ++slot) {
+    hidden = HiddenName(slot);
+    // Through the descriptor where the host allows it: a name the file had may meanwhile
+    // belong to another save's file.
+    int linked = -1;
+    if (NamelessFilesUsable()) {
+      const std::string self = "/proc/self/fd/" + std::to_string(fd);
+      linked = System(
+          [&] { return linkat(AT_FDCWD, self.c_str(), dirFd, hidden.c_str(), AT_SYMLINK_FOLLOW); });
+    } else if (!t.name.empty()) {
+      linked = System([&] { return linkat(t.dirFd, t.name.c_str(), dirFd, hidden.c_str(), 0); });
+    } else {
+      errno = ENOENT;
+    }
+    if (linked == 0) {
+      // Linked by name, it is the file only if nobody put another under that name meanwhile.
+      struct stat mine, named;
+      if (fstat(fd, &mine) == 0 &&
+          fstatat(dirFd, hidden.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+          mine.st_ino == named.st_ino && mine.st_dev == named.st_dev) {
+        return 0;
+      }
+      unlinkat(dirFd, hidden.c_str(), 0);
+      return EAGAIN;
+    }
+    if (errno != EEXIST) return errno;
+  }
+  return error;
+}
+
+namespace {
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+}  // namespace
 
 int PosixHostFolder::Publish(int fd, const std::string& path) {
   auto it = temporaries_.find(fd);
@@ -523,39 +721,28 @@ int PosixHostFolder::Publish(int fd, const std::string& path) {
   if (int error = OpenParent(path, dirFd, name)) return error;
   // rename replaces a name in one step but takes a name, so the file first gets a hidden one in
   // the target's folder: its own, or a fresh link.
+  SweepSwappedOut(dirFd, name);
   std::string hidden;
-  int error = 0;
   if (t.hidden) {
     struct stat here, there;
-    if (fstat(dirFd, &here) == 0 && fstat(t.dirFd, &there) == 0 && here.st_dev == there.st_dev &&
-        here.st_ino == there.st_ino) {
+    if (fstat(dirFd, &here) == 0 && fstat(t.dirFd, &there) == 0 && SameFile(here, there)) {
       hidden = t.name;
     }
   }
   if (hidden.empty()) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      hidden = HiddenName();
-      // Through the descriptor where the host allows it: a name the file had may meanwhile
-      // belong to another save's file.
-      int linked = -1;
-      if (NamelessFilesUsable()) {
-        const std::string self = "/proc/self/fd/" + std::to_string(fd);
-        linked = linkat(AT_FDCWD, self.c_str(), dirFd, hidden.c_str(), AT_SYMLINK_FOLLOW);
-      } else if (!t.name.empty()) {
-        linked = linkat(t.dirFd, t.name.c_str(), dirFd, hidden.c_str(), 0);
-      } else {
-        errno = ENOENT;
+    if (t.dirFd >= 0) {
+      struct stat here, there;
+      if (fstat(dirFd, &here) != 0 || fstat(t.dirFd, &there) != 0 || !SameFile(here, there)) {
+        SweepTemporaries(dirFd);
       }
-      error = linked == 0 ? 0 : errno;
-      if (error != EEXIST) break;
     }
-    if (error != 0) {
+    if (int error = LinkHidden(fd, t, dirFd, hidden)) {
       close(dirFd);
       return error;
     }
   }
-  if (renameat(dirFd, hidden.c_str(), dirFd, name.c_str()) != 0) {
-    error = errno;
+  if (System([&] { return renameat(dirFd, hidden.c_str(), dirFd, name.c_str()); }) != 0) {
+    const int error = errno;
     if (hidden != t.name) unlinkat(dirFd, hidden.c_str(), 0);
     close(dirFd);
     return error;
@@ -568,10 +755,61 @@ int PosixHostFolder::Publish(int fd, const std::string& path) {
   return 0;
 }
 
+int PosixHostFolder::Replace(int fd, const std::string& path, const HostStat& old) {
+  auto it = temporaries_.find(fd);
+  if (it == temporaries_.end() || it->second.hidden || it->second.name.empty()) return EBADF;
+  Temporary& t = it->second;
+  int dirFd = -1;
+  std::string name;
+  if (int error = OpenParent(path, dirFd, name)) return error;
+  auto finish = [&](int error) {
+    close(dirFd);
+    return error;
+  };
+  SweepTemporaries(dirFd);
+  SweepSwappedOut(dirFd, name);
+  std::string hidden;
+  if (int error = LinkHidden(fd, t, dirFd, hidden)) return finish(error);
+  // The swap puts the new file under the name and what the name held under the hidden one, in
+  // one step; only then is it known what that was. Should a kill come before the hidden name is
+  // gone, the record on the new file lets a later save remove it.
+  struct stat mine, folder;
+  if (fstat(fd, &mine) == 0 && fstat(dirFd, &folder) == 0) {
+    const std::string record =
+        hidden + ":" + std::to_string(folder.st_ino) + ":" + std::to_string(old.inode);
+    fsetxattr(fd, kSwappedOut, record.data(), record.size(), 0);
+  }
+  auto dropRecord = [&] { fremovexattr(fd, kSwappedOut); };
+  if (System([&] {
+        return renameat2(dirFd, hidden.c_str(), dirFd, name.c_str(), RENAME_EXCHANGE);
+      }) != 0) {
+    const int error = errno == ENOENT ? ESTALE : errno;
+    unlinkat(dirFd, hidden.c_str(), 0);
+    dropRecord();
+    return finish(error);
+  }
+  struct stat out;
+  const bool wasOld = fstatat(dirFd, hidden.c_str(), &out, AT_SYMLINK_NOFOLLOW) == 0 &&
+                      S_ISREG(out.st_mode) && out.st_dev == old.device && out.st_ino == old.inode;
+  if (wasOld) {
+    unlinkat(dirFd, hidden.c_str(), 0);
+    dropRecord();
+    return finish(0);
+  }
+  // Another file was there: it goes back under its name, and the new file's hidden name goes.
+  renameat2(dirFd, hidden.c_str(), dirFd, name.c_str(), RENAME_EXCHANGE);
+  struct stat back;
+  if (fstatat(dirFd, hidden.c_str(), &back, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(back, mine)) {
+    unlinkat(dirFd, hidden.c_str(), 0);
+  }
+  dropRecord();
+  return finish(ESTALE);
+}
+
 int PosixHostFolder::SyncDirectory(const std::string& dir) {
   int fd = -1;
   if (int error = OpenBeneath(dir, O_RDONLY | O_DIRECTORY, 0, fd)) return error;
-  int error = fsync(fd) == 0 ? 0 : errno;
+  int error = System([&] { return fsync(fd); }) == 0 ? 0 : errno;
   close(fd);
   // Some file systems cannot sync a folder; the rename is then as lasting as they make it.
   if (error == EINVAL || error == ENOTSUP) error = 0;
@@ -587,33 +825,41 @@ int PosixHostFolder::ResolveLink(const std::string& path, std::string& target) {
   return 0;
 }
 
-int PosixHostFolder::OtherNames(const std::string& path, std::vector<std::string>& names) {
+int PosixHostFolder::OtherNames(const std::string& path, std::vector<std::string>& names,
+                                bool& complete) {
   names.clear();
+  complete = true;
   int fd = -1;
   if (int error = OpenBeneath(path, O_PATH, 0, fd)) return error;
   struct stat file;
-  const int statError = fstat(fd, &file) == 0 ? 0 : errno;
-  close(fd);
-  if (statError != 0) return statError;
+  if (fstat(fd, &file) != 0) {
+    const int error = errno;
+    close(fd);
+    return error;
+  }
   std::string self;
-  if (int error = ResolveLink(path, self)) return error;
-  if (file.st_nlink <= 1) return 0;
-  // Hard links share the file system, so the search never enters another one, nor a link.
+  if (int error = ResolveLink(path, self)) {
+    close(fd);
+    return error;
+  }
+  if (file.st_nlink <= 1) {
+    close(fd);
+    return 0;
+  }
+  // Hard links share the file system, so the search never enters another one, nor a link. The
+  // file's own folder comes first, then the root's tree; each folder is read once, and only the
+  // entries of the folders read count against the limit.
   struct stat rootStat;
   if (fstat(rootFd_, &rootStat) != 0) return errno;
-  std::deque<std::string> folders{HostParent(self)};
-  std::vector<std::string> seen{HostParent(self)};
+  std::deque<std::string> folders{HostParent(self), ""};
+  std::set<std::string> read;
   std::size_t looked = 0;
+  std::size_t hidden = 0;  // hidden names met: a killed save's, swept, or a running one's
   const std::size_t wanted = file.st_nlink - 1;
-  bool fromRoot = false;
-  while (names.size() < wanted && looked < kMaxNamesLooked) {
-    if (folders.empty()) {
-      if (fromRoot) break;
-      fromRoot = true;  // the file's own folder first, then the whole root
-      folders.push_back("");
-    }
-    const std::string dir = folders.front();
+  while (names.size() + hidden < wanted && looked < kMaxNamesLooked && !folders.empty()) {
+    const std::string dir = std::move(folders.front());
     folders.pop_front();
+    if (!read.insert(dir).second) continue;
     int dirFd = -1;
     if (OpenBeneath(dir, O_RDONLY | O_DIRECTORY | O_NOFOLLOW, 0, dirFd) != 0) continue;
     DIR* stream = fdopendir(dirFd);
@@ -621,6 +867,7 @@ int PosixHostFolder::OtherNames(const std::string& path, std::vector<std::string
       close(dirFd);
       continue;
     }
+    bool sweep = false;
     while (const dirent* entry = readdir(stream)) {
       if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
       if (++looked > kMaxNamesLooked) break;
@@ -630,17 +877,27 @@ int PosixHostFolder::OtherNames(const std::string& path, std::vector<std::string
       struct stat st;
       if (fstatat(dirfd(stream), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
       const std::string child = JoinHostPath(dir, entry->d_name);
-      if (S_ISDIR(st.st_mode) && st.st_dev == rootStat.st_dev && fromRoot &&
-          std::find(seen.begin(), seen.end(), child) == seen.end()) {
-        folders.push_back(child);
+      if (S_ISDIR(st.st_mode)) {
+        if (st.st_dev == rootStat.st_dev && read.count(child) == 0) folders.push_back(child);
       } else if (S_ISREG(st.st_mode) && st.st_dev == file.st_dev && st.st_ino == file.st_ino &&
-                 child != self && !IsTemporaryName(entry->d_name) &&
-                 std::find(names.begin(), names.end(), child) == names.end()) {
-        names.push_back(child);
+                 child != self && std::find(names.begin(), names.end(), child) == names.end()) {
+        // A hidden name is no name of the font: it is what a killed save left, removed here.
+        if (IsTemporaryName(entry->d_name)) {
+          sweep = true;
+          ++hidden;
+        } else {
+          names.push_back(child);
+        }
       }
     }
+    if (sweep) SweepTemporaries(dirfd(stream));
     closedir(stream);
   }
+  // The count now, after the sweep, and without the running saves' hidden names met.
+  struct stat now;
+  const std::size_t count = fstat(fd, &now) == 0 ? now.st_nlink : file.st_nlink;
+  close(fd);
+  complete = names.size() + hidden + 1 >= count;
   return 0;
 }
 

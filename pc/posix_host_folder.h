@@ -4,6 +4,8 @@
 // otherwise one component at a time without following links, each link read and checked here.
 #pragma once
 
+#include <cerrno>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -38,14 +40,27 @@ class PosixHostFolder : public HostFolder {
   int Close(int fd) override;
   int SetOwner(int fd, uint32_t owner, uint32_t group) override;
   int SetMode(int fd, uint32_t mode) override;
+  int KeepAttributes(int fd, const std::string& oldPath) override;
   int Publish(int fd, const std::string& path) override;
+  int Replace(int fd, const std::string& path, const HostStat& old) override;
   int SyncDirectory(const std::string& dir) override;
   int ResolveLink(const std::string& path, std::string& target) override;
-  int OtherNames(const std::string& path, std::vector<std::string>& names) override;
+  int OtherNames(const std::string& path, std::vector<std::string>& names, bool& complete) override;
   int64_t NowNs() override;
 
-  // The start of a hidden temporary file's name; the rest is 12 hex digits.
+  // The start of a hidden temporary file's name. Each folder has a few such names, the same few
+  // in every folder, so a save finds what a killed one left by looking at them alone.
   static constexpr const char* kTemporaryPrefix = ".fenro-";
+  static constexpr int kHiddenNames = 16;
+
+  // Every system call a save makes that can fail goes through hook, which is given its number
+  // (1 for the first since it was set) and returns 0 to make it or an errno value to fail it with
+  // instead: so a test can fail or pause a save at any of its steps.
+  using SystemCallHook = std::function<int(int call)>;
+  void SetSystemCallHook(SystemCallHook hook) {
+    hook_ = std::move(hook);
+    systemCalls_ = 0;
+  }
 
  private:
   // A file being written for a save, by its descriptor.
@@ -67,10 +82,25 @@ class PosixHostFolder : public HostFolder {
            std::string& name);
   // The folder holding path's last component, opened beneath the root, and that component.
   int OpenParent(const std::string& path, int& dirFd, std::string& name);
-  // A hidden name not yet taken in dirFd.
-  std::string HiddenName();
-  // Removes hidden temporary files in dirFd that no running save holds (left by a killed one).
+  // Runs a system call through the hook: its result, or -1 with errno set by the hook.
+  template <typename Call>
+  auto System(Call call) -> decltype(call()) {
+    if (hook_) {
+      if (const int error = hook_(++systemCalls_)) {
+        errno = error;
+        return -1;
+      }
+    }
+    return call();
+  }
+  // Removes, of the hidden names in dirFd, those that lead to a file a killed save of this
+  // program left (see the .cpp for how that is told).
   void SweepTemporaries(int dirFd);
+  // Where the file at name in dirFd records that a killed save swapped the old file out to a
+  // hidden name, removes that name.
+  void SweepSwappedOut(int dirFd, const std::string& name);
+  // Gives the temporary file of fd a free hidden name in dirFd: 0 and hidden, or an errno.
+  int LinkHidden(int fd, const Temporary& t, int dirFd, std::string& hidden);
   HostEntryType LinkType(const std::string& path);
 
   // Folders Stat last found beneath the root, kept open so that the stats of their entries that
@@ -89,8 +119,9 @@ class PosixHostFolder : public HostFolder {
   int rootFd_;
   Resolution resolution_;
   Temporaries temporaryKind_;
-  uint64_t tempCounter_ = 0;
   std::map<int, Temporary> temporaries_;
+  SystemCallHook hook_;
+  int systemCalls_ = 0;
 };
 
 }  // namespace pc

@@ -98,6 +98,9 @@ void FileClose(FileVar& file);
 int IoResult();
 // IoResult after a record read that met the end of the file first.
 inline constexpr int kIoShortRead = 100;
+// IoResult after a close that saved the file under its name while other names of the file it
+// replaced (hard links) kept the old one.
+inline constexpr int kIoLinksSplit = pc::kDosLinksSplit;
 
 [[noreturn]] void ExitProgram(int code);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,9 +12,11 @@
 #include "font/bdf.h"
 #include "font/cell_size.h"
 #include "font/hex.h"
+#include "font/input_limits.h"
 #include "font/kdf.h"
 #include "font/otb.h"
 #include "font/psf.h"
+#include "font/quote_input.h"
 #include "font/source_font.h"
 #include "font/specimen.h"
 #include "font/ttf.h"
@@ -45,14 +48,14 @@ FontFormat ChosenFormat(const std::string& named, const std::string& path, const
           kBadInput,
           std::string("option ") + option +
               " takes kdf, psf, psfu, psf.gz, bdf, hex, png, pcf, fnt, fon, otb or ttf, not '" +
-              named + "'");
+              fenro::QuoteInput(named) + "'");
     }
     return *format;
   }
   std::optional<FontFormat> format = FontFormatOfPath(path);
   if (!format) {
-    throw Failure(kBadInput, "cannot tell the format of " + path + " from its name; give " +
-                                 option + " FORMAT");
+    throw Failure(kBadInput, "cannot tell the format of " + fenro::QuoteInput(path) +
+                                 " from its name; give " + option + " FORMAT");
   }
   return *format;
 }
@@ -68,15 +71,70 @@ struct LoadedFont {
   // The source's own cell, for formats that have one: the cell it declares, widened to hold the
   // glyphs placed.
   std::optional<fenro::CellSize> cell;
+  std::string note;  // a line on how the input was read, if it was not as its format has it
 };
+
+// A KDF of another size, as Get reads it: the line that says so.
+std::string KdfSizeNote(uint64_t size, int missing) {
+  const std::size_t whole = sizeof(fenro::Font);
+  std::string note = std::to_string(size) + " bytes, where a font has " + std::to_string(whole) +
+                     "; read as Get reads it, ";
+  if (size < whole) return note + std::to_string(missing) + " glyphs not whole (blank or cut)";
+  return note + "the " + std::to_string(size - whole) + " bytes after the font ignored";
+}
+
+std::string Thousands(std::size_t n) {
+  std::string digits = std::to_string(n);
+  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return digits;
+}
+
+// Why a font gave not one of the 256 codes a glyph: where its glyphs lie, and what to try.
+std::string NothingPlaced(const fenro::SourceFont& source, const fenro::CodePage& page) {
+  char32_t low = 0x10FFFF;
+  char32_t high = 0;
+  for (const fenro::SourceGlyph& glyph : source.glyphs) {
+    for (char32_t ch : glyph.characters) {
+      low = std::min(low, ch);
+      high = std::max(high, ch);
+    }
+  }
+  const std::string count = Thousands(source.glyphs.size()) + " glyphs";
+  if (source.glyphs.empty()) return "the font holds no glyphs";
+  if (low > high) return "its " + count + " name no characters";
+  char span[64];
+  if (!source.unicode) {
+    std::snprintf(span, sizeof span, "%u..%u", static_cast<unsigned>(low),
+                  static_cast<unsigned>(high));
+    return "none of its glyphs lies at a code from 0 to 255: its " + count + " lie at codes " +
+           span + " of its own encoding";
+  }
+  std::snprintf(span, sizeof span, "U+%04X..U+%04X", static_cast<unsigned>(low),
+                static_cast<unsigned>(high));
+  const std::string pageText = page.unicode ? page.name : "U+0000..U+00FF (--codepage none)";
+  return "none of its characters falls on a code of " + pageText + ": its " + count + " lie at " +
+         span + "; try another --codepage, or --codepage none";
+}
 
 LoadedFont Load(const ConvertOptions& options, FontFormat format) {
   std::vector<uint8_t> bytes;
   std::string error;
-  if (!ReadWholeFile(options.input, bytes, error)) throw Failure(kBadInput, error);
+  // A font file is read only as far as it may go: the editor's own as far as its font, any
+  // other one byte past the cap, to tell that it is larger.
+  const std::size_t largest =
+      format == FontFormat::Kdf ? sizeof(fenro::Font) : fenro::kLargestFontFile + 1;
+  uint64_t fileSize = 0;
+  if (!ReadFileStart(options.input, largest, bytes, fileSize, error)) {
+    throw Failure(kBadInput, error);
+  }
   if (format == FontFormat::Kdf) {
     fenro::KdfFont kdf = fenro::ReadKdf(bytes);
-    return {kdf.font, kdf.missing, 0, std::nullopt};
+    if (fileSize == sizeof(fenro::Font)) return {kdf.font, 0, 0, std::nullopt, ""};
+    return {kdf.font, 0, 0, std::nullopt, KdfSizeNote(fileSize, kdf.missing)};
+  }
+  if (bytes.size() > fenro::kLargestFontFile) {
+    throw Failure(kBadInput,
+                  fenro::QuoteInput(options.input) + ": larger than " + fenro::FontFileCapText());
   }
   if (IsGzip(bytes)) bytes = Gunzip(bytes);
   fenro::SourceFont source;
@@ -102,10 +160,14 @@ LoadedFont Load(const ConvertOptions& options, FontFormat format) {
       break;
   }
   fenro::PlacedFont placed = fenro::PlaceOnCells(source, options.codePage, options.crop);
+  if (placed.missing + placed.uncharted == fenro::kFontGlyphs) {
+    throw Failure(kBadInput, options.input + ": " + NothingPlaced(source, options.codePage));
+  }
   const fenro::CellSize declared = source.cell.value_or(placed.reach);
   return {placed.font, placed.missing, placed.cropped,
           fenro::CellSize{std::max(declared.width, placed.reach.width),
-                          std::max(declared.height, placed.reach.height)}};
+                          std::max(declared.height, placed.reach.height)},
+          ""};
 }
 
 std::vector<uint8_t> AsBytes(const std::string& text) {
@@ -114,17 +176,16 @@ std::vector<uint8_t> AsBytes(const std::string& text) {
 
 std::vector<uint8_t> Store(const ConvertOptions& options, FontFormat format,
                            const fenro::Font& font, fenro::CellSize cell) {
-  const bool mapped = options.codePage != fenro::CodePage::None;
+  const fenro::CodePage* table = options.codePage.unicode ? &options.codePage : nullptr;
   switch (format) {
     case FontFormat::Kdf:
       return fenro::WriteKdf(font);
     case FontFormat::Psf:
-      return fenro::WritePsf2(font, mapped ? std::optional(options.codePage) : std::nullopt, cell);
+      return fenro::WritePsf2(font, table, cell);
     case FontFormat::Psfu:
-      return fenro::WritePsf2(font, options.codePage, cell);
+      return fenro::WritePsf2(font, &options.codePage, cell);
     case FontFormat::PsfGz:
-      return Gzip(
-          fenro::WritePsf2(font, mapped ? std::optional(options.codePage) : std::nullopt, cell));
+      return Gzip(fenro::WritePsf2(font, table, cell));
     case FontFormat::Bdf:
       return AsBytes(fenro::WriteBdf(font, options.codePage, options.family, cell));
     case FontFormat::Hex:
@@ -163,11 +224,16 @@ CutToCell CutToTheCell(const ConvertOptions& options, LoadedFont& loaded) {
     if (!fenro::HasDotsOutside(glyph, cut.cell)) continue;
     if (!options.crop) {
       char name[32];
-      std::snprintf(name, sizeof name, "code %02Xh (U+%04X)", static_cast<unsigned>(code),
-                    static_cast<unsigned>(
-                        fenro::CharacterOfCode(options.codePage, static_cast<uint8_t>(code))));
-      throw Failure(kBadInput, options.input + ": " + name + " has dots beyond the " +
-                                   fenro::CellSizeText(cut.cell) + " cell (--crop cuts them off)");
+      const std::optional<char32_t> ch = options.codePage.CharacterOf(static_cast<uint8_t>(code));
+      if (ch) {
+        std::snprintf(name, sizeof name, "code %02Xh (U+%04X)", static_cast<unsigned>(code),
+                      static_cast<unsigned>(*ch));
+      } else {
+        std::snprintf(name, sizeof name, "code %02Xh", static_cast<unsigned>(code));
+      }
+      throw Failure(kBadInput, fenro::QuoteInput(options.input) + ": " + name +
+                                   " has dots beyond the " + fenro::CellSizeText(cut.cell) +
+                                   " cell (--crop cuts them off)");
     }
     fenro::CropToCell(glyph, cut.cell);
     ++cut.cropped;
@@ -175,8 +241,31 @@ CutToCell CutToTheCell(const ConvertOptions& options, LoadedFont& loaded) {
   return cut;
 }
 
+// Every piece of input in a message is quoted already; the whole line is quoted once more so
+// that nothing from elsewhere can reach the terminal as a control sequence either.
 void Note(const std::string& message) {
-  std::fprintf(stderr, "fenro: %s\n", message.c_str());
+  std::fprintf(stderr, "fenro: %s\n",
+               fenro::QuoteInput(message, fenro::kLongestMessageLine).c_str());
+}
+
+// A .hex names each glyph by its character alone: the glyphs with dots at codes that have no
+// character of their own under the code page are not in it, and the line says which.
+void NoteLeftOut(const ConvertOptions& options, const fenro::Font& font) {
+  std::string codes;
+  int count = 0;
+  for (int code = 0; code < fenro::kFontGlyphs; ++code) {
+    const auto byte = static_cast<uint8_t>(code);
+    const fenro::Glyph& glyph = font[byte];
+    const bool blank = std::all_of(glyph.begin(), glyph.end(), [](auto b) { return b == 0; });
+    if (blank || options.codePage.NamesItsCharacter(byte)) continue;
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%s%02Xh", count == 0 ? "" : " ", static_cast<unsigned>(code));
+    if (++count <= 8) codes += hex;
+  }
+  if (count == 0) return;
+  Note(options.output + ": " + std::to_string(count) + " glyphs left out, at codes " +
+       options.codePage.name + " gives no character of their own (" + codes +
+       (count > 8 ? " ..." : "") + ")");
 }
 
 }  // namespace
@@ -200,23 +289,30 @@ int RunConvert(const ConvertOptions& options) {
     try {
       loaded = Load(options, from);
     } catch (const std::runtime_error& error) {  // FormatError, SizeError
-      throw Failure(kBadInput, options.input + ": " + error.what());
+      throw Failure(kBadInput, fenro::QuoteInput(options.input) + ": " + error.what());
+    } catch (const std::bad_alloc&) {  // the caps leave room enough; this is a last resort
+      throw Failure(kBadInput, fenro::QuoteInput(options.input) + ": not enough memory to read it");
     }
     const CutToCell cut = CutToTheCell(options, loaded);
     const std::vector<uint8_t> bytes = Store(options, to, loaded.font, cut.cell);
-    std::string error;
-    if (!WriteFileReplacing(options.output, bytes, error)) throw Failure(kCannotWrite, error);
+    std::string error, notice;
+    if (!WriteFileReplacing(options.output, bytes, error, notice)) {
+      throw Failure(kCannotWrite, error);
+    }
+    if (!notice.empty()) Note(notice);
+    if (!loaded.note.empty()) Note(options.input + ": " + loaded.note);
+    if (to == FontFormat::Hex) NoteLeftOut(options, loaded.font);
     if (loaded.missing > 0) {
-      Note(options.input + ": " + std::to_string(loaded.missing) +
+      Note(fenro::QuoteInput(options.input) + ": " + std::to_string(loaded.missing) +
            " of 256 codes have no glyph and are left blank");
     }
     if (loaded.cropped > 0) {
-      Note(options.input + ": " + std::to_string(loaded.cropped) +
+      Note(fenro::QuoteInput(options.input) + ": " + std::to_string(loaded.cropped) +
            " glyphs were cropped to the 24 x 16 cell");
     }
     if (cut.cropped > 0) {
-      Note(options.input + ": " + std::to_string(cut.cropped) + " glyphs were cropped to the " +
-           fenro::CellSizeText(cut.cell) + " cell");
+      Note(fenro::QuoteInput(options.input) + ": " + std::to_string(cut.cropped) +
+           " glyphs were cropped to the " + fenro::CellSizeText(cut.cell) + " cell");
     }
     return 0;
   } catch (const Failure& failure) {

@@ -2,6 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
+#include <utility>
+
+#include "host/codepage/code_page_by_name.h"
+
+#include "font/quote_input.h"
 
 namespace host {
 namespace {
@@ -31,7 +37,7 @@ std::optional<fenro::CellSize> ParseCellSize(const std::string& text) {
 bool ParseConvertOption(const std::string& name, const std::function<bool(std::string&)>& takeValue,
                         const std::function<bool()>& noValue, ConvertOptions& convert,
                         std::string& error) {
-  if (convert.firstOtherOption.empty()) convert.firstOtherOption = name;
+  if (convert.firstOtherOption.empty() && name != "--codepage") convert.firstOtherOption = name;
   if (name == "--crop") {
     convert.crop = true;
     return noValue();
@@ -52,11 +58,9 @@ bool ParseConvertOption(const std::string& name, const std::function<bool(std::s
       return false;
     }
   } else if (name == "--codepage") {
-    if (text != "cp437" && text != "none") {
-      error = "option --codepage takes cp437 or none, not '" + text + "'";
-      return false;
-    }
-    convert.codePage = text == "cp437" ? fenro::CodePage::Cp437 : fenro::CodePage::None;
+    std::optional<fenro::CodePage> page = CodePageByName(text, error);
+    if (!page) return false;
+    convert.codePage = std::move(*page);
   } else {
     const bool digits = text.size() <= 2 && std::all_of(text.begin(), text.end(), [](char ch) {
                           return std::isdigit(static_cast<unsigned char>(ch)) != 0;
@@ -64,7 +68,8 @@ bool ParseConvertOption(const std::string& name, const std::function<bool(std::s
     const int scale = digits ? std::stoi(text) : 0;
     if (scale < 1 || scale > fenro::kSpecimenLargestScale) {
       error = "option --scale takes a whole number from 1 to " +
-              std::to_string(fenro::kSpecimenLargestScale) + ", not '" + text + "'";
+              std::to_string(fenro::kSpecimenLargestScale) + ", not '" + fenro::QuoteInput(text) +
+              "'";
       return false;
     }
     convert.scale = scale;

@@ -2,6 +2,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 
 #include <algorithm>
 #include <cstdio>
@@ -9,6 +10,9 @@
 #include <map>
 #include <memory>
 #include <string>
+
+#include "font/input_limits.h"
+#include "font/quote_input.h"
 
 namespace host {
 namespace {
@@ -138,15 +142,41 @@ std::string GlyphName(FT_Face face, FT_UInt index, FT_ULong code, bool unicode) 
   std::string name = text;
   char own[64];
   if (FT_HAS_GLYPH_NAMES(face) && FT_Get_Glyph_Name(face, index, own, sizeof own) == 0 && own[0]) {
-    // The font's own text: only printable ASCII of it reaches a message on a terminal.
-    std::string shown;
-    for (const char* ch = own; *ch; ++ch) shown += *ch >= 0x20 && *ch < 0x7F ? *ch : '?';
-    name += " (" + shown + ")";
+    // The font's own text, quoted as all input is before it reaches a message.
+    name += " (" + fenro::QuoteInput(own) + ")";
   }
   return name;
 }
 
+// The glyph loaded into the slot, drawn one bit a dot; a glyph larger than the cap is refused
+// before it is drawn, so no outline can make FreeType draw a bitmap of any size. False for a
+// glyph FreeType cannot load or draw.
+bool LoadAndDraw(FT_Face face, FT_UInt index, const std::string& name) {
+  if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO) != 0) return false;
+  const FT_GlyphSlot slot = face->glyph;
+  long width = 0;
+  long height = 0;
+  if (slot->format == FT_GLYPH_FORMAT_BITMAP) {
+    width = slot->bitmap.width;
+    height = slot->bitmap.rows;
+  } else if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+    FT_BBox box;
+    FT_Outline_Get_CBox(&slot->outline, &box);
+    width = (box.xMax - box.xMin) >> 6;
+    height = (box.yMax - box.yMin) >> 6;
+  }
+  if (width > fenro::kLargestGlyphSide || height > fenro::kLargestGlyphSide) {
+    throw FormatError(kWhere, name + " is " + std::to_string(width) + " x " +
+                                  std::to_string(height) + " dots, larger than " +
+                                  fenro::GlyphSideCapText());
+  }
+  return FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) == 0;
+}
+
 fenro::SourceFont GlyphsOf(FT_Face face) {
+  if (static_cast<std::size_t>(face->num_glyphs) > fenro::kMostGlyphs) {
+    throw FormatError(kWhere, "more than " + fenro::GlyphCountCapText());
+  }
   fenro::SourceFont font;
   font.unicode = FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0;
   if (!font.unicode) {
@@ -158,9 +188,13 @@ fenro::SourceFont GlyphsOf(FT_Face face) {
   const int descent = static_cast<int>((-metrics.descender + 32) >> 6);
   int widest = 1;
   std::map<FT_UInt, std::size_t> byIndex;  // a glyph several codes map to is rendered once
+  std::size_t named = 0;                   // the characters of all glyphs, within the cap
   FT_UInt index = 0;
   for (FT_ULong code = FT_Get_First_Char(face, &index); index != 0;
        code = FT_Get_Next_Char(face, code, &index)) {
+    if (++named > fenro::kMostCharacters) {
+      throw FormatError(kWhere, "a character map of more than " + fenro::CharacterCountCapText());
+    }
     if (const auto known = byIndex.find(index); known != byIndex.end()) {
       font.glyphs[known->second].characters.push_back(static_cast<char32_t>(code));
       continue;
@@ -169,7 +203,7 @@ fenro::SourceFont GlyphsOf(FT_Face face) {
     glyph.name = GlyphName(face, index, code, font.unicode);
     glyph.characters.push_back(static_cast<char32_t>(code));
     // A glyph FreeType cannot draw is left out: its codes count as having no glyph.
-    if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) continue;
+    if (!LoadAndDraw(face, index, glyph.name)) continue;
     const FT_GlyphSlot slot = face->glyph;
     glyph.width = static_cast<int>(slot->bitmap.width);
     glyph.height = static_cast<int>(slot->bitmap.rows);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "font/input_limits.h"
 #include "font/source_font.h"
 
 namespace host {
@@ -11,9 +12,6 @@ namespace {
 
 constexpr int kGzipWindowBits = 15 + 16;        // a gzip header and trailer, not zlib's own
 constexpr int kGzipOrZlibWindowBits = 15 + 32;  // either, told apart by the header
-// Unpacking stops here: no font of 256 or 512 glyphs comes near it, and a small "zip bomb" must
-// not fill the memory.
-constexpr std::size_t kLargestUnpacked = 64u << 20;
 
 }  // namespace
 
@@ -47,28 +45,38 @@ std::vector<uint8_t> Gunzip(const std::vector<uint8_t>& packed) {
     stream.next_in = const_cast<Bytef*>(packed.data() + at);
     stream.avail_in = static_cast<uInt>(packed.size() - at);
     int result = Z_OK;
+    bool tooLarge = false;
     while (result == Z_OK) {
       stream.next_out = buffer;
       stream.avail_out = sizeof buffer;
       result = inflate(&stream, Z_NO_FLUSH);
-      plain.insert(plain.end(), buffer, buffer + (sizeof buffer - stream.avail_out));
-      if (plain.size() > kLargestUnpacked) result = Z_MEM_ERROR;
+      const std::size_t got = sizeof buffer - stream.avail_out;
+      // A small "zip bomb" stops here, as soon as it would unpack past the cap.
+      if (plain.size() + got > fenro::kLargestFontFile) {
+        tooLarge = true;
+        break;
+      }
+      plain.insert(plain.end(), buffer, buffer + got);
     }
     const std::size_t faultAt = at + stream.total_in;
     const std::string reason = stream.msg ? stream.msg : "";
     inflateEnd(&stream);
-    if (result == Z_MEM_ERROR) {
-      throw fenro::FormatError(fenro::OffsetText(faultAt), "gzip: unpacks to more than 64 MiB");
+    if (tooLarge) {
+      throw fenro::FormatError(fenro::OffsetText(faultAt),
+                               "gzip: unpacks to more than " + fenro::FontFileCapText());
     }
     if (result != Z_STREAM_END) {
       throw fenro::FormatError(fenro::OffsetText(faultAt),
                                reason.empty() ? "gzip: the data are cut short" : "gzip: " + reason);
     }
     at = faultAt;
-    // Members may follow one another; anything but another member after the first ends it.
+    // Members may follow one another, as gzip -d reads them all; anything else after a member
+    // is a damaged file (or one padded by some other tool) and is refused, not dropped unseen.
     if (at < packed.size() &&
         !(packed.size() - at >= 2 && packed[at] == 0x1F && packed[at + 1] == 0x8B)) {
-      break;
+      throw fenro::FormatError(fenro::OffsetText(at),
+                               "gzip: " + std::to_string(packed.size() - at) +
+                                   " bytes after the last member that are no gzip member");
     }
   }
   return plain;

@@ -8,7 +8,10 @@
 
 namespace host {
 
-// False with error set ("cannot read PATH: ...") when path is no readable regular file.
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);
+// The file's first bytes, at most largest of them (a longer file gives exactly that many), and
+// the whole file's size as it was opened. False with error set ("cannot read PATH: ...") when
+// path is no readable regular file.
+bool ReadFileStart(const std::string& path, std::size_t largest, std::vector<uint8_t>& bytes,
+                   uint64_t& fileSize, std::string& error);
 
 }  // namespace host

@@ -1,5 +1,7 @@
 #include "host/convert/output_file.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -9,11 +11,18 @@
 namespace host {
 
 bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes,
-                        std::string& error) {
+                        std::string& error, std::string& notice) {
   auto fail = [&](int code) {
     error = "cannot write " + path + ": " + std::strerror(code);
     return false;
   };
+  // A link to nothing is refused, as cp refuses it: the file it would make could be anywhere.
+  struct stat link, target;
+  if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) &&
+      stat(path.c_str(), &target) != 0 && errno == ENOENT) {
+    error = "cannot write " + path + ": not writing through dangling symlink";
+    return false;
+  }
   std::string name;
   std::unique_ptr<pc::PosixHostFolder> folder = FolderOf(path, name, error);
   if (!folder) {
@@ -25,16 +34,36 @@ bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& byt
   if (replacing && old.type != pc::HostEntryType::Regular) {
     return fail(old.type == pc::HostEntryType::Directory ? EISDIR : EINVAL);
   }
+  // The other names of a file with several, in the output's folder and below it, get the new file
+  // too.
+  std::vector<std::string> others;
+  bool split = false;
+  if (replacing && old.linkCount > 1) {
+    bool complete = true;
+    if (int code = folder->OtherNames(name, others, complete)) return fail(code);
+    split = !complete;
+  }
   // A replacement stays private until it has the old file's owner and mode.
   int fd = -1;
   if (int code = folder->CreateTemporary("", replacing ? 0600 : 0666, fd)) return fail(code);
   int code = folder->Write(fd, bytes.data(), bytes.size());
   if (!code) code = folder->Flush(fd);
-  if (!code && replacing) code = pc::KeepOwnership(*folder, fd, old);
+  if (!code && replacing) code = pc::KeepOwnership(*folder, fd, old, name);
   if (!code) code = folder->Publish(fd, name);
+  for (const std::string& other : others) {
+    if (code) break;
+    // A name that no longer holds the old file is no longer one of its names.
+    if (const int replaced = folder->Replace(fd, other, old); replaced != 0 && replaced != ESTALE) {
+      split = true;
+    }
+  }
   if (int closed = folder->Close(fd); !code) code = closed;
   if (code) return fail(code);
+  for (const std::string& other : others) {
+    if (int synced = folder->SyncDirectory(pc::HostParent(other))) return fail(synced);
+  }
   if (int synced = folder->SyncDirectory("")) return fail(synced);
+  if (split) notice = path + ": written, but other names of the file (hard links) keep the old one";
   return true;
 }
 

@@ -7,7 +7,8 @@
 #include <memory>
 #include <unordered_map>
 
-#include "host/terminal/cp437.h"
+#include "font/quote_input.h"
+#include "host/codepage/screen_characters.h"
 
 namespace host {
 
@@ -109,7 +110,8 @@ std::string CodePointName(char32_t ch) {
 
 }  // namespace
 
-bool ParseKeyScript(std::string_view text, KeyScript& script, std::string& error) {
+bool ParseKeyScript(std::string_view text, KeyScript& script, std::string& error,
+                    const fenro::CodePage& page) {
   script.events.clear();
   int line = 1;
   auto fail = [&](const std::string& what) {
@@ -135,7 +137,7 @@ bool ParseKeyScript(std::string_view text, KeyScript& script, std::string& error
       const std::size_t newline = text.substr(0, nameEnd).find('\n', at);
       if (close == std::string_view::npos || newline != std::string_view::npos) {
         const std::size_t end = newline == std::string_view::npos ? text.size() : newline;
-        return fail("unterminated key name " + std::string(text.substr(at, end - at)));
+        return fail("unterminated key name " + fenro::QuoteInput(text.substr(at, end - at)));
       }
       std::string_view name = text.substr(at + 1, close - at - 1);
       ScriptEvent event{Kind::Key, 0};
@@ -143,7 +145,7 @@ bool ParseKeyScript(std::string_view text, KeyScript& script, std::string& error
       if (known != Names().end()) {
         event = known->second;
       } else if (!NumberedName(name, event)) {
-        return fail("unknown key name <" + std::string(name) + ">");
+        return fail("unknown key name <" + fenro::QuoteInput(name) + ">");
       }
       script.events.push_back(event);
       at = close + 1;
@@ -152,16 +154,22 @@ bool ParseKeyScript(std::string_view text, KeyScript& script, std::string& error
     char32_t ch = 0;
     std::size_t length = DecodeUtf8(text, at, ch);
     if (length == 0) return fail("malformed UTF-8 text");
-    std::optional<uint8_t> code = UnicodeToCp437(ch);
-    bool isKey = code && ((ch >= 0x20 && ch < 0x7F) || *code >= 0x80);
-    if (!isKey) return fail("character " + CodePointName(ch) + " is not a key of code page 437");
+    // A character is a key when it is a code of the page from 20h on; 7Fh is Backspace's code.
+    std::optional<uint8_t> code = TypedCode(page, ch);
+    bool isKey = code && *code != 0x7F;
+    if (!isKey) {
+      const fenro::CodePage& shown = ScreenPage(page);
+      const std::string pageName = shown.name == "CP437" ? "code page 437" : shown.name;
+      return fail("character " + CodePointName(ch) + " is not a key of " + pageName);
+    }
     script.events.push_back(ScriptEvent{Kind::Key, *code});
     at += length;
   }
   return true;
 }
 
-bool LoadKeyScript(const std::string& path, KeyScript& script, std::string& error) {
+bool LoadKeyScript(const std::string& path, KeyScript& script, std::string& error,
+                   const fenro::CodePage& page) {
   // Read with stdio so that a read error shows: a folder opens, but reading it fails, and
   // must not pass as an empty script.
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
@@ -170,15 +178,21 @@ bool LoadKeyScript(const std::string& path, KeyScript& script, std::string& erro
   if (file) {
     char buffer[4096];
     std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
+    while (content.size() <= kLargestKeyScript &&
+           (got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
       content.append(buffer, got);
   }
   if (!file || std::ferror(file.get())) {
-    error = "cannot read the key script " + path + ": " + std::strerror(errno);
+    error = "cannot read the key script " + fenro::QuoteInput(path) + ": " + std::strerror(errno);
     return false;
   }
-  if (!ParseKeyScript(content, script, error)) {
-    error = path + ": " + error;
+  if (content.size() > kLargestKeyScript) {
+    error = "the key script " + fenro::QuoteInput(path) + " is larger than " +
+            std::to_string(kLargestKeyScript >> 20) + " MiB, the most a key script may be";
+    return false;
+  }
+  if (!ParseKeyScript(content, script, error, page)) {
+    error = fenro::QuoteInput(path) + ": " + error;
     return false;
   }
   return true;

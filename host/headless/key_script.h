@@ -7,10 +7,16 @@
 #include <string_view>
 #include <vector>
 
+#include "font/code_page.h"
+
 namespace host {
 
+// The most bytes a key script may have: some millions of keys, far more than any run types.
+inline constexpr std::size_t kLargestKeyScript = std::size_t{16} << 20;
+
 struct ScriptEvent {
-  enum class Kind { Key, Extended, Break, Dump };
+  // One byte, so the events of a script take at most twice its bytes.
+  enum class Kind : uint8_t { Key, Extended, Break, Dump };
   Kind kind;
   uint8_t value = 0;  // the character code of a Key, the scan code of an Extended key
   bool operator==(const ScriptEvent&) const = default;
@@ -20,10 +26,14 @@ struct KeyScript {
   std::vector<ScriptEvent> events;
 };
 
-// Parses a script. On failure returns false and sets error to a message naming the line and the
-// token, e.g. "line 3: unknown key name <Foo>".
-bool ParseKeyScript(std::string_view text, KeyScript& script, std::string& error);
-// Reads and parses the file; error names the file when it cannot be read.
-bool LoadKeyScript(const std::string& path, KeyScript& script, std::string& error);
+// Parses a script, its characters the keys of the code page's codes. On failure returns false
+// and sets error to a message naming the line and the token, e.g. "line 3: unknown key name
+// <Foo>".
+bool ParseKeyScript(std::string_view text, KeyScript& script, std::string& error,
+                    const fenro::CodePage& page = fenro::Cp437Page());
+// Reads and parses the file; error names the file when it cannot be read or is larger than
+// kLargestKeyScript (it is read no further, so a device without end cannot fill the memory).
+bool LoadKeyScript(const std::string& path, KeyScript& script, std::string& error,
+                   const fenro::CodePage& page = fenro::Cp437Page());
 
 }  // namespace host

@@ -5,7 +5,7 @@
 # - links that lead outside --root are refused for reading and writing, and the files they lead
 #   to stay as they were;
 # - saves killed with SIGKILL at random moments leave the font whole, and the next run's save
-#   removes whatever they left.
+#   removes what they left, and only that.
 #   FENRO=path/to/fenro tests/e2e/save_safety.sh
 set -euo pipefail
 : "${FENRO:?FENRO must name the fenro binary}"
@@ -84,10 +84,16 @@ for ((k = 0; k < ${FENRO_KILLS:-40}; k++)); do
   fi
 done
 [ "$saved" -gt 0 ] || fail "no killed run saved at all"
-# What a save on a file system without nameless files leaves when it is killed.
-echo stale >"$dir/kill/.fenro-0123456789ab"
+# What a killed save leaves under one of its hidden names: a file marked as its own, which the
+# next save removes; a user's file under a name alike stays.
+echo stale >"$dir/kill/.fenro-03"
+python3 -c 'import os, sys; p = sys.argv[1]; os.setxattr(p, "user.fenro.temporary", str(os.stat(p).st_ino).encode())' \
+  "$dir/kill/.fenro-03"
+echo "a user's" >"$dir/kill/.fenro-0123456789ab"
 run "$dir/kill" ' roman.kdf<Enter>s<Enter>qyn'
 [ "$status" = 0 ] || fail "the run after the kills ended with status $status"
-[ "$(ls -A "$dir/kill")" = roman.kdf ] || fail "left in the folder: $(ls -A "$dir/kill")"
+[ "$(ls -A "$dir/kill" | tr '\n' ' ')" = ".fenro-0123456789ab roman.kdf " ] ||
+  fail "left in the folder: $(ls -A "$dir/kill")"
 echo "  ok: $kills runs killed during saves, the font always whole, nothing left after the next save"
+echo "  ok: a user's file under a name like a temporary one stays"
 echo "PASS: save_safety"

@@ -14,7 +14,7 @@ TEST(BdfCell, AWrittenCellKeepsAnEighthBelowTheBaselineAndReadsBack) {
   Font font{};
   SetGlyphDot(font['A'], 1, 1, true);
   SetGlyphDot(font['A'], 12, 6, true);
-  const std::string bdf = WriteBdf(font, CodePage::Cp437, "Small", CellSize{6, 12});
+  const std::string bdf = WriteBdf(font, Cp437Page(), "Small", CellSize{6, 12});
   for (const char* line :
        {"FONT -Fenro-Small-Medium-R-Normal--12-120-72-72-C-60-ISO10646-1\n",
         "FONTBOUNDINGBOX 6 12 0 -2\n", "FONT_ASCENT 10\nFONT_DESCENT 2\n",
@@ -23,7 +23,7 @@ TEST(BdfCell, AWrittenCellKeepsAnEighthBelowTheBaselineAndReadsBack) {
   }
   const SourceFont read = ReadBdf(bdf);
   EXPECT_EQ(read.cell, (CellSize{6, 12}));
-  EXPECT_EQ(PlaceOnCells(read, CodePage::Cp437, false).font, font);
+  EXPECT_EQ(PlaceOnCells(read, Cp437Page(), false).font, font);
 }
 
 TEST(BdfCell, AsciiFontsNameUnicodeAndTheCellIsTheWidestAdvanceByTheLine) {

@@ -39,7 +39,7 @@ const std::string kSmallFont =
 TEST(Bdf, GlyphsArePlacedByTheFontsAscentSoBaselinesLineUp) {
   const SourceFont source = ReadBdf(kSmallFont);
   EXPECT_TRUE(source.unicode);
-  const PlacedFont placed = PlaceOnCells(source, CodePage::Cp437, false);
+  const PlacedFont placed = PlaceOnCells(source, Cp437Page(), false);
   EXPECT_EQ(placed.missing, 254);
   // The baseline lies below row 12: "A"'s rows are 11 and 12, from column 2.
   EXPECT_TRUE(GlyphDot(placed.font['A'], 11, 2));
@@ -56,7 +56,7 @@ TEST(Bdf, GlyphsArePlacedByTheFontsAscentSoBaselinesLineUp) {
 TEST(Bdf, WithoutAscentTheBoundingBoxTopIsTheCellTop) {
   std::string text = kSmallFont;
   text.erase(text.find("FONT_ASCENT 12\n"), 15);
-  const PlacedFont placed = PlaceOnCells(ReadBdf(text), CodePage::Cp437, false);
+  const PlacedFont placed = PlaceOnCells(ReadBdf(text), Cp437Page(), false);
   EXPECT_TRUE(GlyphDot(placed.font['A'], 11, 2));  // 14 + (-2) = 12 rows above the baseline
 }
 
@@ -65,31 +65,55 @@ TEST(Bdf, AGlyphBelowTheCellIsASizeErrorNamingItUnlessCropped) {
   text.replace(text.find("FONT_ASCENT 12"), 14, "FONT_ASCENT 15");
   const SourceFont source = ReadBdf(text);
   try {
-    PlaceOnCells(source, CodePage::Cp437, false);
+    PlaceOnCells(source, Cp437Page(), false);
     FAIL() << "no size error";
   } catch (const SizeError& error) {
     EXPECT_EQ(std::string(error.what()),
               "glyph g (line 21) is 1 x 3 dots at column 1, row 15, beyond the 24 x 16 cell "
               "(--crop cuts it to the cell)");
   }
-  const PlacedFont cropped = PlaceOnCells(source, CodePage::Cp437, true);
+  const PlacedFont cropped = PlaceOnCells(source, Cp437Page(), true);
   EXPECT_EQ(cropped.cropped, 1);
   EXPECT_TRUE(GlyphDot(cropped.font['g'], 15, 1));  // its third row, below the cell, is gone
   EXPECT_FALSE(GlyphDot(cropped.font['g'], 16, 1));
 }
 
 TEST(Bdf, WrittenFontsCarryTheXlfdAndTheFamily) {
-  const std::string text = WriteBdf(Font{}, CodePage::Cp437, "My Font");
+  const std::string text = WriteBdf(Font{}, Cp437Page(), "My Font");
   EXPECT_NE(text.find("FONT -Fenro-My Font-Medium-R-Normal--16-160-72-72-C-240-ISO10646-1\n"),
             std::string::npos);
   EXPECT_NE(text.find("FAMILY_NAME \"My Font\"\n"), std::string::npos);
   EXPECT_NE(text.find("STARTCHAR uni263A\nENCODING 9786\n"), std::string::npos);
-  const std::string plain = WriteBdf(Font{}, CodePage::None, "Fenro");
+  const std::string plain = WriteBdf(Font{}, NoCodePage(), "Fenro");
   EXPECT_NE(plain.find("-FontSpecific-0\n"), std::string::npos);
   EXPECT_NE(plain.find("ENCODING 255\n"), std::string::npos);
   EXPECT_TRUE(IsBdfFamilyName("Fenro Sans 2"));
   for (const char* bad : {"", "a-b", "a\"b", "a*", "a?", "a,b", "caf\xc3\xa9"}) {
     EXPECT_FALSE(IsBdfFamilyName(bad)) << bad;
+  }
+}
+
+// The written font's box is the cell: 24 x 16 from 2 rows below the baseline, so its top is the
+// ascent of 14; each glyph's box is the same, and a reader that knows only the bounding box (no
+// FONT_ASCENT, no FONT_DESCENT) places every dot where it was.
+TEST(Bdf, TheWrittenBoundingBoxIsTheCellOnTheBaseline) {
+  const Font font = RandomFont(11);
+  for (const CodePage& page : {Cp437Page(), NoCodePage()}) {
+    std::string text = WriteBdf(font, page, "Fenro");
+    EXPECT_NE(text.find("\nFONTBOUNDINGBOX 24 16 0 -2\n"), std::string::npos);
+    EXPECT_NE(text.find("\nFONT_ASCENT 14\nFONT_DESCENT 2\n"), std::string::npos);
+    std::size_t boxes = 0;
+    for (std::size_t at = text.find("\nBBX "); at != std::string::npos;
+         at = text.find("\nBBX ", at + 1)) {
+      EXPECT_EQ(text.substr(at, 16), "\nBBX 24 16 0 -2\n");
+      ++boxes;
+    }
+    EXPECT_EQ(boxes, 256u);
+    text.erase(text.find("FONT_ASCENT 14\n"), 15);
+    text.erase(text.find("FONT_DESCENT 2\n"), 15);
+    const PlacedFont placed = PlaceOnCells(ReadBdf(text), page, false);
+    EXPECT_EQ(placed.missing, 0);
+    EXPECT_EQ(placed.font, font);
   }
 }
 
@@ -113,8 +137,36 @@ TEST(Bdf, BrokenInputNamesTheLine) {
       {with("BBX 3 2 1 0", "BBX 3 2 1 99999999"), "line 16: a number out of range"},
       {with("BITMAP\nA0\n60\n", ""), "line 17: ENDCHAR before BITMAP"},
       {kSmallFont.substr(0, kSmallFont.size() - 8), "line 28: the file ends before ENDFONT"},
+      {with("BBX 3 2 1 0", "BBX 513 2 1 0"),
+       "line 16: a BBX of 513 x 2, larger than 512 x 512 dots, the most a glyph may be"},
+      {with("BBX 3 2 1 0", "BBX 3 x\x1b]0;T\x07 1 0"),
+       "line 16: 'x\\x1b]0;T\\x07' is not a number"},
   };
   for (const auto& [text, message] : cases) EXPECT_EQ(ReadError(text), message);
+  // More glyphs than a font may have, each of them empty.
+  std::string many = "STARTFONT 2.1\n";
+  for (int i = 0; i <= (1 << 18); ++i) many += "STARTCHAR a\nBBX 0 0 0 0\nBITMAP\nENDCHAR\n";
+  EXPECT_EQ(ReadError(many + "ENDFONT\n"),
+            "line 1048578: more than 262144 glyphs, the most a font may have");
+}
+
+// A glyph's name from the file is quoted in a message: escaped, and cut when long.
+TEST(Bdf, AGlyphsNameIsQuoted) {
+  std::string text = kSmallFont;
+  text.replace(text.find("STARTCHAR A"), 11,
+               "STARTCHAR \x1b]0;INJECTED\x07" + std::string(500, 'n'));
+  text.replace(text.find("FONT_ASCENT 12"), 14, "FONT_ASCENT 20");
+  try {
+    PlaceOnCells(ReadBdf(text), Cp437Page(), false);
+    FAIL() << "no size error";
+  } catch (const SizeError& error) {
+    const std::string message = error.what();
+    EXPECT_EQ(message.rfind("glyph \\x1b]0;INJECTED\\x07" + std::string(87, 'n') + "..." +
+                                std::string(100, 'n') + " (line 12) is 3 x 2 dots",
+                            0),
+              0u)
+        << message;
+  }
 }
 
 }  // namespace

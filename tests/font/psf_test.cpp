@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "font_samples.h"
@@ -40,7 +42,7 @@ TEST(Psf, WritesThePsf2HeaderAndRowsTopToBottom) {
   SetGlyphDot(font[1], 1, 1, true);    // top-left
   SetGlyphDot(font[1], 16, 24, true);  // bottom-right
   SetGlyphDot(font[1], 2, 9, true);    // row 2, first dot of the second byte
-  const Bytes bytes = WritePsf2(font, std::nullopt);
+  const Bytes bytes = WritePsf2(font, nullptr);
   const Bytes header = {0x72, 0xB5, 0x4A, 0x86, 0,  0, 0, 0, 32, 0, 0, 0, 0,  0, 0, 0,
                         0,    1,    0,    0,    48, 0, 0, 0, 16, 0, 0, 0, 24, 0, 0, 0};
   ASSERT_EQ(bytes.size(), 32u + 12288u);
@@ -52,7 +54,7 @@ TEST(Psf, WritesThePsf2HeaderAndRowsTopToBottom) {
 }
 
 TEST(Psf, AUnicodeTableIsFlaggedAndGivesEachCodeOneCharacter) {
-  const Bytes bytes = WritePsf2(Font{}, CodePage::Cp437);
+  const Bytes bytes = WritePsf2(Font{}, &Cp437Page());
   EXPECT_EQ(bytes[12], 1);
   const Bytes table(bytes.begin() + 32 + 12288, bytes.end());
   // 00h U+0000, 01h U+263A (E2 98 BA), ... FFh U+00A0 (C2 A0).
@@ -77,31 +79,130 @@ TEST(Psf, Psf1GlyphsAre8DotsWideAndNamedByTheirTableWithoutSequences) {
   EXPECT_EQ(font.glyphs[300].width, 8);
   EXPECT_EQ(font.glyphs[300].height, 14);
   EXPECT_EQ(font.glyphs[300].rows, Bytes(14, static_cast<uint8_t>(300)));
-  const PlacedFont placed = PlaceOnCells(font, CodePage::Cp437, false);
+  const PlacedFont placed = PlaceOnCells(font, Cp437Page(), false);
   EXPECT_EQ(placed.missing, 255);
   EXPECT_TRUE(GlyphDot(placed.font['A'], 14, 3));  // 300 = 2Ch: columns 3, 5, 6 in each row
   EXPECT_FALSE(GlyphDot(placed.font['A'], 15, 3));
 }
 
+// Each mode byte as the format defines it: 01h gives 512 glyphs, 02h a table, 04h a table with
+// sequences, which is a table all the same; no other bit exists, and 05h is the largest mode.
+TEST(Psf, EveryPsf1ModeByte) {
+  struct Case {
+    uint8_t mode;
+    std::size_t glyphs;
+    bool table;
+  };
+  const Case cases[] = {{0x00, 256, false}, {0x01, 512, false}, {0x02, 256, true},
+                        {0x03, 512, true},  {0x04, 256, true},  {0x05, 512, true}};
+  for (const Case& each : cases) {
+    SCOPED_TRACE(static_cast<int>(each.mode));
+    Bytes bytes = Psf1(each.mode, 16);
+    // The table, where there is one, gives glyph 0 the character "Z" and every other none.
+    PutUcs2(bytes, 'Z');
+    for (std::size_t i = 0; i < each.glyphs; ++i) PutUcs2(bytes, 0xFFFF);
+    const SourceFont font = ReadPsf(bytes);
+    EXPECT_EQ(font.glyphs.size(), each.glyphs);
+    EXPECT_EQ(font.unicode, each.table);
+    const std::vector<char32_t> named =
+        each.table ? std::vector<char32_t>{U'Z'} : std::vector<char32_t>{0};
+    EXPECT_EQ(font.glyphs[0].characters, named);
+    EXPECT_EQ(font.glyphs[1].characters,
+              each.table ? std::vector<char32_t>{} : std::vector<char32_t>{1});
+  }
+  for (uint8_t mode : {0x06, 0x07, 0x08, 0xFF}) {
+    Bytes bytes = Psf1(0, 16);
+    bytes[2] = mode;
+    char message[64];
+    std::snprintf(message, sizeof message, "offset 2: an unknown PSF1 mode %02Xh", mode);
+    EXPECT_EQ(ReadError(bytes), message);
+  }
+}
+
+// A width that is not a whole number of bytes: each row is padded to the byte, and the padding
+// (set here to catch a reader that keeps it) never reaches the cell.
+TEST(Psf, NarrowPsf2GlyphsAreReadDotForDot) {
+  for (const auto& [width, height] : {std::pair{12, 16}, std::pair{10, 14}, std::pair{17, 9}}) {
+    SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+    const int rowBytes = (width + 7) / 8;
+    const int count = 3;
+    Bytes bytes = {0x72, 0xB5, 0x4A, 0x86, 0, 0, 0, 0, 32, 0, 0, 0, 0, 0, 0, 0};
+    for (uint32_t value : {static_cast<uint32_t>(count), static_cast<uint32_t>(rowBytes * height),
+                           static_cast<uint32_t>(height), static_cast<uint32_t>(width)}) {
+      for (int shift = 0; shift < 32; shift += 8)
+        bytes.push_back(static_cast<uint8_t>(value >> shift));
+    }
+    // Dot (x, y) of glyph g is set where (x * 7 + y * 3 + g) % 5 is 0, and every padding bit.
+    auto dot = [](int glyph, int x, int y) { return (x * 7 + y * 3 + glyph) % 5 == 0; };
+    for (int glyph = 0; glyph < count; ++glyph) {
+      for (int y = 0; y < height; ++y) {
+        for (int i = 0; i < rowBytes; ++i) {
+          uint8_t byte = 0;
+          for (int bit = 0; bit < 8; ++bit) {
+            const int x = i * 8 + bit;
+            if (x >= width || dot(glyph, x, y)) byte |= static_cast<uint8_t>(0x80 >> bit);
+          }
+          bytes.push_back(byte);
+        }
+      }
+    }
+    const PlacedFont placed = PlaceOnCells(ReadPsf(bytes), Cp437Page(), false);
+    EXPECT_EQ(placed.missing, 256 - count);
+    for (int glyph = 0; glyph < count; ++glyph) {
+      for (int row = 1; row <= kGlyphRows; ++row) {
+        for (int column = 1; column <= kGlyphColumns; ++column) {
+          const bool inside = column <= width && row <= height;
+          EXPECT_EQ(GlyphDot(placed.font[static_cast<std::size_t>(glyph)], row, column),
+                    inside && dot(glyph, column - 1, row - 1))
+              << "glyph " << glyph << " row " << row << " column " << column;
+        }
+      }
+    }
+  }
+}
+
 TEST(Psf, WithoutATableGlyphNIsCodeN) {
   const SourceFont font = ReadPsf(Psf1(0, 8));
   EXPECT_FALSE(font.unicode);
-  const PlacedFont placed = PlaceOnCells(font, CodePage::Cp437, false);
+  const PlacedFont placed = PlaceOnCells(font, Cp437Page(), false);
   EXPECT_EQ(placed.missing, 0);
   EXPECT_TRUE(GlyphDot(placed.font[0x80], 8, 1));
   EXPECT_FALSE(GlyphDot(placed.font[0x80], 8, 2));
 }
 
 TEST(Psf, BadInputNamesTheOffset) {
-  Bytes psf2 = WritePsf2(RandomFont(1), CodePage::Cp437);
+  Bytes psf2 = WritePsf2(RandomFont(1), &Cp437Page());
   Bytes badVersion = psf2;
   badVersion[4] = 1;
   Bytes badSize = psf2;
   badSize[20] = 47;
   Bytes badUtf8 = psf2;
   badUtf8[32 + 12288 + 3] = 0x41;  // 01h's character: a 3-byte lead and no continuation
-  Bytes noEnd = psf2;
-  noEnd.pop_back();
+  const Bytes noEnd(psf2.begin(), psf2.end() - 1);
+  Bytes noGlyphs(psf2.begin(), psf2.begin() + 32);
+  noGlyphs[16] = noGlyphs[17] = 0;
+  noGlyphs[12] = 0;  // and no table
+  Bytes tooMany = psf2;
+  tooMany[16] = 1;
+  tooMany[18] = 4;  // 262145 glyphs
+  Bytes tooWide = psf2;
+  tooWide[28] = 1;
+  tooWide[29] = 2;  // 513 dots
+  // Code 'A' (bytes 0x41, 0xFF at its entry) named otherwise: overlong, a surrogate, beyond
+  // U+10FFFF.
+  auto withCharacter = [&](const Bytes& utf8) {
+    Bytes bytes(psf2.begin(), psf2.begin() + 32 + 12288);
+    for (int code = 0; code < 256; ++code) {
+      if (code == 'A') {
+        bytes.insert(bytes.end(), utf8.begin(), utf8.end());
+      } else {
+        bytes.push_back(0x20);
+      }
+      bytes.push_back(0xFF);
+    }
+    return bytes;
+  };
+  const std::size_t entryA = 32 + 12288 + 2 * 'A';
   const std::vector<std::pair<Bytes, std::string>> cases = {
       {{}, "offset 0: the file ends inside the PSF magic"},
       {{0x72, 0xB5, 0x4A, 0x87}, "offset 3: not a PSF font (bad magic)"},
@@ -112,6 +213,19 @@ TEST(Psf, BadInputNamesTheOffset) {
       {badUtf8, "offset 12322: not UTF-8 in the Unicode table"},
       {noEnd, "offset 13083: the Unicode table ends inside glyph 255's entry"},
       {{0x36, 0x04, 0, 16, 1, 2}, "offset 6: the glyphs are cut short"},
+      {noGlyphs, "offset 16: a PSF2 font of 0 glyphs"},
+      {tooMany, "offset 16: more than 262144 glyphs, the most a font may have"},
+      {tooWide,
+       "offset 24: glyphs of 513 x 16 dots, larger than 512 x 512 dots, the most a glyph "
+       "may be"},
+      {withCharacter({0xC1, 0x81}),
+       "offset " + std::to_string(entryA) + ": not UTF-8 in the Unicode table"},
+      {withCharacter({0xE0, 0x81, 0x81}),
+       "offset " + std::to_string(entryA) + ": not UTF-8 in the Unicode table"},
+      {withCharacter({0xED, 0xA0, 0x80}),
+       "offset " + std::to_string(entryA) + ": not UTF-8 in the Unicode table"},
+      {withCharacter({0xF4, 0x90, 0x80, 0x80}),
+       "offset " + std::to_string(entryA) + ": not UTF-8 in the Unicode table"},
   };
   for (const auto& [bytes, message] : cases) EXPECT_EQ(ReadError(bytes), message);
 }

@@ -19,8 +19,8 @@ uint32_t Be32(const std::vector<uint8_t>& bytes, std::size_t at) {
 
 TEST(Sfnt, TablesAreSortedAlignedAndTheFileSumsToTheMagicNumber) {
   for (const CellSize cell : {kWholeCell, CellSize{8, 16}, CellSize{5, 7}}) {
-    for (const auto& bytes : {WriteTtf(RandomFont(3), CodePage::Cp437, "Test", cell),
-                              WriteOtb(RandomFont(3), CodePage::None, "Test", cell)}) {
+    for (const auto& bytes : {WriteTtf(RandomFont(3), Cp437Page(), "Test", cell),
+                              WriteOtb(RandomFont(3), NoCodePage(), "Test", cell)}) {
       ASSERT_EQ(bytes.size() % 4, 0u);
       uint32_t sum = 0;
       for (std::size_t i = 0; i < bytes.size(); i += 4) sum += Be32(bytes, i);
@@ -41,8 +41,8 @@ TEST(Sfnt, TablesAreSortedAlignedAndTheFileSumsToTheMagicNumber) {
 }
 
 TEST(Sfnt, TheSameFontWritesTheSameFile) {
-  EXPECT_EQ(WriteTtf(EdgeDotsFont(), CodePage::Cp437, "Same"),
-            WriteTtf(EdgeDotsFont(), CodePage::Cp437, "Same"));
+  EXPECT_EQ(WriteTtf(EdgeDotsFont(), Cp437Page(), "Same"),
+            WriteTtf(EdgeDotsFont(), Cp437Page(), "Same"));
 }
 
 }  // namespace

@@ -264,6 +264,30 @@ INSTANTIATE_TEST_SUITE_P(
                       SaveFault{"Publish", MemoryHostFolder::Op::Publish, EIO}),
     [](const ::testing::TestParamInfo<SaveFault>& info) { return info.param.name; });
 
+// A font with a second name in a folder the user may not write: the font is saved under the name
+// given, the other name keeps the old font, and the box says the link is split rather than that
+// the file could not be written. With two names and with three.
+TEST_F(FontFileTest, SaveThatSplitsAHardLinkSaysSoAndSaves) {
+  for (int names = 2; names <= 3; ++names) {
+    SCOPED_TRACE(std::to_string(names) + " names");
+    Use("<Enter><Esc>");
+    folder().AddDirectory("LOCKED");
+    folder().AddFile("ROMAN.KDF", "old", 0640);
+    folder().AddHardLink("LOCKED/ROMAN.KDF", "ROMAN.KDF");
+    if (names == 3) folder().AddHardLink("TWIN.KDF", "ROMAN.KDF");
+    folder().ChangeMode("LOCKED", 0555);
+    FontName = "ROMAN.KDF";
+    FillFont(0x42);
+    ASSERT_EQ(Run(SaveFont), -1);
+    ExpectMessage("Saved, but some hard links keep the old font: C:\\ROMAN.KDF");
+    EXPECT_EQ(folder().Contents("ROMAN.KDF"), FontAsBytes());
+    EXPECT_EQ(folder().Contents("LOCKED/ROMAN.KDF"), "old");
+    if (names == 3) {
+      EXPECT_EQ(folder().Contents("TWIN.KDF"), FontAsBytes());
+    }
+  }
+}
+
 TEST_F(FontFileTest, SaveToAReadOnlyFileIsRefused) {
   Use("<Enter><Esc>");
   folder().AddFile("ROMAN.KDF", "old", 0444);

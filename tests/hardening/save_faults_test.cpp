@@ -26,14 +26,16 @@ using pc::MemoryHostFolder;
 using Op = MemoryHostFolder::Op;
 
 constexpr Op kAllOps[] = {
-    Op::List,    Op::Stat,          Op::OpenRead,    Op::Read,      Op::CreateTemporary,
-    Op::Write,   Op::Flush,         Op::Close,       Op::SetOwner,  Op::SetMode,
-    Op::Publish, Op::SyncDirectory, Op::ResolveLink, Op::OtherNames};
+    Op::List,    Op::Stat,          Op::OpenRead,    Op::Read,       Op::CreateTemporary,
+    Op::Write,   Op::Flush,         Op::Close,       Op::SetOwner,   Op::SetMode,
+    Op::Publish, Op::SyncDirectory, Op::ResolveLink, Op::OtherNames, Op::KeepAttributes,
+    Op::Replace};
 
 const char* OpName(Op op) {
   static const char* const kNames[] = {
-      "List",  "Stat",     "OpenRead", "Read",    "CreateTemporary", "Write",       "Flush",
-      "Close", "SetOwner", "SetMode",  "Publish", "SyncDirectory",   "ResolveLink", "OtherNames"};
+      "List",        "Stat",       "OpenRead",       "Read",    "CreateTemporary", "Write",
+      "Flush",       "Close",      "SetOwner",       "SetMode", "Publish",         "SyncDirectory",
+      "ResolveLink", "OtherNames", "KeepAttributes", "Replace"};
   return kNames[static_cast<int>(op)];
 }
 
@@ -97,6 +99,19 @@ const SaveCase kCases[] = {
        f.AddSymlink("fonts/roman.kdf", "fonts/../real/roman.kdf");
      },
      "C:\\FONTS", "ROMAN.KDF", "real/roman.kdf", "C:\\FONTS\\ROMAN.KDF", true, 0640},
+    {"ReplaceAFontWithTwoNames",
+     [](MemoryHostFolder& f, const std::string& old) {
+       f.AddDirectory("sub");
+       f.AddFile("roman.kdf", old, 0640);
+       f.AddHardLink("sub/copy.kdf", "roman.kdf");
+     },
+     "C:\\",
+     "ROMAN.KDF",
+     "roman.kdf",
+     "C:\\ROMAN.KDF",
+     true,
+     0640,
+     {"sub/copy.kdf"}},
     {"ReplaceAFontWithThreeNames",
      [](MemoryHostFolder& f, const std::string& old) {
        f.AddDirectory("sub");
@@ -179,6 +194,8 @@ TEST_P(SaveFaults, EveryFailureOfEveryCallLeavesTheOldFileOrTheNewOneAndIsReport
       testing::TestMachine tm("<Enter><Esc>");
       MemoryHostFolder& folder = testing::AttachMemoryDrive(tm);
       c.build(folder, old);
+      constexpr const char* kAcl = "user:nobody:rw-,group::r--,mask::rw-";
+      if (c.existed && !c.refused) folder.SetAttributes(c.hostPath, kAcl);
       if (c.asSuperuser) folder.ActAs(0, 0);
       const std::string oldBytes = c.refused ? "inside" : old;
       std::vector<std::string> namesBefore;
@@ -205,12 +222,20 @@ TEST_P(SaveFaults, EveryFailureOfEveryCallLeavesTheOldFileOrTheNewOneAndIsReport
       }
       if (now.has_value() && c.existed) {
         EXPECT_EQ(folder.ModeOf(c.hostPath), c.mode);
+        if (!c.refused) {
+          EXPECT_EQ(folder.AttributesOf(c.hostPath), kAcl);
+        }
         if (c.asSuperuser) {
           EXPECT_EQ(folder.OwnerOf(c.hostPath), 2000u);
           EXPECT_EQ(folder.GroupOf(c.hostPath), 3000u);
         }
       }
-      // Every other name is whole too; after a Save that reported nothing, each has the new font.
+      // Every other name is whole too; after a Save that reported nothing, each has the new font;
+      // after one that did not put the new font in place, each has the old one.
+      const std::string split =
+          std::string("Saved, but some hard links keep the old font: ") + c.messagePath;
+      const bool splitShown = messageShown && tm.Text(40 - static_cast<int>(split.size()) / 2, 8,
+                                                      static_cast<int>(split.size())) == split;
       for (const std::string& name : c.otherNames) {
         const std::optional<std::string> other = folder.Contents(name);
         ASSERT_TRUE(other.has_value()) << name << " is gone";
@@ -218,18 +243,26 @@ TEST_P(SaveFaults, EveryFailureOfEveryCallLeavesTheOldFileOrTheNewOneAndIsReport
         if (!messageShown) {
           EXPECT_EQ(*other, fresh) << name << " kept the old font";
         }
+        if (!isNew) {
+          EXPECT_EQ(*other, old) << name << " has a font the Save said it did not write";
+        }
         EXPECT_EQ(folder.ModeOf(name), c.mode);
       }
 
-      if (messageShown) {
+      if (splitShown) {
+        // The font is in place under its name; only giving a further name the new file failed.
+        EXPECT_TRUE(isNew);
+        EXPECT_EQ(op, Op::Replace) << OpName(op);
+        EXPECT_EQ(tones, (std::vector<pc::Tone>{{440, 50}, {660, 150}}));
+        ++reported;
+      } else if (messageShown) {
         const std::string text = std::string("Unable to write to file : ") + c.messagePath;
         EXPECT_EQ(tm.Text(40 - static_cast<int>(text.size()) / 2, 8, static_cast<int>(text.size())),
                   text);
         EXPECT_EQ(tones, (std::vector<pc::Tone>{{440, 50}, {660, 150}}));
-        // Only a failure to flush a folder, or to give a further name the new file, comes after
-        // the new file is in place.
+        // Only a failure to flush a folder comes after the new file is in place.
         if (isNew) {
-          EXPECT_TRUE(op == Op::SyncDirectory || (op == Op::Publish && nth > 1)) << OpName(op);
+          EXPECT_EQ(op, Op::SyncDirectory) << OpName(op);
         }
         ++reported;
       } else {

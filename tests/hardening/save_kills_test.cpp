@@ -52,8 +52,11 @@ int Leftovers(const fs::path& dir) {
 }
 
 // Saves fonts seed, seed + 1, ... to FONT.KDF, count of them (or for ever with count < 0), in a
-// process of its own; never returns.
-[[noreturn]] void SaveInALoop(const fs::path& root, Temporaries temporaries, int seed, int count) {
+// process of its own; never returns. Saves that race may split the two names of the linked font
+// (each save then gives its own file to the names it still finds the old file under), which the
+// close reports; raced says that is no failure.
+[[noreturn]] void SaveInALoop(const fs::path& root, Temporaries temporaries, int seed, int count,
+                              bool raced = false) {
   std::string error;
   auto folder =
       PosixHostFolder::Open(root.string(), error, PosixHostFolder::Resolution::Kernel, temporaries);
@@ -68,7 +71,10 @@ int Leftovers(const fs::path& dir) {
           kDosOk) {
         _exit(4);
       }
-      if (drive.Close(handle) != kDosOk) _exit(5);
+      const int closed = drive.Close(handle);
+      if (closed != kDosOk && !(raced && closed == kDosLinksSplit)) {
+        _exit(5);
+      }
     }
   }
   _exit(0);
@@ -132,7 +138,8 @@ TEST_P(SaveKills, KilledSavesLeaveAWholeFontAndTheNextSaveCleansUp) {
     ::kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
+    ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0))
+        << "a save failed: " << WEXITSTATUS(status);
     ExpectWhole(fonts);
     leftPeak = std::max(leftPeak, Leftovers(root) + Leftovers(root / "sub"));
   }
@@ -160,7 +167,7 @@ TEST_P(SaveKills, RacedSavesLeaveAWholeFont) {
     fonts.push_back(Font(10 * (i + 1) + 2));
     const pid_t child = fork();
     ASSERT_GE(child, 0);
-    if (child == 0) SaveInALoop(root, GetParam(), 10 * (i + 1), kSavesEach);
+    if (child == 0) SaveInALoop(root, GetParam(), 10 * (i + 1), kSavesEach, true);
     savers.push_back(child);
   }
   // Meanwhile every read finds a whole font.

@@ -72,7 +72,7 @@ class ConvertTest : public ::testing::Test {
 };
 
 TEST_F(ConvertTest, BadInputIsOneLineNamingTheFileAndWhereAndNothingIsWritten) {
-  std::string psf = AsString(fenro::WritePsf2(fenro::Font{}, fenro::CodePage::Cp437));
+  std::string psf = AsString(fenro::WritePsf2(fenro::Font{}, &fenro::Cp437Page()));
   const std::string packed = AsString(Gzip(std::vector<uint8_t>(psf.begin(), psf.end())));
   std::string corrupt = packed;
   corrupt[12] = static_cast<char>(corrupt[12] ^ 0x55);
@@ -102,6 +102,140 @@ TEST_F(ConvertTest, BadInputIsOneLineNamingTheFileAndWhereAndNothingIsWritten) {
   }
 }
 
+// A PSF2 header for count glyphs of width x height dots, and no table.
+std::string Psf2Header(uint32_t count, uint32_t width, uint32_t height) {
+  std::string header = "\x72\xB5\x4A\x86";
+  for (uint32_t value : {0u, 32u, 0u, count, height * ((width + 7) / 8), height, width}) {
+    for (int shift = 0; shift < 32; shift += 8) header += static_cast<char>(value >> shift);
+  }
+  return header;
+}
+
+std::string Packed(const std::string& plain) {
+  return AsString(Gzip(std::vector<uint8_t>(plain.begin(), plain.end())));
+}
+
+// The character of code 'A' in a written font's table, replaced by other bytes.
+std::string WithCharacterOfA(const std::string& bytes) {
+  std::string psf = AsString(fenro::WritePsf2(fenro::Font{}, &fenro::Cp437Page()));
+  const std::size_t at = psf.find(
+      "\xFF"
+      "A\xFF",
+      32 + 12288);
+  return psf.replace(at + 1, 1, bytes);
+}
+
+TEST_F(ConvertTest, InputPastACapOrMalformedIsRefusedInOneLine) {
+  const std::string manyGlyphs =
+      Psf2Header((1u << 18) + 1, 1, 1) + std::string((1 << 18) + 1, '\x80');
+  std::string bomb;
+  const std::string mebibyteOfZeros = Packed(std::string(1 << 20, '\0'));
+  for (int i = 0; i <= 64; ++i) bomb += mebibyteOfZeros;  // 65 members, 65 MiB unpacked
+  const std::string psf = AsString(fenro::WritePsf2(fenro::Font{}, &fenro::Cp437Page()));
+  struct Case {
+    std::string name;
+    std::string content;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"many.psf", manyGlyphs, "offset 16: more than 262144 glyphs, the most a font may have"},
+      {"many-packed.psf", Packed(manyGlyphs),
+       "offset 16: more than 262144 glyphs, the most a font may have"},
+      {"bomb.psf.gz", bomb, "gzip: unpacks to more than 64 MiB, the most a font file may be"},
+      {"huge.bdf", "", "larger than 64 MiB, the most a font file may be"},
+      {"none.psf", Psf2Header(0, 8, 16), "offset 16: a PSF2 font of 0 glyphs"},
+      {"overlong.psf", WithCharacterOfA("\xC1\x81"), "not UTF-8 in the Unicode table"},
+      {"surrogate.psf", WithCharacterOfA("\xED\xA0\x80"), "not UTF-8 in the Unicode table"},
+      {"trailing.psf.gz", Packed(psf) + "junk",
+       "gzip: 4 bytes after the last member that are no gzip member"},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    const fs::path in = Write(each.name, each.content);
+    if (each.name == "huge.bdf") {
+      std::ofstream(in, std::ios::binary) << "STARTFONT 2.1\n";
+      fs::resize_file(in, (std::size_t{64} << 20) + 1);  // a hole: no disk used
+    }
+    const fs::path out = dir / "out.kdf";
+    EXPECT_EQ(Run({"--convert", in, out}), 2);
+    EXPECT_EQ(err.rfind("fenro: " + in.string() + ": ", 0), 0u) << err;
+    EXPECT_NE(err.find(each.message), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_FALSE(fs::exists(out));
+    fs::remove(in);
+  }
+}
+
+TEST_F(ConvertTest, GzipMembersFollowingOneAnotherAreOneFile) {
+  const fenro::Font font = [] {
+    fenro::Font each{};
+    for (std::size_t i = 0; i < each.size(); ++i) each[i].fill(static_cast<uint8_t>(i));
+    return each;
+  }();
+  const std::string psf = AsString(fenro::WritePsf2(font, &fenro::Cp437Page()));
+  const fs::path in = Write("two.psf.gz", Packed(psf.substr(0, 5000)) + Packed(psf.substr(5000)));
+  EXPECT_EQ(Run({"--convert", in, dir / "out.kdf"}), 0) << err;
+  const std::string kdf = ReadFile(dir / "out.kdf");
+  EXPECT_EQ(kdf, std::string(reinterpret_cast<const char*>(font.data()), sizeof font));
+}
+
+// The editor's own format is read as far as its font, however long the file: here 40 GiB, a
+// hole beyond the first glyph.
+TEST_F(ConvertTest, AKdfIsReadOnlyAsFarAsItsFont) {
+  const fs::path in = Write("huge.kdf", std::string(48, '\x5A'));
+  fs::resize_file(in, std::size_t{40} << 30);
+  EXPECT_EQ(Run({"--convert", in, dir / "out.kdf"}), 0) << err;
+  EXPECT_EQ(ReadFile(dir / "out.kdf"), std::string(48, '\x5A') + std::string(12288 - 48, '\0'));
+}
+
+// Every message quotes what it takes from its input: control characters escaped, long pieces
+// cut, so no file, name or option can steer the terminal or flood it.
+TEST_F(ConvertTest, InputInMessagesCannotSteerTheTerminal) {
+  const std::string injected = "\x1b]0;INJECTED\x07";
+  const std::string shown = "\\x1b]0;INJECTED\\x07";
+  const fs::path bdf = Write("glyph.bdf", "STARTFONT 2.1\nSTARTCHAR " + injected +
+                                              "\nENCODING 65\nBBX 30 1 0 0\n"
+                                              "BITMAP\n00000000\nENDCHAR\nENDFONT\n");
+  const fs::path named = Write("x" + injected + ".hex", "0041:00\n");
+  const fs::path keys = Write("keys", "<" + std::string(10 << 20, 'K') + ">");
+  const fs::path good = Write("good", "x");
+  struct Case {
+    std::vector<std::string> args;
+    std::string shows;
+    int status = 2;
+  };
+  const std::vector<Case> cases = {
+      {{"--convert", bdf, dir / "out.kdf"}, "glyph " + shown + " (line 2) is 30 x 1 dots"},
+      {{"--convert", named, dir / "out.kdf"}, (dir / ("x" + shown + ".hex")).string() + ": line 1"},
+      {{"--convert", bdf, dir / "out.kdf", "--from", injected}, "not '" + shown + "'"},
+      {{"--convert", bdf, dir / "out.kdf", "--codepage", injected}, "not '" + shown + "'"},
+      {{"--adapter", injected}, "not '" + shown + "'"},
+      {{"--" + injected}, "unknown option --" + shown + "."},
+      {{"--keys", keys}, "unknown key name <" + std::string(100, 'K') + "..."},
+      {{"--keys", (dir / injected).string()},
+       "cannot read the key script " + (dir / shown).string()},
+      {{"--keys", good, "--root", (dir / injected).string()}, shown},
+      {{"--keys", good, "--dump", (dir / "none" / injected).string()}, shown},
+      {{"--convert", Write("font.kdf", ""), (dir / "none" / (injected + ".kdf")).string()},
+       shown,
+       1},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.shows);
+    EXPECT_EQ(Run(each.args), each.status);
+    EXPECT_NE(err.find(each.shows), std::string::npos) << err;
+    ASSERT_FALSE(err.empty());
+    EXPECT_EQ(err.find_first_of(std::string("\0\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0b\x0c\x0d"
+                                            "\x0e\x0f\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19"
+                                            "\x1a\x1b\x1c\x1d\x1e\x1f\x7f",
+                                            32)),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_LT(err.size(), 1000u);
+  }
+}
+
 TEST_F(ConvertTest, AFailedConversionLeavesTheOldOutputAndNoTemporaryFile) {
   const fs::path in = Write("big.hex", "0041:" + std::string(128, 'F') + "\n");
   const fs::path out = Write("out.kdf", "old font");
@@ -126,6 +260,118 @@ TEST_F(ConvertTest, CropCutsAndSaysSoAndMissingGlyphsAreCounted) {
   const std::string font = ReadFile(out);
   EXPECT_EQ(font.substr(48 * 'A', 48), std::string(48, '\xFF'));
   EXPECT_EQ(font.substr(0, 48 * 'A'), std::string(48 * 'A', '\0'));
+}
+
+// A BDF of the given registry with one glyph of one dot at each encoding.
+std::string BdfAt(const std::string& registry, const std::string& encoding,
+                  const std::vector<int>& codes) {
+  std::string text =
+      "STARTFONT 2.1\nFONT x\nSIZE 16 72 72\nFONTBOUNDINGBOX 8 16 0 -2\n"
+      "STARTPROPERTIES 3\nCHARSET_REGISTRY \"" +
+      registry + "\"\nCHARSET_ENCODING \"" + encoding + "\"\nFONT_ASCENT 14\nENDPROPERTIES\n" +
+      "CHARS " + std::to_string(codes.size()) + "\n";
+  for (int code : codes) {
+    text +=
+        "STARTCHAR c\nENCODING " + std::to_string(code) + "\nBBX 8 1 0 0\nBITMAP\n80\nENDCHAR\n";
+  }
+  return text + "ENDFONT\n";
+}
+
+// Fonts none of whose characters has a code under the code page: refused, saying where the
+// glyphs lie and what to try, and nothing is written.
+TEST_F(ConvertTest, AFontWithNoGlyphOnAnyCodeIsRefusedSayingWhereItsGlyphsLie) {
+  const std::vector<int> cjk = {0x4E00, 0x4E01, 0x9FA5};
+  struct Case {
+    std::string name;
+    std::string content;
+    std::vector<std::string> options;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"cjk.bdf",
+       BdfAt("ISO10646", "1", cjk),
+       {},
+       "none of its characters falls on a code of CP437: its 3 glyphs lie at U+4E00..U+9FA5; try "
+       "another --codepage, or --codepage none"},
+      {"cyrillic.hex",
+       "0416:" + std::string(32, '0') + "\n",
+       {"--codepage", "ISO-8859-2"},
+       "none of its characters falls on a code of ISO-8859-2: its 1 glyphs lie at U+0416..U+0416"},
+      {"jis.bdf",
+       BdfAt("JISX0208.1983", "0", {0x2121, 0x7E7E}),
+       {},
+       "none of its glyphs lies at a code from 0 to 255: its 2 glyphs lie at codes 8481..32382 of "
+       "its own encoding"},
+      {"empty.hex", "", {}, "the font holds no glyphs"},
+      {"unnamed.psf",
+       AsString(fenro::WritePsf2(fenro::Font{}, &fenro::Cp437Page())).substr(0, 32 + 256 * 48) +
+           std::string(256, '\xFF'),
+       {},
+       "its 256 glyphs name no characters"},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    const fs::path in = Write(each.name, each.content);
+    const fs::path out = dir / "out.kdf";
+    std::vector<std::string> args = {"--convert", in, out};
+    args.insert(args.end(), each.options.begin(), each.options.end());
+    EXPECT_EQ(Run(args), 2);
+    EXPECT_EQ(err.rfind("fenro: " + in.string() + ": " + each.message, 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_FALSE(fs::exists(out));
+  }
+  // One glyph on a code is enough.
+  const fs::path some = Write("some.bdf", BdfAt("ISO10646", "1", {0x4E00, 0x41}));
+  EXPECT_EQ(Run({"--convert", some, dir / "out.kdf"}), 0) << err;
+  EXPECT_EQ(err,
+            "fenro: " + some.string() + ": 255 of 256 codes have no glyph and are left blank\n");
+}
+
+TEST_F(ConvertTest, AKdfOfAnotherSizeIsReadAsGetReadsItAndSaysSo) {
+  const fs::path shortFont = Write("short.kdf", std::string(5000, '\x5A'));
+  EXPECT_EQ(Run({"--convert", shortFont, dir / "out.psf"}), 0);
+  EXPECT_EQ(err, "fenro: " + shortFont.string() +
+                     ": 5000 bytes, where a font has 12288; read as Get reads it, 152 glyphs not "
+                     "whole (blank or cut)\n");
+  const fs::path longFont = Write("long.kdf", std::string(12300, '\x5A'));
+  EXPECT_EQ(Run({"--convert", longFont, dir / "back.kdf"}), 0);
+  EXPECT_EQ(err, "fenro: " + longFont.string() +
+                     ": 12300 bytes, where a font has 12288; read as Get reads it, the 12 bytes "
+                     "after the font ignored\n");
+  EXPECT_EQ(ReadFile(dir / "back.kdf"), std::string(12288, '\x5A'));
+}
+
+// Through another code page: a PSF's Unicode table picks the glyphs, and the written table is the
+// page's. An ISO page's control codes have no character, so they get no entry and, in a .hex,
+// no line, which is said.
+TEST_F(ConvertTest, ConversionsGoThroughTheCodePage) {
+  fenro::Font font{};
+  for (int code = 0; code < 256; ++code)
+    font[static_cast<std::size_t>(code)][0] = static_cast<uint8_t>(code);
+  const std::vector<uint8_t> kdf(reinterpret_cast<const uint8_t*>(font.data()),
+                                 reinterpret_cast<const uint8_t*>(font.data()) + sizeof font);
+  const fs::path in = Write("font.kdf", AsString(kdf));
+  const fs::path psf = dir / "koi8.psf";
+  ASSERT_EQ(Run({"--convert", in, psf, "--codepage", "KOI8-R"}), 0) << err;
+  EXPECT_EQ(err, "");
+  const std::string written = ReadFile(psf);
+  const fenro::SourceFont source =
+      fenro::ReadPsf(std::vector<uint8_t>(written.begin(), written.end()));
+  ASSERT_EQ(source.glyphs.size(), 256u);
+  EXPECT_EQ(source.glyphs[0xC1].characters, std::vector<char32_t>{U'\u0430'});
+  EXPECT_EQ(source.glyphs[0x41].characters, std::vector<char32_t>{U'A'});
+  EXPECT_TRUE(source.glyphs[0x01].characters.empty());
+  // Read back through CP866, the KOI8-R letter a lands on CP866's code for it.
+  ASSERT_EQ(Run({"--convert", psf, dir / "cp866.kdf", "--codepage", "IBM866"}), 0) << err;
+  const std::string cp866 = ReadFile(dir / "cp866.kdf");
+  EXPECT_EQ(static_cast<uint8_t>(cp866[48 * 0xA0]), 0xC1);
+  const fs::path hex = dir / "latin2.hex";
+  ASSERT_EQ(Run({"--convert", in, hex, "--codepage", "iso-8859-2"}), 0) << err;
+  EXPECT_EQ(err, "fenro: " + hex.string() +
+                     ": 64 glyphs left out, at codes ISO-8859-2 gives no character of their own "
+                     "(01h 02h 03h 04h 05h 06h 07h 08h ...)\n");
+  const std::string lines = ReadFile(hex);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 256 - 65);
 }
 
 TEST_F(ConvertTest, AReplacedOutputKeepsItsModeAndANewOneIsCreated) {
@@ -193,7 +439,7 @@ TEST(ConvertOptionsTest, ParsedWithTheHostOptions) {
   EXPECT_TRUE(convert.requested);
   EXPECT_EQ(convert.input, "in.bdf");
   EXPECT_EQ(convert.output, "out.psf");
-  EXPECT_EQ(convert.codePage, fenro::CodePage::None);
+  EXPECT_EQ(convert.codePage, fenro::NoCodePage());
   EXPECT_TRUE(convert.crop);
   EXPECT_EQ(convert.family, "My Font");
   EXPECT_EQ(convert.scale, 4);
@@ -201,10 +447,23 @@ TEST(ConvertOptionsTest, ParsedWithTheHostOptions) {
   EXPECT_EQ(convert.to, "psfu");
 }
 
+// --codepage is the editor's option too: without --convert it is no conversion option.
+TEST(ConvertOptionsTest, ACodePageAloneIsTheEditors) {
+  const char* argv[] = {"fenro", "--codepage=koi8-r", "/H"};
+  HostOptions options;
+  std::string error;
+  ASSERT_TRUE(ParseHostOptions(3, argv, options, error)) << error;
+  EXPECT_FALSE(options.convert.requested);
+  EXPECT_EQ(options.convert.firstOtherOption, "");
+  EXPECT_EQ(options.convert.codePage.name, "KOI8-R");
+  EXPECT_EQ(options.convert.codePage.CharacterOf(0xC1), U'\u0430');
+}
+
 TEST(ConvertOptionsTest, BadValuesGetOneLineNamingTheOption) {
   const std::vector<std::pair<std::vector<const char*>, std::string>> cases = {
       {{"--convert", "in.kdf"}, "option --convert needs two files, IN and OUT"},
-      {{"--codepage", "cp850"}, "option --codepage takes cp437 or none, not 'cp850'"},
+      {{"--codepage", "UTF-8"},
+       "option --codepage takes a code page of one byte a character; UTF-8 is not one"},
       {{"--scale", "0"}, "option --scale takes a whole number from 1 to 16, not '0'"},
       {{"--scale", "17"}, "option --scale takes a whole number from 1 to 16, not '17'"},
       {{"--scale", "2x"}, "option --scale takes a whole number from 1 to 16, not '2x'"},

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "host/codepage/code_page_by_name.h"
+
 namespace host {
 namespace {
 
@@ -88,6 +90,23 @@ TEST(KeyScriptTest, CodePage437CharactersAbove7FhByTheirUnicodeForm) {
   for (const auto& [text, code] : cases) {
     EXPECT_EQ(Parse(text), std::vector<ScriptEvent>{Key(code)}) << code;
   }
+}
+
+// Under another code page the script's characters are that page's keys.
+TEST(KeyScriptTest, CharactersAreKeysOfTheCodePage) {
+  std::string error;
+  const std::optional<fenro::CodePage> cp866 = CodePageByName("CP866", error);
+  const std::optional<fenro::CodePage> koi8 = CodePageByName("KOI8-R", error);
+  ASSERT_TRUE(cp866 && koi8) << error;
+  KeyScript script;
+  ASSERT_TRUE(ParseKeyScript("\u0416a\u2591", script, error, *cp866)) << error;
+  EXPECT_EQ(script.events, (std::vector<ScriptEvent>{Key(0x86), Key('a'), Key(0xB0)}));
+  script = {};
+  ASSERT_TRUE(ParseKeyScript("\u0416", script, error, *koi8)) << error;
+  EXPECT_EQ(script.events, std::vector<ScriptEvent>{Key(0xF6)});
+  EXPECT_FALSE(ParseKeyScript("\u00C7", script, error, *koi8));
+  EXPECT_EQ(error, "line 1: character U+00C7 is not a key of KOI8-R");
+  EXPECT_NE(ErrorOf("\u0416").find("U+0416 is not a key of code page 437"), std::string::npos);
 }
 
 TEST(KeyScriptTest, CharactersThatAreNoKey) {
@@ -202,6 +221,31 @@ TEST(KeyScriptTest, LoadNamesTheFile) {
   EXPECT_NE(error.find("<Oops>"), std::string::npos) << error;
   EXPECT_EQ(error.find('\n'), std::string::npos) << error;
   std::remove(path);
+}
+
+// A script is read no further than its cap: a script of exactly that size runs, one byte more
+// or a device without end is refused by a message naming the cap.
+TEST(KeyScriptTest, LoadStopsAtTheCap) {
+  char path[] = "/tmp/fenro_keys_XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  std::FILE* file = fdopen(fd, "w");
+  const std::string mebibyte(1 << 20, 'a');
+  for (std::size_t i = 0; i < (kLargestKeyScript >> 20); ++i) std::fputs(mebibyte.c_str(), file);
+  std::fclose(file);
+  KeyScript script;
+  std::string error;
+  EXPECT_TRUE(LoadKeyScript(path, script, error)) << error;
+  EXPECT_EQ(script.events.size(), kLargestKeyScript);
+  file = std::fopen(path, "a");
+  std::fputs("a", file);
+  std::fclose(file);
+  EXPECT_FALSE(LoadKeyScript(path, script, error));
+  EXPECT_EQ(error, "the key script " + std::string(path) +
+                       " is larger than 16 MiB, the most a key script may be");
+  std::remove(path);
+  EXPECT_FALSE(LoadKeyScript("/dev/zero", script, error));
+  EXPECT_EQ(error, "the key script /dev/zero is larger than 16 MiB, the most a key script may be");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -194,6 +195,7 @@ TEST_P(BeneathTest, EveryHostCallRefusesAPathThatLeavesTheRoot) {
   std::vector<HostEntry> entries;
   std::string target;
   std::vector<std::string> names;
+  bool complete = false;
   int fd = -1;
   EXPECT_EQ(folder->Stat("esc/x", stat), EXDEV);
   EXPECT_EQ(folder->Stat("../outside/x", stat), EXDEV);
@@ -205,7 +207,7 @@ TEST_P(BeneathTest, EveryHostCallRefusesAPathThatLeavesTheRoot) {
   EXPECT_EQ(folder->ListDirectory("esc", entries), EXDEV);
   EXPECT_EQ(folder->ResolveLink("file", target), EXDEV);
   EXPECT_EQ(folder->ResolveLink("esc/x", target), EXDEV);
-  EXPECT_EQ(folder->OtherNames("esc/x", names), EXDEV);
+  EXPECT_EQ(folder->OtherNames("esc/x", names, complete), EXDEV);
   EXPECT_EQ(folder->SyncDirectory("esc"), EXDEV);
   EXPECT_EQ(folder->CreateTemporary("esc", 0600, fd), EXDEV);
   ASSERT_EQ(folder->CreateTemporary("", 0600, fd), 0);
@@ -279,46 +281,93 @@ TEST_P(BeneathTest, TemporaryFileIsNoMoreReadableThanTheFileItReplaces) {
             (std::vector<std::string>{"FRESH.KDF", "real", "secret.kdf", "shared.kdf", "sub"}));
 }
 
-// A save killed before it finished leaves a hidden file that nobody holds; the next save in that
-// folder removes it. One a running save holds, and names that only look alike, stay.
-TEST_P(BeneathTest, NextSaveRemovesWhatKilledSavesLeft) {
+// A save killed before it finished may leave a file under one of the few hidden names; the next
+// save in that folder removes it, but only where it can tell its own: a file that carries the
+// save's mark naming its own inode and that no running save holds, or one left at the instant of
+// its creation (empty, no permissions, the user's). A user's file under such a name, a copy of a
+// marked file, a marked file a running save holds, and the old sweep's names all stay, and no
+// folder is read in full for it.
+TEST_P(BeneathTest, NextSaveRemovesOnlyWhatKilledSavesOfItsOwnLeft) {
+  const auto mark = [](const fs::path& path, const std::string& value) {
+    ASSERT_EQ(setxattr(path.c_str(), "user.fenro.temporary", value.data(), value.size(), 0), 0);
+  };
+  const auto inodeOf = [](const fs::path& path) {
+    struct stat st;
+    EXPECT_EQ(stat(path.c_str(), &st), 0);
+    return std::to_string(st.st_ino);
+  };
   WriteFile(root / "font.kdf", "old");
-  WriteFile(root / ".fenro-0123456789ab", "stale");
-  WriteFile(root / ".fenro-aaaaaaaaaaaa", "held");
-  WriteFile(root / ".fenro-notours", "other");
-  WriteFile(root / "sub" / ".fenro-0123456789ab", "elsewhere");
-  const int held = open((root / ".fenro-aaaaaaaaaaaa").c_str(), O_RDONLY | O_CLOEXEC);
+  WriteFile(root / ".fenro-00", "a user's own", 0444);
+  WriteFile(root / ".fenro-0123456789ab", "looks like the old sweep's");
+  WriteFile(root / ".fenro-01", "killed save's font");  // marked: left by a killed save
+  mark(root / ".fenro-01", inodeOf(root / ".fenro-01"));
+  WriteFile(root / ".fenro-02", "a copy of one");  // its mark names another file
+  mark(root / ".fenro-02", inodeOf(root / ".fenro-01"));
+  WriteFile(root / ".fenro-03", "held");  // a running save's
+  mark(root / ".fenro-03", inodeOf(root / ".fenro-03"));
+  WriteFile(root / ".fenro-04", "", 0);     // made, never marked: empty
+  WriteFile(root / ".fenro-05", "", 0644);  // empty but with permissions: a user's
+  const bool superuser = geteuid() == 0;
+  if (superuser) {  // as one just made, but another user's
+    WriteFile(root / ".fenro-07", "", 0);
+    ASSERT_EQ(chown((root / ".fenro-07").c_str(), 4321, 4321), 0);
+  }
+  WriteFile(root / "sub" / ".fenro-06", "elsewhere");
+  mark(root / "sub" / ".fenro-06", inodeOf(root / "sub" / ".fenro-06"));
+  const int held = open((root / ".fenro-03").c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(held, 0);
   ASSERT_EQ(flock(held, LOCK_EX), 0);
   OpenDrive();
   ASSERT_EQ(Save("FONT.KDF", "new"), kDosOk);
   close(held);
   EXPECT_EQ(ReadFile(root / "font.kdf"), "new");
-  EXPECT_EQ(Names(root), (std::vector<std::string>{".fenro-aaaaaaaaaaaa", ".fenro-notours",
-                                                   "font.kdf", "real", "sub"}));
-  EXPECT_EQ(Names(root / "sub"), std::vector<std::string>{".fenro-0123456789ab"});
+  std::vector<std::string> kept = {
+      ".fenro-00", ".fenro-0123456789ab", ".fenro-02", ".fenro-03", ".fenro-05", "font.kdf", "real",
+      "sub"};
+  if (superuser) kept.insert(kept.begin() + 5, ".fenro-07");
+  EXPECT_EQ(Names(root), kept);
+  EXPECT_EQ(ReadFile(root / ".fenro-00"), "a user's own");
+  EXPECT_EQ(Names(root / "sub"), std::vector<std::string>{".fenro-06"});
+  // The published font carries no mark: it is a file like any other.
+  char value[64];
+  EXPECT_LT(getxattr((root / "font.kdf").c_str(), "user.fenro.temporary", value, sizeof value), 0);
 }
 
 // Every name of a hard-linked font beneath the root gets the new file, each in one step, and they
-// stay links of one file. A name outside the root is never touched.
+// stay links of one file: two names, three, four.
 TEST_P(BeneathTest, SaveUpdatesEveryNameOfAHardLinkedFont) {
+  const std::vector<fs::path> names = {"a.kdf", "sub/b.kdf", "real/c.kdf", "d.kdf"};
+  for (std::size_t count = 2; count <= names.size(); ++count) {
+    SCOPED_TRACE(std::to_string(count) + " names");
+    WriteFile(root / names[0], "old", 0640);
+    for (std::size_t i = 1; i < count; ++i) fs::create_hard_link(root / names[0], root / names[i]);
+    OpenDrive();
+    ASSERT_EQ(Save("A.KDF", "new"), kDosOk);
+    struct stat first;
+    ASSERT_EQ(stat((root / names[0]).c_str(), &first), 0);
+    EXPECT_EQ(first.st_nlink, count);
+    EXPECT_EQ(first.st_mode & 07777, 0640u);
+    for (std::size_t i = 0; i < count; ++i) {
+      struct stat st;
+      ASSERT_EQ(stat((root / names[i]).c_str(), &st), 0);
+      EXPECT_EQ(ReadFile(root / names[i]), "new") << names[i];
+      EXPECT_EQ(st.st_ino, first.st_ino) << names[i];
+    }
+    EXPECT_EQ(Names(root / "sub"),
+              count > 1 ? std::vector<std::string>{"b.kdf"} : std::vector<std::string>{});
+    for (std::size_t i = 0; i < count; ++i) fs::remove(root / names[i]);
+  }
+}
+
+// A name outside the root is never touched: the link is split, and the close says so.
+TEST_P(BeneathTest, ANameOutsideTheRootKeepsTheOldFileAndTheSplitIsTold) {
   WriteFile(root / "a.kdf", "old", 0640);
   fs::create_hard_link(root / "a.kdf", root / "sub" / "b.kdf");
-  fs::create_hard_link(root / "a.kdf", root / "real" / "c.kdf");
   fs::create_hard_link(root / "a.kdf", outside / "d.kdf");
   OpenDrive();
-  ASSERT_EQ(Save("A.KDF", "new"), kDosOk);
-  struct stat a, b, c;
-  ASSERT_EQ(stat((root / "a.kdf").c_str(), &a), 0);
-  ASSERT_EQ(stat((root / "sub" / "b.kdf").c_str(), &b), 0);
-  ASSERT_EQ(stat((root / "real" / "c.kdf").c_str(), &c), 0);
+  ASSERT_EQ(Save("A.KDF", "new"), kDosLinksSplit);
   EXPECT_EQ(ReadFile(root / "a.kdf"), "new");
   EXPECT_EQ(ReadFile(root / "sub" / "b.kdf"), "new");
-  EXPECT_EQ(ReadFile(root / "real" / "c.kdf"), "new");
-  EXPECT_EQ(a.st_ino, b.st_ino);
-  EXPECT_EQ(a.st_ino, c.st_ino);
-  EXPECT_EQ(a.st_nlink, 3u);
-  EXPECT_EQ(a.st_mode & 07777, 0640u);
   EXPECT_EQ(ReadFile(outside / "d.kdf"), "old");
   EXPECT_EQ(Names(root / "sub"), std::vector<std::string>{"b.kdf"});
 }

@@ -73,13 +73,19 @@ class BorrowedFolder : public HostFolder {
   int Close(int fd) override { return folder_.Close(fd); }
   int SetOwner(int fd, uint32_t o, uint32_t g) override { return folder_.SetOwner(fd, o, g); }
   int SetMode(int fd, uint32_t m) override { return folder_.SetMode(fd, m); }
+  int KeepAttributes(int fd, const std::string& p) override {
+    return folder_.KeepAttributes(fd, p);
+  }
   int Publish(int fd, const std::string& p) override { return folder_.Publish(fd, p); }
+  int Replace(int fd, const std::string& p, const HostStat& old) override {
+    return folder_.Replace(fd, p, old);
+  }
   int SyncDirectory(const std::string& d) override { return folder_.SyncDirectory(d); }
   int ResolveLink(const std::string& p, std::string& t) override {
     return folder_.ResolveLink(p, t);
   }
-  int OtherNames(const std::string& p, std::vector<std::string>& n) override {
-    return folder_.OtherNames(p, n);
+  int OtherNames(const std::string& p, std::vector<std::string>& n, bool& c) override {
+    return folder_.OtherNames(p, n, c);
   }
   int64_t NowNs() override { return folder_.NowNs(); }
 

@@ -99,6 +99,24 @@ TEST_F(DosFilesTest, ReplacingKeepsTheHostNameAndTheMode) {
   EXPECT_EQ(host->Contents("long.kdf")->size(), kRecord);
 }
 
+// Saving again over a file the drive knows reads the folder no more, so a Save costs the same in
+// a folder of any size; a name new to the drive, or one whose file has gone, has it read again,
+// as a file the folder gained meanwhile may hold that DOS name.
+TEST_F(DosFilesTest, SavingOverAKnownFileReadsTheFolderNoMore) {
+  ASSERT_EQ(Save("FONT.KDF", NewFont()), kDosOk);
+  const int lists = host->Calls(Op::List);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(Save("FONT.KDF", NewFont()), kDosOk);
+  EXPECT_EQ(host->Calls(Op::List), lists);
+  host->AddFile("Other.KDF", "theirs");  // made behind the drive's back
+  ASSERT_EQ(Save("OTHER.KDF", NewFont()), kDosOk);
+  EXPECT_EQ(host->Contents("Other.KDF"), NewFont());
+  EXPECT_FALSE(host->Exists("OTHER.KDF"));
+  host->Remove("font.kdf");
+  ASSERT_EQ(Save("FONT.KDF", NewFont()), kDosOk);
+  EXPECT_GT(host->Calls(Op::List), lists);
+  EXPECT_EQ(host->Contents("font.kdf"), NewFont());
+}
+
 TEST_F(DosFilesTest, SavingThroughASymbolicLinkReplacesItsTarget) {
   host->AddFile("fonts/real.kdf", "old");
   host->AddSymlink("link.kdf", "fonts/real.kdf");

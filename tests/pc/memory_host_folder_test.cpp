@@ -51,9 +51,10 @@ TEST(MemoryHostFolderTest, CloneKeepsAFileWithTwoNamesOneFile) {
   folder.AddHardLink("fonts/twin.kdf", "A.KDF");
   std::unique_ptr<MemoryHostFolder> copy = folder.Clone();
   std::vector<std::string> names;
-  ASSERT_EQ(copy->OtherNames("A.KDF", names), 0);
+  bool complete = false;
+  ASSERT_EQ(copy->OtherNames("A.KDF", names, complete), 0);
   EXPECT_EQ(names, std::vector<std::string>{"fonts/twin.kdf"});
-  ASSERT_EQ(copy->OtherNames("B.KDF", names), 0);
+  ASSERT_EQ(copy->OtherNames("B.KDF", names, complete), 0);
   EXPECT_TRUE(names.empty());
 }
 

@@ -1,0 +1,37 @@
+// How much input the font readers take. Every real font of the field stays well below each cap
+// (GNU Unifont, the largest, is about 57,000 glyphs of 16 x 16 dots in a .hex of 4 to 10 MB and
+// a BDF of 9 to 20 MB); a file past one is refused, so no input can fill the memory, and the
+// memory a conversion needs stays a small multiple of what the caps allow.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace fenro {
+
+// Bytes of a font file, and of what a gzip-packed one unpacks to.
+inline constexpr std::size_t kLargestFontFile = std::size_t{64} << 20;
+// Glyphs in one font: every assigned Unicode character (about 150,000) has room.
+inline constexpr std::size_t kMostGlyphs = std::size_t{1} << 18;
+// Characters the glyphs of one font name, in all (a Unicode table may give a glyph several).
+inline constexpr std::size_t kMostCharacters = std::size_t{1} << 20;
+// Dots of a glyph's width and of its height; the cell is 24 x 16, so a larger glyph could only
+// ever be cropped to a tiny part of itself.
+inline constexpr int kLargestGlyphSide = 512;
+
+// The caps as a message names them, after "larger than" or "more than".
+inline std::string FontFileCapText() {
+  return std::to_string(kLargestFontFile >> 20) + " MiB, the most a font file may be";
+}
+inline std::string GlyphCountCapText() {
+  return std::to_string(kMostGlyphs) + " glyphs, the most a font may have";
+}
+inline std::string CharacterCountCapText() {
+  return std::to_string(kMostCharacters) + " characters, the most a font's glyphs may name";
+}
+inline std::string GlyphSideCapText() {
+  return std::to_string(kLargestGlyphSide) + " x " + std::to_string(kLargestGlyphSide) +
+         " dots, the most a glyph may be";
+}
+
+}  // namespace fenro
