@@ -183,7 +183,7 @@
 
   // Resolves once the program waits for a key and has read every key pushed.
   page.whenIdle = () => new Promise((resolve) => {
-    if (page.waiting && page.keys.length === 0) resolve();
+    if (!page.running || (page.waiting && page.keys.length === 0)) resolve();
     else page.idleWaiters.push(resolve);
   });
 

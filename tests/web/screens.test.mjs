@@ -1,0 +1,86 @@
+// The page gives the headless front-end's screens for the same keys: text rows, cursor, the
+// canvas's size and, in graphics, every dot; and its Save writes the headless run's bytes.
+import assert from 'node:assert/strict';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+import { readFileSync, writeFileSync } from 'node:fs';
+
+import {
+  copyOntoDrive, downloadBytes, launch, nativeScreens, openPage, patternFont, temporaryDir,
+  typeScript,
+} from './lib.mjs';
+
+let browser;
+before(async () => { browser = await launch(); });
+after(async () => { await browser.close(); });
+
+// A drive with the pattern font on it, for the native run and for the page.
+function fontRoot() {
+  const root = temporaryDir();
+  writeFileSync(join(root, 'roman.kdf'), patternFont());
+  return root;
+}
+
+function assertSameScreens(web, native) {
+  assert.equal(web.length, native.length, 'as many screens as the headless run dumps');
+  web.forEach((screen, i) => {
+    const expected = native[i];
+    const where = `screen ${i + 1}`;
+    assert.deepEqual([screen.form, screen.width, screen.height],
+      [expected.form, expected.width, expected.height], `${where}: form and canvas size`);
+    if (screen.form === 'text') {
+      assert.deepEqual([screen.cursor, screen.shape], [expected.cursor, expected.shape],
+        `${where}: cursor`);
+    }
+    assert.deepEqual(screen.rows, expected.rows, `${where}: contents`);
+  });
+}
+
+async function sameAsHeadless(script, { query = '', options = [] } = {}) {
+  const root = fontRoot();
+  const pageRoot = fontRoot();  // the native run may save over its own
+  const native = nativeScreens(script, root, options);
+  const context = await browser.newContext();
+  const page = await openPage(context, query);
+  await copyOntoDrive(page, [join(pageRoot, 'roman.kdf')]);
+  const web = await typeScript(page, script);
+  assertSameScreens(web, native);
+  assert.deepEqual(page.errors, []);
+  return { root, page, context };
+}
+
+test('an editing session with a Save: the headless screens, and the headless bytes saved',
+  async () => {
+    const script =
+      '<Dump><Enter>roman.kdf<Enter><Tab><Space><Right><Enter><PgDn><Space><Down><Down><Right>' +
+      '<Space><Home><Space><Dump>pR<End>dD<PgUp>iIm<Tab><Right>cA<Tab><Space><Tab><Right>E<Tab>' +
+      '<Left>u<Tab><Space><Up><Space>s<Enter><Dump><Tab><Right><Space><Left><F1><Dump>';
+    const { root, page, context } = await sameAsHeadless(script);
+    const saved = await downloadBytes(page, '#files a[download="roman.kdf"]');
+    const expected = readFileSync(join(root, 'roman.kdf'));
+    assert.notDeepEqual(expected, patternFont(), 'the headless run saved a changed font');
+    assert.equal(saved.name, 'roman.kdf');
+    assert.deepEqual(saved.bytes, expected);
+    await context.close();
+  });
+
+const view = '<Enter>roman.kdf<Enter>v<Dump>14<Enter><Dump>FENRO in a page<Dump><Enter><Dump>';
+
+test('the CGA preview, dot for dot', async () => {
+  const { context } = await sameAsHeadless(view);
+  await context.close();
+});
+
+test('the Hercules preview from the address, dot for dot', async () => {
+  const { context } = await sameAsHeadless(view, {
+    query: '?adapter=hercules', options: ['--adapter', 'hercules'],
+  });
+  await context.close();
+});
+
+test('the monochrome adapter from the arguments in the address', async () => {
+  const { context } = await sameAsHeadless('<Dump><Enter><Dump>', {
+    query: '?adapter=mono&args=/M', options: ['--adapter', 'mono', '--', '/M'],
+  });
+  await context.close();
+});
