@@ -203,6 +203,7 @@
 
   // The machine's key for a keyboard event, or undefined for one it does not take.
   function machineKey(e) {
+    if (e.metaKey) return undefined;  // the system's and the browser's own
     const ctrl = e.ctrlKey;
     const alt = e.altKey && !e.getModifierState('AltGraph');
     if (ctrl && (e.code === 'Pause' || e.key === 'Cancel' || e.code === 'Backslash')) return BREAK;
@@ -334,12 +335,25 @@
 
   // --- Conversions ---
 
+  // The export is called straight, not through ccall: while the program waits, ccall would take
+  // any call for one that suspended.
+  function cString(text) {
+    const bytes = new TextEncoder().encode(text);
+    const at = _malloc(bytes.length + 1);
+    HEAPU8.set(bytes, at);
+    HEAPU8[at + bytes.length] = 0;
+    return at;
+  }
+
   function convert(bytes, from, to) {
     const at = _malloc(Math.max(1, bytes.length));
     HEAPU8.set(bytes, at);
-    const status = ccall('fenro_convert', 'number', ['number', 'number', 'string', 'string'],
-                         [at, bytes.length, from, to]);
+    const fromAt = cString(from);
+    const toAt = cString(to);
+    const status = _fenro_convert(at, bytes.length, fromAt, toAt);
     _free(at);
+    _free(fromAt);
+    _free(toAt);
     const data = _fenro_result_data();
     return {
       ok: status === 0,

@@ -1,5 +1,6 @@
 // What the page's tests share: Debian's Chromium through playwright-core, the page typed at by a
 // key script as the headless front-end reads one, and the native program's dumps of the same run.
+import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -49,7 +50,8 @@ export async function waitIdle(page) {
 export async function copyOntoDrive(page, files) {
   const before = await page.locator('#files li').count();
   await page.setInputFiles('#open-fonts', files);
-  await page.waitForFunction((n) => document.querySelectorAll('#files li').length > n, before);
+  await page.waitForFunction((n) => document.querySelectorAll('#files li').length >= n,
+    before + files.length);
 }
 
 // The key names of a key script, as Playwright presses them.
@@ -181,4 +183,21 @@ export async function pngGreys(page, bytes) {
     for (let i = 0; i < pixels.length; i += 4) greys.push(pixels[i]);
     return { width: bitmap.width, height: bitmap.height, greys: greys.join(',') };
   }, Buffer.from(bytes).toString('base64'));
+}
+
+// The page's screens are the headless run's: as many, each of the same form and size, cursor and
+// contents.
+export function assertSameScreens(web, native) {
+  assert.equal(web.length, native.length, 'as many screens as the headless run dumps');
+  web.forEach((screen, i) => {
+    const expected = native[i];
+    const where = `screen ${i + 1}`;
+    assert.deepEqual([screen.form, screen.width, screen.height],
+      [expected.form, expected.width, expected.height], `${where}: form and canvas size`);
+    if (screen.form === 'text') {
+      assert.deepEqual([screen.cursor, screen.shape], [expected.cursor, expected.shape],
+        `${where}: cursor`);
+    }
+    assert.deepEqual(screen.rows, expected.rows, `${where}: contents`);
+  });
 }

@@ -6,7 +6,7 @@ import { after, before, test } from 'node:test';
 import { readFileSync, writeFileSync } from 'node:fs';
 
 import {
-  copyOntoDrive, downloadBytes, launch, nativeScreens, openPage, patternFont, temporaryDir,
+  assertSameScreens, copyOntoDrive, downloadBytes, launch, nativeScreens, openPage, patternFont, temporaryDir,
   typeScript,
 } from './lib.mjs';
 
@@ -19,21 +19,6 @@ function fontRoot() {
   const root = temporaryDir();
   writeFileSync(join(root, 'roman.kdf'), patternFont());
   return root;
-}
-
-function assertSameScreens(web, native) {
-  assert.equal(web.length, native.length, 'as many screens as the headless run dumps');
-  web.forEach((screen, i) => {
-    const expected = native[i];
-    const where = `screen ${i + 1}`;
-    assert.deepEqual([screen.form, screen.width, screen.height],
-      [expected.form, expected.width, expected.height], `${where}: form and canvas size`);
-    if (screen.form === 'text') {
-      assert.deepEqual([screen.cursor, screen.shape], [expected.cursor, expected.shape],
-        `${where}: cursor`);
-    }
-    assert.deepEqual(screen.rows, expected.rows, `${where}: contents`);
-  });
 }
 
 async function sameAsHeadless(script, { query = '', options = [] } = {}) {
