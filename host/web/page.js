@@ -156,7 +156,10 @@
 
   // --- Keys ---
 
+  // Resolves the waits for idleness, if the program is idle: checked when it begins to wait, so a
+  // check that comes after a new key has arrived leaves them waiting.
   function idle() {
+    if (page.running && !(page.waiting && page.keys.length === 0)) return;
     const waiters = page.idleWaiters;
     page.idleWaiters = [];
     for (const resolve of waiters) resolve();
