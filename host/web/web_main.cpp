@@ -4,7 +4,6 @@
 
 #include <cctype>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -47,8 +46,13 @@ extern "C" {
 // Runs the program to its end; returns its exit code. Arguments are split at blanks.
 EMSCRIPTEN_KEEPALIVE int fenro_run(const char* adapter, const char* args) {
   std::vector<std::string> arguments;
-  std::istringstream words(args);
-  for (std::string word; words >> word;) arguments.push_back(word);
+  for (const char* at = args; *at != '\0';) {
+    while (*at == ' ') ++at;
+    const char* end = at;
+    while (*end != '\0' && *end != ' ') ++end;
+    if (end != at) arguments.emplace_back(at, end);
+    at = end;
+  }
   pc::Machine machine(pc::Machine::Options{ChosenAdapter(adapter, arguments), arguments, {}});
   machine.SetDrive(
       std::make_unique<pc::HostDosDrive>(std::make_unique<host::WebHostFolder>(kDriveRoot)));
