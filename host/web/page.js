@@ -168,6 +168,7 @@
   page.nextKey = () => {
     if (page.keys.length > 0) return page.keys.shift();
     page.waiting = true;
+    if (page.readyAt === undefined) page.readyAt = performance.now();
     setTimeout(idle, 0);
     return new Promise((resolve) => { page.waiter = resolve; });
   };
