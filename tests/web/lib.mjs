@@ -154,7 +154,7 @@ export function parseDumps(text) {
     const text = /^screen text 80x25 cursor (\d+,\d+) shape ([0-9A-F]{4})$/.exec(header);
     if (text) {
       return { form: 'text', width: 720, height: 400, cursor: text[1], shape: text[2],
-        rows: lines.slice(2, 27) };
+        rows: lines.slice(2, 27), attrs: lines.slice(27, 52) };
     }
     const graphics = /^screen graphics (\d+)x(\d+)/.exec(header);
     const width = Number(graphics[1]);
@@ -199,5 +199,27 @@ export function assertSameScreens(web, native) {
         `${where}: cursor`);
     }
     assert.deepEqual(screen.rows, expected.rows, `${where}: contents`);
+  });
+}
+
+// The colours each text cell of the canvas shows, as sets of "rrggbb", row by row.
+export async function cellColours(page) {
+  return page.evaluate(() => {
+    const canvas = document.querySelector('#screen');
+    const pixels = canvas.getContext('2d').getImageData(0, 0, 720, 400).data;
+    const cells = [];
+    for (let row = 0; row < 25; ++row) {
+      for (let column = 0; column < 80; ++column) {
+        const colours = new Set();
+        for (let y = 0; y < 16; ++y) {
+          for (let x = 0; x < 9; ++x) {
+            const p = ((row * 16 + y) * 720 + column * 9 + x) * 4;
+            colours.add([0, 1, 2].map((i) => pixels[p + i].toString(16).padStart(2, '0')).join(''));
+          }
+        }
+        cells.push([...colours].sort());
+      }
+    }
+    return cells;
   });
 }

@@ -6,7 +6,7 @@ import { after, before, test } from 'node:test';
 import { readFileSync, writeFileSync } from 'node:fs';
 
 import {
-  assertSameScreens, copyOntoDrive, downloadBytes, launch, nativeScreens, openPage, patternFont, temporaryDir,
+  assertSameScreens, cellColours, copyOntoDrive, downloadBytes, launch, nativeScreens, openPage, patternFont, temporaryDir,
   typeScript,
 } from './lib.mjs';
 
@@ -69,3 +69,39 @@ test('the monochrome adapter from the arguments in the address', async () => {
   });
   await context.close();
 });
+
+// The 16 DOS colours.
+const PALETTE = ['000000', '0000aa', '00aa00', '00aaaa', 'aa0000', 'aa00aa', 'aa5500', 'aaaaaa',
+  '555555', '5555ff', '55ff55', '55ffff', 'ff5555', 'ff55ff', 'ffff55', 'ffffff'];
+
+test('each text cell shows its attribute\'s colours: blanks the background, glyphs both',
+  async () => {
+    const script = '<Enter>roman.kdf<Enter><Dump>';
+    const root = fontRoot();
+    const [, expected] = nativeScreens(script, root);
+    const context = await browser.newContext();
+    const page = await openPage(context);
+    await copyOntoDrive(page, [join(fontRoot(), 'roman.kdf')]);
+    await typeScript(page, script);
+    const cells = await cellColours(page);
+    const [cursorColumn, cursorRow] = expected.cursor.split(',').map(Number);
+    let glyphs = 0;
+    cells.forEach((colours, i) => {
+      const row = Math.floor(i / 80);
+      const column = i % 80;
+      const attr = parseInt(expected.attrs[row].slice(column * 2, column * 2 + 2), 16);
+      const fg = PALETTE[attr & 15];
+      const bg = PALETTE[(attr >> 4) & 7];
+      const ch = [...expected.rows[row]][column];
+      const where = `cell ${column},${row} (${ch}, attribute ${attr.toString(16)})`;
+      assert.ok(colours.every((colour) => colour === fg || colour === bg), `${where}: ${colours}`);
+      const cursorHere = column === cursorColumn && row === cursorRow;
+      if (ch === ' ' && !cursorHere) assert.deepEqual(colours, [bg], where);
+      if (/[A-Za-z0-9]/.test(ch) && fg !== bg && (attr & 0x80) === 0) {
+        assert.ok(colours.includes(fg), `${where}: the glyph shows`);
+        ++glyphs;
+      }
+    });
+    assert.ok(glyphs > 100, 'the editor screen has letters and digits');
+    await context.close();
+  });
