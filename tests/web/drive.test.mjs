@@ -18,7 +18,8 @@ async function listed(page) {
   return page.$$eval('#files a[download]', (links) => links.map((link) => link.download));
 }
 
-test('files copied onto C: and a save survive a reload; a removed file stays removed', async () => {
+test('files copied or dropped onto C: and a save survive a reload; a removed file stays removed',
+  async () => {
   const dir = temporaryDir();
   writeFileSync(join(dir, 'roman.kdf'), patternFont());
   writeFileSync(join(dir, 'notes.txt'), 'not a font\n');
@@ -37,12 +38,21 @@ test('files copied onto C: and a save survive a reload; a removed file stays rem
   assert.equal(saved.bytes.length, 12288);
   assert.notDeepEqual(saved.bytes, patternFont(), 'the set dot is in the saved font');
 
+  // A file dropped on the page lands on C: too.
+  const dropped = await page.evaluateHandle((bytes) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([new Uint8Array(bytes)], 'dropped.kdf'));
+    return transfer;
+  }, [...patternFont()]);
+  await page.dispatchEvent('body', 'drop', { dataTransfer: dropped });
+  await page.waitForSelector('#files a[download="dropped.kdf"]');
+
   await page.click('#files button[data-remove="notes.txt"]');
   await page.waitForFunction(() => !document.querySelector('#files a[download="notes.txt"]'));
 
   await page.reload();
   await waitIdle(page);
-  assert.deepEqual(await listed(page), ['COPY.KDF', 'roman.kdf']);
+  assert.deepEqual(await listed(page), ['COPY.KDF', 'dropped.kdf', 'roman.kdf']);
   assert.deepEqual((await downloadBytes(page, '#files a[download="COPY.KDF"]')).bytes, saved.bytes);
   assert.deepEqual((await downloadBytes(page, '#files a[download="roman.kdf"]')).bytes,
     patternFont());

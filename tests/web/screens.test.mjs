@@ -56,10 +56,9 @@ test('the CGA preview, dot for dot', async () => {
   await context.close();
 });
 
-test('the Hercules preview from the address, dot for dot', async () => {
-  const { context } = await sameAsHeadless(view, {
-    query: '?adapter=hercules', options: ['--adapter', 'hercules'],
-  });
+test('the Hercules preview, the adapter chosen by /H in the address\'s arguments', async () => {
+  const { context, page } = await sameAsHeadless(view, { query: '?args=/H', options: ['--', '/H'] });
+  assert.equal(await page.getAttribute('#screen', 'data-form'), 'text');
   await context.close();
 });
 
