@@ -104,3 +104,40 @@ test('each text cell shows its attribute\'s colours: blanks the background, glyp
     assert.ok(glyphs > 100, 'the editor screen has letters and digits');
     await context.close();
   });
+
+// The scan lines of the 16 the cursor covers: the colour adapter's shape counts 8 lines to a
+// cell, the monochrome adapter's 14.
+const CURSOR_CASES = [
+  { adapter: 'colour', shape: '0607', lines: [12, 13, 14, 15] },
+  { adapter: 'mono', shape: '0A0B', lines: [11, 12] },
+];
+
+for (const { adapter, shape, lines } of CURSOR_CASES) {
+  test(`the cursor in its shape on the ${adapter} adapter`, async () => {
+    const script = '<Enter><Dump>';
+    const [, expected] = nativeScreens(script, temporaryDir(), ['--adapter', adapter]);
+    assert.equal(expected.shape, shape);
+    const [column, row] = expected.cursor.split(',').map(Number);
+    assert.equal([...expected.rows[row]][column], ' ', 'the cursor is on a blank');
+    const context = await browser.newContext();
+    const page = await openPage(context, `?adapter=${adapter}`);
+    // The canvas as each present leaves it, when the cursor is shown.
+    await page.evaluate(([x, y]) => {
+      window.fenroPage.onPresent = () => {
+        const context2d = document.querySelector('#screen').getContext('2d');
+        const pixels = context2d.getImageData(x * 9, y * 16, 9, 16).data;
+        const background = pixels.slice(0, 4).join();
+        window.cursorLines = [];
+        for (let line = 0; line < 16; ++line) {
+          const row = pixels.slice(line * 36, line * 36 + 36);
+          let lit = true;
+          for (let i = 0; i < 36; i += 4) lit &&= row.slice(i, i + 4).join() !== background;
+          if (lit) window.cursorLines.push(line);
+        }
+      };
+    }, [column, row]);
+    await typeScript(page, script);
+    assert.deepEqual(await page.evaluate(() => window.cursorLines), lines);
+    await context.close();
+  });
+}
