@@ -465,6 +465,18 @@
       page.push(BREAK);
       canvas.focus();
     };
+    // F1 to F10 as buttons too: some browsers keep a function key for themselves (F6, F10).
+    for (let n = 1; n <= 10; ++n) {
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.textContent = `F${n}`;
+      button.dataset.key = `F${n}`;
+      button.onclick = () => {
+        page.push(EXTENDED_BASE + SCANS[`F${n}`][0]);
+        canvas.focus();
+      };
+      $('#function-keys').append(button);
+    }
     $('#restart').onclick = () => {
       canvas.focus();
       run();

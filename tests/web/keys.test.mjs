@@ -43,6 +43,13 @@ test('keyboard events give the terminal front-end\'s keys', async () => {
   for (const [key] of TABLE) await page.keyboard.press(key);
   const pushed = await page.evaluate(() => window.pushed);
   assert.deepEqual(pushed.map((event, i) => [TABLE[i][0], event]), TABLE);
+
+  // The function keys as buttons, for those a browser keeps; and the Ctrl-Break button.
+  await page.evaluate(() => { window.pushed = []; });
+  await page.click('#function-keys button[data-key="F1"]');
+  await page.click('#function-keys button[data-key="F10"]');
+  await page.click('#break');
+  assert.deepEqual(await page.evaluate(() => window.pushed), [EXTENDED + 59, EXTENDED + 68, -1]);
   await context.close();
 });
 
