@@ -227,8 +227,8 @@ bool IsBdfFamilyName(std::string_view family) {
   return true;
 }
 
-std::string WriteBdf(const Font& font, CodePage page, std::string_view family) {
-  const bool unicode = page == CodePage::Cp437;
+std::string WriteBdf(const Font& font, const CodePage& page, std::string_view family) {
+  const bool unicode = page.unicode;
   const std::string registry = unicode ? "ISO10646" : "FontSpecific";
   const std::string encoding = unicode ? "1" : "0";
   const std::string name(family);
@@ -247,14 +247,25 @@ std::string WriteBdf(const Font& font, CodePage page, std::string_view family) {
   out += "AVERAGE_WIDTH 240\n";
   out += "CHARSET_REGISTRY \"" + registry + "\"\nCHARSET_ENCODING \"" + encoding + "\"\n";
   AppendFormat(out, "FONT_ASCENT %d\nFONT_DESCENT %d\n", kBdfAscent, kBdfDescent);
-  AppendFormat(out, "DEFAULT_CHAR %u\n", static_cast<unsigned>(CharacterOfCode(page, 0)));
+  // The glyph shown for characters the font lacks: code 0's, or the first that is encoded.
+  int defaultCode = 0;
+  while (defaultCode < kFontGlyphs - 1 &&
+         !page.NamesItsCharacter(static_cast<uint8_t>(defaultCode)))
+    ++defaultCode;
+  AppendFormat(out, "DEFAULT_CHAR %u\n",
+               static_cast<unsigned>(page.characters[static_cast<std::size_t>(defaultCode)]));
   out += "ENDPROPERTIES\n";
   AppendFormat(out, "CHARS %d\n", kFontGlyphs);
   static const char kHex[] = "0123456789ABCDEF";
   for (int code = 0; code < kFontGlyphs; ++code) {
-    const auto ch = static_cast<unsigned>(CharacterOfCode(page, static_cast<uint8_t>(code)));
-    AppendFormat(out, unicode ? "STARTCHAR uni%04X\n" : "STARTCHAR code%02X\n", ch);
-    AppendFormat(out, "ENCODING %u\n", ch);
+    const auto byte = static_cast<uint8_t>(code);
+    if (page.NamesItsCharacter(byte)) {
+      const auto ch = static_cast<unsigned>(*page.CharacterOf(byte));
+      AppendFormat(out, unicode ? "STARTCHAR uni%04X\n" : "STARTCHAR code%02X\n", ch);
+      AppendFormat(out, "ENCODING %u\n", ch);
+    } else {
+      AppendFormat(out, "STARTCHAR code%02X\nENCODING -1\n", static_cast<unsigned>(code));
+    }
     AppendFormat(out, "SWIDTH 1500 0\nDWIDTH %d 0\nBBX %d %d 0 %d\nBITMAP\n", kGlyphColumns,
                  kGlyphColumns, kGlyphRows, -kBdfDescent);
     const GlyphRows rows = RowsOfGlyph(font[static_cast<std::size_t>(code)]);

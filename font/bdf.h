@@ -24,8 +24,9 @@ SourceFont ReadBdf(std::string_view text);
 // A family name the XLFD can carry: printable ASCII without "-", "?", "*", "," and '"'.
 bool IsBdfFamilyName(std::string_view family);
 
-// Every code as a full 24 x 16 box on the baseline above; with the code page the encodings are
-// Unicode (ISO10646-1), without it the codes themselves (FontSpecific).
-std::string WriteBdf(const Font& font, CodePage page, std::string_view family);
+// Every code as a full 24 x 16 box on the baseline above; with a code page the encodings are
+// Unicode (ISO10646-1), under "none" the codes themselves (FontSpecific). A code the page gives
+// no character, or whose character another code stands for, is kept unencoded (ENCODING -1).
+std::string WriteBdf(const Font& font, const CodePage& page, std::string_view family);
 
 }  // namespace fenro

@@ -1,8 +1,6 @@
 #include "font/cp437.h"
 
-#include <algorithm>
 #include <array>
-#include <utility>
 
 namespace fenro {
 namespace {
@@ -44,27 +42,10 @@ constexpr std::array<char16_t, 256> kCp437 = {
 };
 // clang-format on
 
-// (picture, code) for all codes, sorted by picture for a binary search.
-using ReverseEntry = std::pair<char16_t, uint8_t>;
-constexpr auto kReverse = [] {
-  std::array<ReverseEntry, 256> entries{};
-  for (int code = 0; code < 256; ++code) entries[code] = {kCp437[code], static_cast<uint8_t>(code)};
-  std::sort(entries.begin(), entries.end());
-  return entries;
-}();
-
 }  // namespace
 
 char32_t Cp437ToUnicode(uint8_t code) {
   return kCp437[code];
-}
-
-std::optional<uint8_t> Cp437FromUnicode(char32_t ch) {
-  if (ch > 0xFFFF) return std::nullopt;
-  const auto picture = static_cast<char16_t>(ch);
-  const auto it = std::lower_bound(kReverse.begin(), kReverse.end(), ReverseEntry{picture, 0});
-  if (it == kReverse.end() || it->first != picture) return std::nullopt;
-  return it->second;
 }
 
 }  // namespace fenro

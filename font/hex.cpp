@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 #include "font/glyph_rows.h"
 
@@ -79,11 +80,12 @@ SourceFont ReadHex(std::string_view text) {
   return font;
 }
 
-std::string WriteHex(const Font& font, CodePage page) {
-  std::array<std::pair<char32_t, int>, kFontGlyphs> order{};
+std::string WriteHex(const Font& font, const CodePage& page) {
+  std::vector<std::pair<char32_t, int>> order;
+  order.reserve(kFontGlyphs);
   for (int code = 0; code < kFontGlyphs; ++code) {
-    order[static_cast<std::size_t>(code)] = {CharacterOfCode(page, static_cast<uint8_t>(code)),
-                                             code};
+    const auto byte = static_cast<uint8_t>(code);
+    if (page.NamesItsCharacter(byte)) order.emplace_back(*page.CharacterOf(byte), code);
   }
   std::sort(order.begin(), order.end());
   static const char kHex[] = "0123456789ABCDEF";

@@ -15,8 +15,9 @@ namespace fenro {
 // FormatError naming the line.
 SourceFont ReadHex(std::string_view text);
 
-// All 256 codes, 96 digits each, in the order of their code points: the code page's characters,
-// or the codes themselves.
-std::string WriteHex(const Font& font, CodePage page);
+// The codes, 96 digits each, in the order of their code points: the code page's characters, or
+// the codes themselves under "none". A code the page gives no character, or whose character
+// another code stands for, has no line.
+std::string WriteHex(const Font& font, const CodePage& page);
 
 }  // namespace fenro

@@ -202,7 +202,7 @@ SourceFont ReadPsf(const std::vector<uint8_t>& bytes) {
   return ReadPsf2(bytes);
 }
 
-std::vector<uint8_t> WritePsf2(const Font& font, std::optional<CodePage> table) {
+std::vector<uint8_t> WritePsf2(const Font& font, const CodePage* table) {
   std::vector<uint8_t> out(kPsf2Magic, kPsf2Magic + sizeof kPsf2Magic);
   out.reserve(kPsf2HeaderSize + sizeof(Font) + (table ? 256 * 4 : 0));
   PutLe32(out, 0);
@@ -218,7 +218,8 @@ std::vector<uint8_t> WritePsf2(const Font& font, std::optional<CodePage> table) 
   }
   if (table) {
     for (int code = 0; code < kFontGlyphs; ++code) {
-      PutUtf8(out, CharacterOfCode(*table, static_cast<uint8_t>(code)));
+      const auto byte = static_cast<uint8_t>(code);
+      if (table->NamesItsCharacter(byte)) PutUtf8(out, *table->CharacterOf(byte));
       out.push_back(kPsf2Separator);
     }
   }

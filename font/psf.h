@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include "font/code_page.h"
@@ -18,7 +17,8 @@ namespace fenro {
 // Throws FormatError naming the offset.
 SourceFont ReadPsf(const std::vector<uint8_t>& bytes);
 
-// With a code page, a Unicode table gives each code its character.
-std::vector<uint8_t> WritePsf2(const Font& font, std::optional<CodePage> table);
+// With a code page (table not null), a Unicode table gives each code its character; a code the
+// page gives no character, or whose character another code stands for, gets an empty entry.
+std::vector<uint8_t> WritePsf2(const Font& font, const CodePage* table);
 
 }  // namespace fenro

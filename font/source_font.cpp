@@ -1,5 +1,6 @@
 #include "font/source_font.h"
 
+#include <optional>
 #include <unordered_map>
 
 #include "font/glyph_rows.h"
@@ -52,16 +53,21 @@ void PlaceCropped(const SourceGlyph& source, Glyph& cell) {
 
 }  // namespace
 
-PlacedFont PlaceOnCells(const SourceFont& source, CodePage page, bool crop) {
+PlacedFont PlaceOnCells(const SourceFont& source, const CodePage& page, bool crop) {
   std::unordered_map<char32_t, std::size_t> byCharacter;
   for (std::size_t i = 0; i < source.glyphs.size(); ++i) {
     for (char32_t ch : source.glyphs[i].characters) byCharacter.try_emplace(ch, i);
   }
   PlacedFont placed;
   for (int code = 0; code < kFontGlyphs; ++code) {
-    const char32_t wanted = source.unicode ? CharacterOfCode(page, static_cast<uint8_t>(code))
-                                           : static_cast<char32_t>(code);
-    const auto found = byCharacter.find(wanted);
+    const std::optional<char32_t> wanted = source.unicode
+                                               ? page.CharacterOf(static_cast<uint8_t>(code))
+                                               : std::optional(static_cast<char32_t>(code));
+    if (!wanted) {
+      ++placed.uncharted;
+      continue;
+    }
+    const auto found = byCharacter.find(*wanted);
     if (found == byCharacter.end()) {
       ++placed.missing;
       continue;

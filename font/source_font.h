@@ -51,13 +51,14 @@ class SizeError : public std::runtime_error {
 
 struct PlacedFont {
   Font font{};
-  int missing = 0;  // codes no glyph maps to, left blank
-  int cropped = 0;  // glyphs whose box left the cell, cut to it
+  int missing = 0;    // codes whose character no glyph names, left blank
+  int uncharted = 0;  // codes the code page gives no character, left blank (Unicode fonts only)
+  int cropped = 0;    // glyphs whose box left the cell, cut to it
 };
 
 // The glyph for each of the 256 codes: the one naming the code's character under the code page
 // (the first such), or for a font without Unicode the one naming the code itself. Throws
 // SizeError for a glyph whose box leaves the cell, unless crop asks to drop what lies outside.
-PlacedFont PlaceOnCells(const SourceFont& source, CodePage page, bool crop);
+PlacedFont PlaceOnCells(const SourceFont& source, const CodePage& page, bool crop);
 
 }  // namespace fenro

@@ -1,16 +1,44 @@
 // What must hold for every font a reader accepts: its glyphs hold the rows their size needs, and
-// the font placed on the cells (cropped where it must be) comes back unchanged through the
-// same format's writer and reader.
+// the font placed on the cells (cropped where it must be) comes back through the same format's
+// writer and reader as far as the code page names its codes.
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "font/source_font.h"
 #include "fuzz/fuzz_check.h"
+#include "host/codepage/code_page_by_name.h"
 
 namespace fuzz {
 
-using FontRewrite = std::function<fenro::SourceFont(const fenro::Font&, fenro::CodePage)>;
+using FontRewrite = std::function<fenro::SourceFont(const fenro::Font&, const fenro::CodePage&)>;
+
+// Code page 437, none, a DOS page whose pictures are characters of its own too (CP850's pilcrow
+// and section sign), and an ISO page with codes that have no character.
+inline std::vector<fenro::CodePage> PagesToCheck() {
+  std::vector<fenro::CodePage> pages = {fenro::Cp437Page(), fenro::NoCodePage()};
+  std::string error;
+  for (const char* name : {"CP850", "ISO-8859-2"}) {
+    if (std::optional<fenro::CodePage> page = host::CodePageByName(name, error)) {
+      pages.push_back(*page);
+    }
+  }
+  return pages;
+}
+
+// The font as a format that names glyphs by character gives it back: each code takes the glyph
+// of the code that stands for its character, and a code without a character comes back blank.
+inline fenro::Font AsNamed(const fenro::Font& font, const fenro::CodePage& page) {
+  fenro::Font named{};
+  for (int code = 0; code < fenro::kFontGlyphs; ++code) {
+    const std::optional<char32_t> ch = page.CharacterOf(static_cast<uint8_t>(code));
+    if (ch) named[static_cast<std::size_t>(code)] = font[*page.CodeOf(*ch)];
+  }
+  return named;
+}
 
 inline void CheckAcceptedFont(const fenro::SourceFont& source, const FontRewrite& rewrite) {
   for (const fenro::SourceGlyph& glyph : source.glyphs) {
@@ -18,12 +46,15 @@ inline void CheckAcceptedFont(const fenro::SourceFont& source, const FontRewrite
     FUZZ_CHECK(glyph.rows.size() == static_cast<std::size_t>(glyph.RowBytes() * glyph.height),
                "a glyph's rows do not match its size");
   }
-  for (fenro::CodePage page : {fenro::CodePage::Cp437, fenro::CodePage::None}) {
-    const fenro::PlacedFont placed = fenro::PlaceOnCells(source, page, true);
+  static const std::vector<fenro::CodePage> pages = PagesToCheck();
+  for (const fenro::CodePage* page = pages.data(); page != pages.data() + pages.size(); ++page) {
+    const fenro::PlacedFont placed = fenro::PlaceOnCells(source, *page, true);
     FUZZ_CHECK(placed.missing >= 0 && placed.missing <= fenro::kFontGlyphs, "missing out of range");
     try {
-      const fenro::PlacedFont again = fenro::PlaceOnCells(rewrite(placed.font, page), page, false);
-      FUZZ_CHECK(again.font == placed.font, "the written font reads back otherwise");
+      const fenro::PlacedFont again =
+          fenro::PlaceOnCells(rewrite(placed.font, *page), *page, false);
+      FUZZ_CHECK(again.font == AsNamed(placed.font, *page),
+                 "the written font reads back otherwise");
       FUZZ_CHECK(again.missing == 0, "the written font lacks glyphs");
     } catch (const std::exception&) {
       FUZZ_CHECK(false, "the written font cannot be read back");

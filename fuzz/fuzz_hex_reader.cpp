@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   } catch (const fenro::FormatError&) {
     return 0;
   }
-  fuzz::CheckAcceptedFont(source, [](const fenro::Font& font, fenro::CodePage page) {
+  fuzz::CheckAcceptedFont(source, [](const fenro::Font& font, const fenro::CodePage& page) {
     return fenro::ReadHex(fenro::WriteHex(font, page));
   });
   return 0;

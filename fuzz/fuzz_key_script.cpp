@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "fuzz/fuzz_check.h"
+#include "host/codepage/screen_characters.h"
 #include "host/headless/key_script.h"
-#include "host/terminal/cp437.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ std::string AsTyped(const KeyScript& script) {
     if (event.kind == ScriptEvent::Kind::Key && event.value == '<') {
       text += "<lt>";
     } else if (event.kind == ScriptEvent::Kind::Key && event.value >= 0x20 && event.value != 0x7F) {
-      AppendUtf8(text, host::Cp437ToUnicode(event.value));
+      AppendUtf8(text, host::ScreenCharacter(fenro::Cp437Page(), event.value));
     } else {
       KeyScript one;
       one.events.push_back(event);

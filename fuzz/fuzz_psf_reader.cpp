@@ -17,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   } catch (const fenro::FormatError&) {
     return 0;
   }
-  fuzz::CheckAcceptedFont(source, [](const fenro::Font& font, fenro::CodePage page) {
-    return fenro::ReadPsf(fenro::WritePsf2(font, page));
+  fuzz::CheckAcceptedFont(source, [](const fenro::Font& font, const fenro::CodePage& page) {
+    return fenro::ReadPsf(fenro::WritePsf2(font, &page));
   });
   return 0;
 }

@@ -58,7 +58,8 @@ int RunFenro(int argc, const char* const* argv) {
   }
 
   KeyScript script;
-  if (!options.keysFile.empty() && !LoadKeyScript(options.keysFile, script, error)) {
+  const fenro::CodePage& page = options.convert.codePage;  // --codepage: the text screen's too
+  if (!options.keysFile.empty() && !LoadKeyScript(options.keysFile, script, error, page)) {
     return Fail(error);
   }
 
@@ -74,7 +75,7 @@ int RunFenro(int argc, const char* const* argv) {
       dump.reset(std::fopen(options.dumpFile.c_str(), "a"));
       if (!dump) return Fail("cannot open the dump file " + options.dumpFile);
     }
-    HeadlessFrontEnd front(std::move(script), dump.get());
+    HeadlessFrontEnd front(std::move(script), dump.get(), page);
     return RunProgram(machine, front);
   }
 
@@ -85,6 +86,7 @@ int RunFenro(int argc, const char* const* argv) {
                              : options.graphics == "kitty" ? GraphicsChoice::Kitty
                              : options.graphics == "text"  ? GraphicsChoice::Text
                                                            : GraphicsChoice::Auto;
+  terminalOptions.codePage = page;
   std::unique_ptr<TerminalFrontEnd> terminal =
       TerminalFrontEnd::Open(stdin, stdout, terminalOptions, error);
   if (!terminal) return Fail(error);

@@ -1,5 +1,6 @@
 #include "host/convert/convert.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -58,7 +59,50 @@ struct LoadedFont {
   fenro::Font font{};
   int missing = 0;
   int cropped = 0;
+  std::string note;  // a line on how the input was read, if it was not as its format has it
 };
+
+// A KDF of another size, as Get reads it: the line that says so.
+std::string KdfSizeNote(std::size_t size, int missing) {
+  const std::size_t whole = sizeof(fenro::Font);
+  std::string note = std::to_string(size) + " bytes, where a font has " + std::to_string(whole) +
+                     "; read as Get reads it, ";
+  if (size < whole) return note + std::to_string(missing) + " glyphs not whole (blank or cut)";
+  return note + "the " + std::to_string(size - whole) + " bytes after the font ignored";
+}
+
+std::string Thousands(std::size_t n) {
+  std::string digits = std::to_string(n);
+  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return digits;
+}
+
+// Why a font gave not one of the 256 codes a glyph: where its glyphs lie, and what to try.
+std::string NothingPlaced(const fenro::SourceFont& source, const fenro::CodePage& page) {
+  char32_t low = 0x10FFFF;
+  char32_t high = 0;
+  for (const fenro::SourceGlyph& glyph : source.glyphs) {
+    for (char32_t ch : glyph.characters) {
+      low = std::min(low, ch);
+      high = std::max(high, ch);
+    }
+  }
+  const std::string count = Thousands(source.glyphs.size()) + " glyphs";
+  if (source.glyphs.empty()) return "the font holds no glyphs";
+  if (low > high) return "its " + count + " name no characters";
+  char span[64];
+  if (!source.unicode) {
+    std::snprintf(span, sizeof span, "%u..%u", static_cast<unsigned>(low),
+                  static_cast<unsigned>(high));
+    return "none of its glyphs lies at a code from 0 to 255: its " + count + " lie at codes " +
+           span + " of its own encoding";
+  }
+  std::snprintf(span, sizeof span, "U+%04X..U+%04X", static_cast<unsigned>(low),
+                static_cast<unsigned>(high));
+  const std::string pageText = page.unicode ? page.name : "U+0000..U+00FF (--codepage none)";
+  return "none of its characters falls on a code of " + pageText + ": its " + count + " lie at " +
+         span + "; try another --codepage, or --codepage none";
+}
 
 LoadedFont Load(const ConvertOptions& options, FontFormat format) {
   std::vector<uint8_t> bytes;
@@ -66,7 +110,8 @@ LoadedFont Load(const ConvertOptions& options, FontFormat format) {
   if (!ReadWholeFile(options.input, bytes, error)) throw Failure(kBadInput, error);
   if (format == FontFormat::Kdf) {
     fenro::KdfFont kdf = fenro::ReadKdf(bytes);
-    return {kdf.font, kdf.missing, 0};
+    if (bytes.size() == sizeof(fenro::Font)) return {kdf.font, 0, 0, ""};
+    return {kdf.font, 0, 0, KdfSizeNote(bytes.size(), kdf.missing)};
   }
   if (IsGzip(bytes)) bytes = Gunzip(bytes);
   fenro::SourceFont source;
@@ -87,7 +132,10 @@ LoadedFont Load(const ConvertOptions& options, FontFormat format) {
       break;
   }
   fenro::PlacedFont placed = fenro::PlaceOnCells(source, options.codePage, options.crop);
-  return {placed.font, placed.missing, placed.cropped};
+  if (placed.missing + placed.uncharted == fenro::kFontGlyphs) {
+    throw Failure(kBadInput, options.input + ": " + NothingPlaced(source, options.codePage));
+  }
+  return {placed.font, placed.missing, placed.cropped, ""};
 }
 
 std::vector<uint8_t> AsBytes(const std::string& text) {
@@ -96,16 +144,16 @@ std::vector<uint8_t> AsBytes(const std::string& text) {
 
 std::vector<uint8_t> Store(const ConvertOptions& options, FontFormat format,
                            const fenro::Font& font) {
-  const bool mapped = options.codePage != fenro::CodePage::None;
+  const fenro::CodePage* table = options.codePage.unicode ? &options.codePage : nullptr;
   switch (format) {
     case FontFormat::Kdf:
       return fenro::WriteKdf(font);
     case FontFormat::Psf:
-      return fenro::WritePsf2(font, mapped ? std::optional(options.codePage) : std::nullopt);
+      return fenro::WritePsf2(font, table);
     case FontFormat::Psfu:
-      return fenro::WritePsf2(font, options.codePage);
+      return fenro::WritePsf2(font, &options.codePage);
     case FontFormat::PsfGz:
-      return Gzip(fenro::WritePsf2(font, mapped ? std::optional(options.codePage) : std::nullopt));
+      return Gzip(fenro::WritePsf2(font, table));
     case FontFormat::Bdf:
       return AsBytes(fenro::WriteBdf(font, options.codePage, options.family));
     case FontFormat::Hex:
@@ -121,6 +169,26 @@ std::vector<uint8_t> Store(const ConvertOptions& options, FontFormat format,
 
 void Note(const std::string& message) {
   std::fprintf(stderr, "fenro: %s\n", message.c_str());
+}
+
+// A .hex names each glyph by its character alone: the glyphs with dots at codes that have no
+// character of their own under the code page are not in it, and the line says which.
+void NoteLeftOut(const ConvertOptions& options, const fenro::Font& font) {
+  std::string codes;
+  int count = 0;
+  for (int code = 0; code < fenro::kFontGlyphs; ++code) {
+    const auto byte = static_cast<uint8_t>(code);
+    const fenro::Glyph& glyph = font[byte];
+    const bool blank = std::all_of(glyph.begin(), glyph.end(), [](auto b) { return b == 0; });
+    if (blank || options.codePage.NamesItsCharacter(byte)) continue;
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%s%02Xh", count == 0 ? "" : " ", static_cast<unsigned>(code));
+    if (++count <= 8) codes += hex;
+  }
+  if (count == 0) return;
+  Note(options.output + ": " + std::to_string(count) + " glyphs left out, at codes " +
+       options.codePage.name + " gives no character of their own (" + codes +
+       (count > 8 ? " ..." : "") + ")");
 }
 
 }  // namespace
@@ -144,6 +212,8 @@ int RunConvert(const ConvertOptions& options) {
     const std::vector<uint8_t> bytes = Store(options, to, loaded.font);
     std::string error;
     if (!WriteFileReplacing(options.output, bytes, error)) throw Failure(kCannotWrite, error);
+    if (!loaded.note.empty()) Note(options.input + ": " + loaded.note);
+    if (to == FontFormat::Hex) NoteLeftOut(options, loaded.font);
     if (loaded.missing > 0) {
       Note(options.input + ": " + std::to_string(loaded.missing) +
            " of 256 codes have no glyph and are left blank");

@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
+#include <utility>
+
+#include "host/codepage/code_page_by_name.h"
 
 namespace host {
 
 bool ParseConvertOption(const std::string& name, const std::function<bool(std::string&)>& takeValue,
                         const std::function<bool()>& noValue, ConvertOptions& convert,
                         std::string& error) {
-  if (convert.firstOtherOption.empty()) convert.firstOtherOption = name;
+  if (convert.firstOtherOption.empty() && name != "--codepage") convert.firstOtherOption = name;
   if (name == "--crop") {
     convert.crop = true;
     return noValue();
@@ -22,11 +26,9 @@ bool ParseConvertOption(const std::string& name, const std::function<bool(std::s
   } else if (name == "--family") {
     convert.family = text;
   } else if (name == "--codepage") {
-    if (text != "cp437" && text != "none") {
-      error = "option --codepage takes cp437 or none, not '" + text + "'";
-      return false;
-    }
-    convert.codePage = text == "cp437" ? fenro::CodePage::Cp437 : fenro::CodePage::None;
+    std::optional<fenro::CodePage> page = CodePageByName(text, error);
+    if (!page) return false;
+    convert.codePage = std::move(*page);
   } else {
     const bool digits = text.size() <= 2 && std::all_of(text.begin(), text.end(), [](char ch) {
                           return std::isdigit(static_cast<unsigned char>(ch)) != 0;

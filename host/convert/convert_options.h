@@ -13,13 +13,15 @@ struct ConvertOptions {
   bool requested = false;  // --convert IN OUT
   std::string input;
   std::string output;
-  std::string from;                                   // --from FORMAT, else from the input's name
-  std::string to;                                     // --to FORMAT, else from the output's name
-  fenro::CodePage codePage = fenro::CodePage::Cp437;  // --codepage cp437|none
-  bool crop = false;                                  // --crop
-  std::string family = "Fenro";                       // --family NAME
-  int scale = fenro::kSpecimenDefaultScale;           // --scale N
-  // The options above other than --convert that were given, for the message when --convert is not.
+  std::string from;  // --from FORMAT, else from the input's name
+  std::string to;    // --to FORMAT, else from the output's name
+  // --codepage NAME: also the text screen's code page when the editor runs.
+  fenro::CodePage codePage = fenro::Cp437Page();
+  bool crop = false;                         // --crop
+  std::string family = "Fenro";              // --family NAME
+  int scale = fenro::kSpecimenDefaultScale;  // --scale N
+  // The options above other than --convert and --codepage that were given, for the message when
+  // --convert is not.
   std::string firstOtherOption;
 };
 

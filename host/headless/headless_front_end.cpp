@@ -5,12 +5,12 @@
 
 namespace host {
 
-HeadlessFrontEnd::HeadlessFrontEnd(KeyScript script, std::FILE* dump)
-    : script_(std::move(script)), dump_(dump) {}
+HeadlessFrontEnd::HeadlessFrontEnd(KeyScript script, std::FILE* dump, const fenro::CodePage& page)
+    : script_(std::move(script)), dump_(dump), page_(page) {}
 
 void HeadlessFrontEnd::Dump(pc::Machine& machine) {
   if (!dump_) return;
-  std::string text = DumpDisplay(machine);
+  std::string text = DumpDisplay(machine, page_);
   std::fwrite(text.data(), 1, text.size(), dump_);
   std::fflush(dump_);
 }

@@ -15,8 +15,9 @@ inline constexpr int kScriptRanOutExitCode = 3;
 
 class HeadlessFrontEnd : public pc::FrontEnd {
  public:
-  // dump may be null: then dumps are not written.
-  HeadlessFrontEnd(KeyScript script, std::FILE* dump);
+  // dump may be null: then dumps are not written. Dumps show the text through the code page.
+  HeadlessFrontEnd(KeyScript script, std::FILE* dump,
+                   const fenro::CodePage& page = fenro::Cp437Page());
 
   // Writes the pending dumps, then queues the script's next key. When the script has run out,
   // appends a dump and ends the run with kScriptRanOutExitCode.
@@ -31,6 +32,7 @@ class HeadlessFrontEnd : public pc::FrontEnd {
   KeyScript script_;
   std::size_t next_ = 0;
   std::FILE* dump_;
+  fenro::CodePage page_;
 };
 
 }  // namespace host

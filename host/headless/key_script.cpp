@@ -7,7 +7,7 @@
 #include <memory>
 #include <unordered_map>
 
-#include "host/terminal/cp437.h"
+#include "host/codepage/screen_characters.h"
 
 namespace host {
 
@@ -109,7 +109,8 @@ std::string CodePointName(char32_t ch) {
 
 }  // namespace
 
-bool ParseKeyScript(std::string_view text, KeyScript& script, std::string& error) {
+bool ParseKeyScript(std::string_view text, KeyScript& script, std::string& error,
+                    const fenro::CodePage& page) {
   script.events.clear();
   int line = 1;
   auto fail = [&](const std::string& what) {
@@ -152,16 +153,22 @@ bool ParseKeyScript(std::string_view text, KeyScript& script, std::string& error
     char32_t ch = 0;
     std::size_t length = DecodeUtf8(text, at, ch);
     if (length == 0) return fail("malformed UTF-8 text");
-    std::optional<uint8_t> code = UnicodeToCp437(ch);
-    bool isKey = code && ((ch >= 0x20 && ch < 0x7F) || *code >= 0x80);
-    if (!isKey) return fail("character " + CodePointName(ch) + " is not a key of code page 437");
+    // A character is a key when it is a code of the page from 20h on; 7Fh is Backspace's code.
+    std::optional<uint8_t> code = TypedCode(page, ch);
+    bool isKey = code && *code != 0x7F;
+    if (!isKey) {
+      const fenro::CodePage& shown = ScreenPage(page);
+      const std::string pageName = shown.name == "CP437" ? "code page 437" : shown.name;
+      return fail("character " + CodePointName(ch) + " is not a key of " + pageName);
+    }
     script.events.push_back(ScriptEvent{Kind::Key, *code});
     at += length;
   }
   return true;
 }
 
-bool LoadKeyScript(const std::string& path, KeyScript& script, std::string& error) {
+bool LoadKeyScript(const std::string& path, KeyScript& script, std::string& error,
+                   const fenro::CodePage& page) {
   // Read with stdio so that a read error shows: a folder opens, but reading it fails, and
   // must not pass as an empty script.
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
@@ -177,7 +184,7 @@ bool LoadKeyScript(const std::string& path, KeyScript& script, std::string& erro
     error = "cannot read the key script " + path + ": " + std::strerror(errno);
     return false;
   }
-  if (!ParseKeyScript(content, script, error)) {
+  if (!ParseKeyScript(content, script, error, page)) {
     error = path + ": " + error;
     return false;
   }

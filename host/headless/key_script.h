@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "font/code_page.h"
+
 namespace host {
 
 struct ScriptEvent {
@@ -20,10 +22,13 @@ struct KeyScript {
   std::vector<ScriptEvent> events;
 };
 
-// Parses a script. On failure returns false and sets error to a message naming the line and the
-// token, e.g. "line 3: unknown key name <Foo>".
-bool ParseKeyScript(std::string_view text, KeyScript& script, std::string& error);
+// Parses a script, its characters the keys of the code page's codes. On failure returns false
+// and sets error to a message naming the line and the token, e.g. "line 3: unknown key name
+// <Foo>".
+bool ParseKeyScript(std::string_view text, KeyScript& script, std::string& error,
+                    const fenro::CodePage& page = fenro::Cp437Page());
 // Reads and parses the file; error names the file when it cannot be read.
-bool LoadKeyScript(const std::string& path, KeyScript& script, std::string& error);
+bool LoadKeyScript(const std::string& path, KeyScript& script, std::string& error,
+                   const fenro::CodePage& page = fenro::Cp437Page());
 
 }  // namespace host

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "host/terminal/cp437.h"
+#include "host/codepage/screen_characters.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -32,15 +32,15 @@ std::string SpeakerLine(pc::Machine& machine) {
   return line + "\n";
 }
 
-std::string TextDump(pc::Machine& machine) {
+std::string TextDump(pc::Machine& machine, const fenro::CodePage& page) {
   char header[80];
   std::snprintf(header, sizeof header, "screen text 80x25 cursor %d,%d shape %04X\n",
                 machine.CursorColumn(), machine.CursorRow(), machine.CursorShape());
   std::string dump = header + SpeakerLine(machine);
   for (int row = 0; row < pc::kTextRows; ++row) {
     for (int column = 0; column < pc::kTextColumns; ++column) {
-      uint8_t ch = machine.TextChar(column, row);
-      AppendUtf8(dump, ch == 0 ? U' ' : Cp437ToUnicode(ch));
+      const char32_t ch = ScreenCharacter(page, machine.TextChar(column, row));
+      AppendUtf8(dump, ch == 0 ? U' ' : ch);
     }
     dump += '\n';
   }
@@ -71,7 +71,7 @@ std::string GraphicsDump(pc::Machine& machine, int width, int height, const std:
 
 }  // namespace
 
-std::string DumpDisplay(pc::Machine& machine) {
+std::string DumpDisplay(pc::Machine& machine, const fenro::CodePage& page) {
   switch (machine.Form()) {
     case pc::DisplayForm::CgaGraphics:
       return GraphicsDump(machine, pc::kCgaWidth, pc::kCgaHeight,
@@ -83,7 +83,7 @@ std::string DumpDisplay(pc::Machine& machine) {
     case pc::DisplayForm::Text:
       break;
   }
-  return TextDump(machine);
+  return TextDump(machine, page);
 }
 
 }  // namespace host

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/terminal/cp437.h"
+#include "host/codepage/screen_characters.h"
 
 namespace host {
 namespace {
@@ -410,7 +410,7 @@ void KeyDecoder::Queue(const Event& event, pc::Machine& machine) const {
     PushExtendedKey(machine, 3);  // Ctrl-@, as the PC keyboard reports it
   } else if (ch < 0x20) {
     PushKey(machine, static_cast<uint8_t>(ch));
-  } else if (const auto code = UnicodeToCp437(ch)) {
+  } else if (const auto code = TypedCode(*page_, ch)) {
     PushKey(machine, *code);
   }
 }

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "font/code_page.h"
 #include "pc/machine.h"
 
 typedef struct _win_st WINDOW;
@@ -43,6 +44,9 @@ class KeyDecoder {
 
   // While set, keys are decoded and dropped, all but Ctrl-Break (the program cannot be seen).
   void DropKeys(bool drop) { dropKeys_ = drop; }
+  // The code page typed characters are taken in (code page 437 until set); it must outlive the
+  // decoder.
+  void UseCodePage(const fenro::CodePage& page) { page_ = &page; }
 
   // How long the rest of a reply may take before what came of it is taken as keys.
   static constexpr int kReplyGapMs = 100;
@@ -74,6 +78,7 @@ class KeyDecoder {
   std::string reply_;             // the possible reply being read, from its Esc; empty when none
   Clock::time_point replyLastByte_;
   bool dropKeys_ = false;
+  const fenro::CodePage* page_ = &fenro::Cp437Page();
 };
 
 // The scan code of Alt with a letter (either case), if `ch` is a letter.

@@ -66,7 +66,10 @@ std::unique_ptr<TerminalFrontEnd> TerminalFrontEnd::Open(FILE* in, FILE* out,
   return front;
 }
 
-TerminalFrontEnd::TerminalFrontEnd(const TerminalOptions& options) : options_(options) {}
+TerminalFrontEnd::TerminalFrontEnd(const TerminalOptions& options) : options_(options) {
+  keys_.UseCodePage(options_.codePage);
+  text_.UseCodePage(options_.codePage);
+}
 
 bool TerminalFrontEnd::Start(FILE* in, FILE* out, std::string& error) {
   inFile_ = in;

@@ -2,7 +2,7 @@
 
 #include <ncursesw/curses.h>
 
-#include "host/terminal/cp437.h"
+#include "host/codepage/screen_characters.h"
 
 namespace host {
 
@@ -64,9 +64,10 @@ int TextPresenter::Draw(const pc::Machine& machine, int originColumn, int origin
       if (style.reverse) attrs |= A_REVERSE;
       if (style.underline) attrs |= A_UNDERLINE;
       const short pair = style.foreground >= 0 ? PairFor(style.foreground, style.background) : 0;
-      // 00h and FFh are blanks on the PC screen; so is any character that must not show.
-      char32_t picture = Cp437ToUnicode(code);
-      if (code == 0x00 || code == 0xFF || style.invisible) picture = U' ';
+      // Code page 437's 00h and FFh are blanks on the PC screen (U+0000 and the no-break space);
+      // so is any character that must not show.
+      char32_t picture = ScreenCharacter(*page_, code);
+      if (picture == U'\0' || picture == U'\u00A0' || style.invisible) picture = U' ';
       const wchar_t text[2] = {static_cast<wchar_t>(picture), L'\0'};
       cchar_t cchar;
       setcchar(&cchar, text, attrs, pair, nullptr);

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "font/code_page.h"
 #include "host/terminal/cell_style.h"
 #include "pc/machine.h"
 
@@ -16,6 +17,12 @@ class TextPresenter {
   void Start(ColourDepth depth);
   // The next Draw redraws every cell (after a resize, a picture, a suspension).
   void Invalidate() { valid_ = false; }
+  // The code page the screen is shown through (code page 437 until set); it must outlive the
+  // presenter.
+  void UseCodePage(const fenro::CodePage& page) {
+    page_ = &page;
+    valid_ = false;
+  }
   // Draws rows 0..visibleRows-1 with the top left at the given terminal cell, in the looks of the
   // machine's adapter. Returns the number of cells drawn.
   int Draw(const pc::Machine& machine, int originColumn, int originRow, int visibleRows);
@@ -29,6 +36,7 @@ class TextPresenter {
   pc::Adapter adapter_ = pc::Adapter::Colour;
   std::array<uint16_t, pc::kTextColumns * pc::kTextRows> shown_{};  // character << 8 | attribute
   bool valid_ = false;
+  const fenro::CodePage* page_ = &fenro::Cp437Page();
   std::array<short, 16 * 8> pairs_{};  // 0: not yet made
   short nextPair_ = 1;
   int pairZeroForeground_ = -1;  // the colours of pair 0, which need no pair of their own

@@ -39,7 +39,7 @@ const std::string kSmallFont =
 TEST(Bdf, GlyphsArePlacedByTheFontsAscentSoBaselinesLineUp) {
   const SourceFont source = ReadBdf(kSmallFont);
   EXPECT_TRUE(source.unicode);
-  const PlacedFont placed = PlaceOnCells(source, CodePage::Cp437, false);
+  const PlacedFont placed = PlaceOnCells(source, Cp437Page(), false);
   EXPECT_EQ(placed.missing, 254);
   // The baseline lies below row 12: "A"'s rows are 11 and 12, from column 2.
   EXPECT_TRUE(GlyphDot(placed.font['A'], 11, 2));
@@ -56,7 +56,7 @@ TEST(Bdf, GlyphsArePlacedByTheFontsAscentSoBaselinesLineUp) {
 TEST(Bdf, WithoutAscentTheBoundingBoxTopIsTheCellTop) {
   std::string text = kSmallFont;
   text.erase(text.find("FONT_ASCENT 12\n"), 15);
-  const PlacedFont placed = PlaceOnCells(ReadBdf(text), CodePage::Cp437, false);
+  const PlacedFont placed = PlaceOnCells(ReadBdf(text), Cp437Page(), false);
   EXPECT_TRUE(GlyphDot(placed.font['A'], 11, 2));  // 14 + (-2) = 12 rows above the baseline
 }
 
@@ -65,26 +65,26 @@ TEST(Bdf, AGlyphBelowTheCellIsASizeErrorNamingItUnlessCropped) {
   text.replace(text.find("FONT_ASCENT 12"), 14, "FONT_ASCENT 15");
   const SourceFont source = ReadBdf(text);
   try {
-    PlaceOnCells(source, CodePage::Cp437, false);
+    PlaceOnCells(source, Cp437Page(), false);
     FAIL() << "no size error";
   } catch (const SizeError& error) {
     EXPECT_EQ(std::string(error.what()),
               "glyph g (line 21) is 1 x 3 dots at column 1, row 15, beyond the 24 x 16 cell "
               "(--crop cuts it to the cell)");
   }
-  const PlacedFont cropped = PlaceOnCells(source, CodePage::Cp437, true);
+  const PlacedFont cropped = PlaceOnCells(source, Cp437Page(), true);
   EXPECT_EQ(cropped.cropped, 1);
   EXPECT_TRUE(GlyphDot(cropped.font['g'], 15, 1));  // its third row, below the cell, is gone
   EXPECT_FALSE(GlyphDot(cropped.font['g'], 16, 1));
 }
 
 TEST(Bdf, WrittenFontsCarryTheXlfdAndTheFamily) {
-  const std::string text = WriteBdf(Font{}, CodePage::Cp437, "My Font");
+  const std::string text = WriteBdf(Font{}, Cp437Page(), "My Font");
   EXPECT_NE(text.find("FONT -Fenro-My Font-Medium-R-Normal--16-160-72-72-C-240-ISO10646-1\n"),
             std::string::npos);
   EXPECT_NE(text.find("FAMILY_NAME \"My Font\"\n"), std::string::npos);
   EXPECT_NE(text.find("STARTCHAR uni263A\nENCODING 9786\n"), std::string::npos);
-  const std::string plain = WriteBdf(Font{}, CodePage::None, "Fenro");
+  const std::string plain = WriteBdf(Font{}, NoCodePage(), "Fenro");
   EXPECT_NE(plain.find("-FontSpecific-0\n"), std::string::npos);
   EXPECT_NE(plain.find("ENCODING 255\n"), std::string::npos);
   EXPECT_TRUE(IsBdfFamilyName("Fenro Sans 2"));

@@ -9,9 +9,17 @@
   psfgettable reads FENRO's Unicode table back as the code page says.
 - .hex: hex2bdf turns it into a BDF that FreeType shows with the KDF's glyphs, and unihex2png
   draws the KDF's dots.
-- Import: every console font under /usr/share/consolefonts converts with the glyphs psfgettable
-  and the font's own bitmaps show, or is refused as larger than the cell.
-- Round trips: KDF -> each writable format -> KDF gives the same bytes, for a table of fonts.
+- Import: every console font under /usr/share/consolefonts converts, through the code page of
+  its character set, with the glyphs psfgettable and the font's own bitmaps show, a code left
+  blank only where the font has no glyph for its character, or is refused as larger than the
+  cell; a table per font family says how it went. The first of each family, written back as
+  PSF with its code page, carries the page's table (psfgettable) and the source's glyphs.
+- Round trips: KDF -> each writable format -> KDF gives the same bytes, for a table of fonts,
+  under code page 437, none, CP850 (whose pictures of 14h and 15h are characters of its own too)
+  and KOI8-R (whose control codes have no character and come back blank).
+
+The code pages' tables come from Python's own codecs, or where Python has none from the iconv
+command one byte at a time; DOS pages show the PC's pictures at 01h-1Fh and 7Fh.
 
 Runs with Debian's python3 (python3-freetype, python3-pil), whatever python3 is first on PATH.
 """
@@ -19,6 +27,7 @@ Runs with Debian's python3 (python3-freetype, python3-pil), whatever python3 is 
 import gzip
 import os
 import random
+import re
 import subprocess
 import sys
 import tempfile
@@ -42,9 +51,62 @@ PICTURES = [
 CP437 = [PICTURES[c] if c < 32 else 0x2302 if c == 0x7F else ord(bytes([c]).decode("cp437"))
          for c in range(256)]
 
+# The DOS pages among those the tests use: their control codes show the pictures.
+DOS_PAGES = {"cp437", "cp737", "cp850", "cp852", "cp855", "cp866", "cp869"}
+# Python's names for the pages it has a codec for.
+PYTHON_CODECS = {"iso-8859-%d" % n: "iso8859_%d" % n for n in range(1, 17)}
+PYTHON_CODECS.update({"koi8-r": "koi8_r", "koi8-u": "koi8_u", "pt154": "ptcp154",
+                      "tis-620": "tis_620"})
+PAGE_TABLES = {}
+
+
+def iconv_character(name, code):
+    result = subprocess.run(["iconv", "-f", name, "-t", "UTF-32BE"], input=bytes([code]),
+                            capture_output=True)
+    if result.returncode != 0 or len(result.stdout) != 4:
+        return None
+    return int.from_bytes(result.stdout, "big")
+
+
+# A code page's 256 characters, None where it has none: control codes of a page that is not a
+# DOS one, and codes the page leaves undefined.
+def page_table(page):
+    page = page.lower()
+    if page not in PAGE_TABLES:
+        if page == "cp437":
+            PAGE_TABLES[page] = CP437
+            return CP437
+        dos = page in DOS_PAGES
+        table = []
+        for code in range(256):
+            try:
+                ch = ord(bytes([code]).decode(PYTHON_CODECS.get(page, page)))
+            except LookupError:
+                ch = iconv_character(page, code)
+            except UnicodeDecodeError:
+                ch = None
+            if dos and (0 < code < 32 or code == 0x7F):
+                ch = CP437[code]
+            elif not dos and ch is not None and (ch < 0x20 or 0x7F <= ch <= 0x9F):
+                ch = None
+            table.append(ch)
+        PAGE_TABLES[page] = table
+    return PAGE_TABLES[page]
+
 
 def character(code, page):
-    return CP437[code] if page == "cp437" else code
+    return code if page == "none" else page_table(page)[code]
+
+
+# Whether a format that names each character once names code's glyph by its character: the
+# page's own character comes before a control code's picture of it, then the lowest code.
+def named(code, page):
+    ch = character(code, page)
+    if ch is None:
+        return False
+    codes = [c for c in range(256) if character(c, page) == ch]
+    own = [c for c in codes if not (page in DOS_PAGES and (0 < c < 32 or c == 0x7F))]
+    return code == (own or codes)[0]
 
 
 def fail(message):
@@ -110,19 +172,34 @@ FONTS = ["all blank", "all set", "edge dots", "random"]
 WRITABLE = ["kdf", "psf", "psfu", "psf.gz", "bdf", "hex"]
 
 
+# The font as the formats that name glyphs by character give it back: each code takes the glyph
+# of the code that stands for its character, and a code without a character comes back blank.
+def kept_font(font, page):
+    if page == "none":
+        return font
+    kept = bytearray(len(font))
+    for code in range(256):
+        ch = character(code, page)
+        if ch is not None:
+            by = next(c for c in range(256) if character(c, page) == ch and named(c, page))
+            kept[48 * code:48 * code + 48] = font[48 * by:48 * by + 48]
+    return bytes(kept)
+
+
 def check_round_trips(work, fonts):
     for kind, font in fonts.items():
         source = os.path.join(work, "source.kdf")
         with open(source, "wb") as f:
             f.write(font)
-        for page in ("cp437", "none"):
+        for page in ("cp437", "none", "cp850", "koi8-r"):
+            kept = kept_font(font, page)
             for fmt in WRITABLE:
                 middle = os.path.join(work, "middle." + fmt)
                 back = os.path.join(work, "back.kdf")
                 convert(source, middle, "--codepage", page)
                 convert(middle, back, "--codepage", page)
                 with open(back, "rb") as f:
-                    if f.read() != font:
+                    if f.read() != (font if fmt == "kdf" else kept):
                         fail(f"round trip of '{kind}' through {fmt} ({page}) changed the font")
         png = os.path.join(work, "sheet.png")
         convert(source, png)
@@ -137,19 +214,21 @@ def check_freetype(path, font, page, what, unicode=None):
     face.select_size(0)
     if face.charmaps:
         face.set_charmap(face.charmaps[0])
-    encodings = {code for code, _ in face.get_chars()}
-    expected = {character(code, page) for code in range(256)}
+    # get_chars ends with (0, 0), which is no character.
+    encodings = {code for code, index in face.get_chars() if index}
+    codes = [code for code in range(256) if page == "none" or named(code, page)]
+    expected = {character(code, page) for code in codes}
     if encodings != expected:
         fail(f"{what}: FreeType lists other encodings, lacking {sorted(expected - encodings)[:8]}"
              f" and adding {sorted(encodings - expected)[:8]}")
         return
     charmap = face.charmap.encoding_name
     if unicode is None:
-        unicode = page == "cp437"
+        unicode = page != "none"
     if charmap != ("FT_ENCODING_UNICODE" if unicode else "FT_ENCODING_NONE"):
         fail(f"{what}: FreeType's charmap is {charmap}")
     wrong = []
-    for code in range(256):
+    for code in codes:
         face.load_char(character(code, page),
                        freetype.FT_LOAD_RENDER | freetype.FT_LOAD_TARGET_MONO)
         glyph = face.glyph
@@ -168,7 +247,7 @@ def check_bdf(work, font):
     source = os.path.join(work, "tools.kdf")
     with open(source, "wb") as f:
         f.write(font)
-    for page in ("cp437", "none"):
+    for page in ("cp437", "none", "koi8-r", "iso-8859-2"):
         bdf = os.path.join(work, f"font-{page}.bdf")
         pcf = os.path.join(work, f"font-{page}.pcf")
         convert(source, bdf, "--codepage", page, "--family", "Check Font")
@@ -234,7 +313,9 @@ def glyph_for_characters(table):
 def check_psf(work, font):
     source = os.path.join(work, "tools.kdf")
     for fmt, page, mapped in (("psf", "cp437", True), ("psfu", "none", True),
-                              ("psf", "none", False), ("psf.gz", "cp437", True)):
+                              ("psf", "none", False), ("psf.gz", "cp437", True),
+                              ("psf", "koi8-r", True), ("psf", "cp850", True),
+                              ("psf", "iso-8859-2", True)):
         psf = os.path.join(work, "font." + fmt)
         convert(source, psf, "--codepage", page)
         mine = read_psf(psf)
@@ -243,7 +324,8 @@ def check_psf(work, font):
             if mine["glyphs"][code] != kdf_dots(font, code):
                 fail(f"{fmt} ({page}): glyph {code} is not the KDF's")
                 break
-        want = {code: [character(code, page)] if mapped else [] for code in range(256)}
+        want = {code: [character(code, page)] if mapped and (page == "none" or named(code, page))
+                else [] for code in range(256)}
         if table != want:
             wrong = [c for c in range(256) if table.get(c) != want[c]]
             fail(f"psfgettable reads the {fmt} ({page}) table otherwise at codes {wrong[:8]}")
@@ -265,6 +347,7 @@ def check_psf(work, font):
         return
     theirs = read_psf(built)
     theirs_by_char = glyph_for_characters(psfgettable(work, theirs["data"]))
+    convert(source, os.path.join(work, "font.psf"), "--codepage", "cp437")
     mine = read_psf(os.path.join(work, "font.psf"))
     for code in range(1, 256):
         index = theirs_by_char.get(CP437[code])
@@ -282,7 +365,7 @@ def check_psf(work, font):
 
 def check_hex(work, font):
     source = os.path.join(work, "tools.kdf")
-    for page in ("cp437", "none"):
+    for page in ("cp437", "none", "koi8-r"):
         hexfile = os.path.join(work, f"font-{page}.hex")
         bdf = os.path.join(work, f"hex2bdf-{page}.bdf")
         convert(source, hexfile, "--codepage", page)
@@ -299,7 +382,7 @@ def check_hex(work, font):
         back = os.path.join(work, "hex2bdf.kdf")
         convert(bdf, back, "--codepage", page)
         with open(back, "rb") as f:
-            if f.read() != font:
+            if f.read() != kept_font(font, page):
                 fail(f"hex2bdf's BDF ({page}) does not read back into the font")
     # unihex2png draws page 0 (U+0000-U+00FF), 32 x 32 pixels a code, the high digit across; it
     # takes glyphs up to 24 dots wide at 16 rows.
@@ -317,21 +400,60 @@ def check_hex(work, font):
                 break
 
 
+# The code page of each console-setup character set, by the font name's first part: the page
+# that holds the set's characters (DOS ones where they fit as well as any other).
+CONSOLE_PAGES = {
+    "Arabic": "iso-8859-6", "Armenian": "armscii-8", "CyrAsia": "pt154", "CyrKoi": "koi8-r",
+    "CyrSlav": "iso-8859-5", "Ethiopian": "cp437", "FullCyrAsia": "pt154",
+    "FullCyrSlav": "cp1251", "FullGreek": "cp737", "Georgian": "georgian-ps", "Greek": "iso-8859-7",
+    "Hebrew": "iso-8859-8", "Lao": "cp1133", "Lat15": "iso-8859-15", "Lat2": "iso-8859-2",
+    "Lat38": "iso-8859-3", "Lat7": "iso-8859-13", "Thai": "tis-620", "Uni1": "iso-8859-1",
+    "Uni2": "cp437", "Uni3": "cp437", "Unifont": "cp437", "Vietnamese": "cp1258",
+}
+
+
+# The first font of a family, taken to KDF and written back as PSF with its code page: the
+# table psfgettable reads is the page's, and every code's glyph is the source font's glyph for
+# that character (in the cell's top left, as wide as the source).
+def check_written_back(work, name, kdf, page, psf, by_char):
+    back = os.path.join(work, "back.psf")
+    convert(kdf, back, "--codepage", page)
+    mine = read_psf(back)
+    table = psfgettable(work, mine["data"])
+    want = {code: [character(code, page)] if named(code, page) else [] for code in range(256)}
+    if table != want:
+        wrong = [c for c in range(256) if table.get(c) != want[c]]
+        fail(f"{name} ({page}): the written PSF's table differs at codes {wrong[:8]}")
+    for code in range(256):
+        ch = character(code, page)
+        index = code if by_char is None else by_char.get(ch) if ch is not None else None
+        source = psf["glyphs"][index] if index is not None else (0,) * 16
+        if mine["glyphs"][code] != source:
+            fail(f"{name} ({page}): the written PSF's glyph {code:02X} is not the source's")
+            break
+
+
 def check_console_fonts(work):
     converted = refused = 0
     names = sorted(os.listdir(CONSOLE_FONTS))
+    # family -> [code page, fonts converted, refused, codes left blank, fonts with blank codes]
+    families = {}
     for name in names:
         path = os.path.join(CONSOLE_FONTS, name)
+        family = name.split("-")[0].split(".")[0]
+        page = CONSOLE_PAGES.get(family, "cp437")
+        row = families.setdefault(family, [page, 0, 0, 0, 0])
         target = os.path.join(work, "console.kdf")
         if os.path.exists(target):
             os.unlink(target)
-        result = fenro("--convert", path, target, "--from", "psf")
+        result = fenro("--convert", path, target, "--from", "psf", "--codepage", page)
         psf = read_psf(path)
         too_large = psf["width"] > 24 or psf["height"] > 16
         if result.returncode == 2 and "beyond the 24 x 16 cell" in result.stderr and too_large:
             if os.path.exists(target):
                 fail(f"{name}: refused, yet {target} was written")
             refused += 1
+            row[2] += 1
             continue
         if result.returncode != 0 or too_large:
             fail(f"{name}: status {result.returncode}: {result.stderr.strip()}")
@@ -339,16 +461,38 @@ def check_console_fonts(work):
         with open(target, "rb") as f:
             font = f.read()
         by_char = glyph_for_characters(psfgettable(work, psf["data"])) if psf["table"] else None
+        blank = 0
         for code in range(256):
-            index = by_char.get(CP437[code]) if by_char is not None else code
+            ch = character(code, page)
+            if by_char is None:
+                index = code
+            else:
+                index = by_char.get(ch) if ch is not None else None
+                # A code left blank must be one whose character the font lacks; U+0000 counts as
+                # none to psfgettable.
+                blank += index is None and ch not in (None, 0)
             want = psf["glyphs"][index] if index is not None else (0,) * 16
             if kdf_dots(font, code) != want:
-                fail(f"{name}: code {code:02X} is not the font's glyph {index}")
+                fail(f"{name} ({page}): code {code:02X} is not the font's glyph {index}")
                 break
         else:
+            if row[1] == 0:
+                check_written_back(work, name, target, page, psf, by_char)
             converted += 1
+            row[1] += 1
+            row[3] += blank
+            row[4] += blank > 0
+            said = re.search(r"(\d+) of 256 codes have no glyph", result.stderr)
+            lacking = sum(1 for code in range(256) if character(code, page) is not None
+                          and by_char is not None and by_char.get(character(code, page)) is None)
+            if by_char is not None and (int(said.group(1)) if said else 0) != lacking:
+                fail(f"{name} ({page}): fenro counts other blank codes: {result.stderr.strip()}")
     print(f"console fonts: {len(names)} in {CONSOLE_FONTS}, {converted} converted, "
           f"{refused} refused as larger than 24 x 16")
+    print(f"{'family':<12} {'code page':<12} {'converted':>9} {'refused':>7} "
+          f"{'blank codes':>11}  (fonts with any)")
+    for family, (page, done, big, blank, some) in sorted(families.items()):
+        print(f"{family:<12} {page.upper():<12} {done:>9} {big:>7} {blank:>11}  ({some})")
     if converted + refused != len(names):
         fail("some console fonts neither converted nor were refused")
 

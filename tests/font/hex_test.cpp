@@ -19,7 +19,7 @@ std::string ReadError(const std::string& text) {
 TEST(Hex, NarrowAndWideGlyphsSitTopLeftOnTheCell) {
   const std::string eight = "0041:" + std::string(30, '0') + "81\n";        // 8 x 16
   const std::string sixteen = "263a:8001" + std::string(60, '0') + "\r\n";  // 16 x 16
-  const PlacedFont placed = PlaceOnCells(ReadHex(eight + "\n" + sixteen), CodePage::Cp437, false);
+  const PlacedFont placed = PlaceOnCells(ReadHex(eight + "\n" + sixteen), Cp437Page(), false);
   EXPECT_EQ(placed.missing, 254);
   EXPECT_TRUE(GlyphDot(placed.font['A'], 16, 1));
   EXPECT_TRUE(GlyphDot(placed.font['A'], 16, 8));
@@ -27,17 +27,17 @@ TEST(Hex, NarrowAndWideGlyphsSitTopLeftOnTheCell) {
   EXPECT_TRUE(GlyphDot(placed.font[1], 1, 1));
   EXPECT_TRUE(GlyphDot(placed.font[1], 1, 16));
   const std::string wide = "0041:" + std::string(128, 'F') + "\n";  // 32 x 16
-  EXPECT_THROW(PlaceOnCells(ReadHex(wide), CodePage::Cp437, false), SizeError);
+  EXPECT_THROW(PlaceOnCells(ReadHex(wide), Cp437Page(), false), SizeError);
 }
 
 TEST(Hex, WritesOneLineACodeInCodePointOrder) {
   Font font{};
   SetGlyphDot(font[1], 1, 1, true);
-  const std::string text = WriteHex(font, CodePage::Cp437);
+  const std::string text = WriteHex(font, Cp437Page());
   EXPECT_EQ(text.substr(0, 102), "0000:" + std::string(96, '0') + "\n");
   EXPECT_NE(text.find("\n263A:80" + std::string(94, '0') + "\n"), std::string::npos);
   EXPECT_EQ(text.size(), 102u * 256);  // every code point of the table has 4 digits
-  EXPECT_EQ(WriteHex(font, CodePage::None).substr(102, 5), "0001:");
+  EXPECT_EQ(WriteHex(font, NoCodePage()).substr(102, 5), "0001:");
 }
 
 TEST(Hex, BadLinesNameTheLine) {

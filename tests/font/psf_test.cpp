@@ -40,7 +40,7 @@ TEST(Psf, WritesThePsf2HeaderAndRowsTopToBottom) {
   SetGlyphDot(font[1], 1, 1, true);    // top-left
   SetGlyphDot(font[1], 16, 24, true);  // bottom-right
   SetGlyphDot(font[1], 2, 9, true);    // row 2, first dot of the second byte
-  const Bytes bytes = WritePsf2(font, std::nullopt);
+  const Bytes bytes = WritePsf2(font, nullptr);
   const Bytes header = {0x72, 0xB5, 0x4A, 0x86, 0,  0, 0, 0, 32, 0, 0, 0, 0,  0, 0, 0,
                         0,    1,    0,    0,    48, 0, 0, 0, 16, 0, 0, 0, 24, 0, 0, 0};
   ASSERT_EQ(bytes.size(), 32u + 12288u);
@@ -52,7 +52,7 @@ TEST(Psf, WritesThePsf2HeaderAndRowsTopToBottom) {
 }
 
 TEST(Psf, AUnicodeTableIsFlaggedAndGivesEachCodeOneCharacter) {
-  const Bytes bytes = WritePsf2(Font{}, CodePage::Cp437);
+  const Bytes bytes = WritePsf2(Font{}, &Cp437Page());
   EXPECT_EQ(bytes[12], 1);
   const Bytes table(bytes.begin() + 32 + 12288, bytes.end());
   // 00h U+0000, 01h U+263A (E2 98 BA), ... FFh U+00A0 (C2 A0).
@@ -77,7 +77,7 @@ TEST(Psf, Psf1GlyphsAre8DotsWideAndNamedByTheirTableWithoutSequences) {
   EXPECT_EQ(font.glyphs[300].width, 8);
   EXPECT_EQ(font.glyphs[300].height, 14);
   EXPECT_EQ(font.glyphs[300].rows, Bytes(14, static_cast<uint8_t>(300)));
-  const PlacedFont placed = PlaceOnCells(font, CodePage::Cp437, false);
+  const PlacedFont placed = PlaceOnCells(font, Cp437Page(), false);
   EXPECT_EQ(placed.missing, 255);
   EXPECT_TRUE(GlyphDot(placed.font['A'], 14, 3));  // 300 = 2Ch: columns 3, 5, 6 in each row
   EXPECT_FALSE(GlyphDot(placed.font['A'], 15, 3));
@@ -86,14 +86,14 @@ TEST(Psf, Psf1GlyphsAre8DotsWideAndNamedByTheirTableWithoutSequences) {
 TEST(Psf, WithoutATableGlyphNIsCodeN) {
   const SourceFont font = ReadPsf(Psf1(0, 8));
   EXPECT_FALSE(font.unicode);
-  const PlacedFont placed = PlaceOnCells(font, CodePage::Cp437, false);
+  const PlacedFont placed = PlaceOnCells(font, Cp437Page(), false);
   EXPECT_EQ(placed.missing, 0);
   EXPECT_TRUE(GlyphDot(placed.font[0x80], 8, 1));
   EXPECT_FALSE(GlyphDot(placed.font[0x80], 8, 2));
 }
 
 TEST(Psf, BadInputNamesTheOffset) {
-  Bytes psf2 = WritePsf2(RandomFont(1), CodePage::Cp437);
+  Bytes psf2 = WritePsf2(RandomFont(1), &Cp437Page());
   Bytes badVersion = psf2;
   badVersion[4] = 1;
   Bytes badSize = psf2;

@@ -11,7 +11,7 @@
 namespace fenro {
 namespace {
 
-Font Placed(const SourceFont& source, CodePage page) {
+Font Placed(const SourceFont& source, const CodePage& page) {
   const PlacedFont placed = PlaceOnCells(source, page, false);
   EXPECT_EQ(placed.missing, 0);
   EXPECT_EQ(placed.cropped, 0);
@@ -22,19 +22,19 @@ TEST(FontRoundTrip, EachWritableFormatGivesBackTheFont) {
   for (const auto& [name, font] : SampleFonts()) {
     SCOPED_TRACE(name);
     EXPECT_EQ(ReadKdf(WriteKdf(font)).font, font);
-    for (CodePage page : {CodePage::Cp437, CodePage::None}) {
-      SCOPED_TRACE(page == CodePage::Cp437 ? "cp437" : "none");
-      EXPECT_EQ(Placed(ReadPsf(WritePsf2(font, page)), page), font);
-      EXPECT_EQ(Placed(ReadBdf(WriteBdf(font, page, "Fenro")), page), font);
-      EXPECT_EQ(Placed(ReadHex(WriteHex(font, page)), page), font);
+    for (const CodePage* page : {&Cp437Page(), &NoCodePage()}) {
+      SCOPED_TRACE(page->name);
+      EXPECT_EQ(Placed(ReadPsf(WritePsf2(font, page)), *page), font);
+      EXPECT_EQ(Placed(ReadBdf(WriteBdf(font, *page, "Fenro")), *page), font);
+      EXPECT_EQ(Placed(ReadHex(WriteHex(font, *page)), *page), font);
     }
-    EXPECT_EQ(Placed(ReadPsf(WritePsf2(font, std::nullopt)), CodePage::Cp437), font);
+    EXPECT_EQ(Placed(ReadPsf(WritePsf2(font, nullptr)), Cp437Page()), font);
   }
 }
 
 TEST(FontRoundTrip, ACodePageTableNamesTheCodesByTheirPictures) {
   const Font font = RandomFont(3);
-  const SourceFont source = ReadPsf(WritePsf2(font, CodePage::Cp437));
+  const SourceFont source = ReadPsf(WritePsf2(font, &Cp437Page()));
   ASSERT_TRUE(source.unicode);
   ASSERT_EQ(source.glyphs.size(), 256u);
   EXPECT_EQ(source.glyphs[0x01].characters, std::vector<char32_t>{U'\u263A'});

@@ -72,7 +72,7 @@ class ConvertTest : public ::testing::Test {
 };
 
 TEST_F(ConvertTest, BadInputIsOneLineNamingTheFileAndWhereAndNothingIsWritten) {
-  std::string psf = AsString(fenro::WritePsf2(fenro::Font{}, fenro::CodePage::Cp437));
+  std::string psf = AsString(fenro::WritePsf2(fenro::Font{}, &fenro::Cp437Page()));
   const std::string packed = AsString(Gzip(std::vector<uint8_t>(psf.begin(), psf.end())));
   std::string corrupt = packed;
   corrupt[12] = static_cast<char>(corrupt[12] ^ 0x55);
@@ -126,6 +126,118 @@ TEST_F(ConvertTest, CropCutsAndSaysSoAndMissingGlyphsAreCounted) {
   const std::string font = ReadFile(out);
   EXPECT_EQ(font.substr(48 * 'A', 48), std::string(48, '\xFF'));
   EXPECT_EQ(font.substr(0, 48 * 'A'), std::string(48 * 'A', '\0'));
+}
+
+// A BDF of the given registry with one glyph of one dot at each encoding.
+std::string BdfAt(const std::string& registry, const std::string& encoding,
+                  const std::vector<int>& codes) {
+  std::string text =
+      "STARTFONT 2.1\nFONT x\nSIZE 16 72 72\nFONTBOUNDINGBOX 8 16 0 -2\n"
+      "STARTPROPERTIES 3\nCHARSET_REGISTRY \"" +
+      registry + "\"\nCHARSET_ENCODING \"" + encoding + "\"\nFONT_ASCENT 14\nENDPROPERTIES\n" +
+      "CHARS " + std::to_string(codes.size()) + "\n";
+  for (int code : codes) {
+    text +=
+        "STARTCHAR c\nENCODING " + std::to_string(code) + "\nBBX 8 1 0 0\nBITMAP\n80\nENDCHAR\n";
+  }
+  return text + "ENDFONT\n";
+}
+
+// Fonts none of whose characters has a code under the code page: refused, saying where the
+// glyphs lie and what to try, and nothing is written.
+TEST_F(ConvertTest, AFontWithNoGlyphOnAnyCodeIsRefusedSayingWhereItsGlyphsLie) {
+  const std::vector<int> cjk = {0x4E00, 0x4E01, 0x9FA5};
+  struct Case {
+    std::string name;
+    std::string content;
+    std::vector<std::string> options;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"cjk.bdf",
+       BdfAt("ISO10646", "1", cjk),
+       {},
+       "none of its characters falls on a code of CP437: its 3 glyphs lie at U+4E00..U+9FA5; try "
+       "another --codepage, or --codepage none"},
+      {"cyrillic.hex",
+       "0416:" + std::string(32, '0') + "\n",
+       {"--codepage", "ISO-8859-2"},
+       "none of its characters falls on a code of ISO-8859-2: its 1 glyphs lie at U+0416..U+0416"},
+      {"jis.bdf",
+       BdfAt("JISX0208.1983", "0", {0x2121, 0x7E7E}),
+       {},
+       "none of its glyphs lies at a code from 0 to 255: its 2 glyphs lie at codes 8481..32382 of "
+       "its own encoding"},
+      {"empty.hex", "", {}, "the font holds no glyphs"},
+      {"unnamed.psf",
+       AsString(fenro::WritePsf2(fenro::Font{}, &fenro::Cp437Page())).substr(0, 32 + 256 * 48) +
+           std::string(256, '\xFF'),
+       {},
+       "its 256 glyphs name no characters"},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    const fs::path in = Write(each.name, each.content);
+    const fs::path out = dir / "out.kdf";
+    std::vector<std::string> args = {"--convert", in, out};
+    args.insert(args.end(), each.options.begin(), each.options.end());
+    EXPECT_EQ(Run(args), 2);
+    EXPECT_EQ(err.rfind("fenro: " + in.string() + ": " + each.message, 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_FALSE(fs::exists(out));
+  }
+  // One glyph on a code is enough.
+  const fs::path some = Write("some.bdf", BdfAt("ISO10646", "1", {0x4E00, 0x41}));
+  EXPECT_EQ(Run({"--convert", some, dir / "out.kdf"}), 0) << err;
+  EXPECT_EQ(err,
+            "fenro: " + some.string() + ": 255 of 256 codes have no glyph and are left blank\n");
+}
+
+TEST_F(ConvertTest, AKdfOfAnotherSizeIsReadAsGetReadsItAndSaysSo) {
+  const fs::path shortFont = Write("short.kdf", std::string(5000, '\x5A'));
+  EXPECT_EQ(Run({"--convert", shortFont, dir / "out.psf"}), 0);
+  EXPECT_EQ(err, "fenro: " + shortFont.string() +
+                     ": 5000 bytes, where a font has 12288; read as Get reads it, 152 glyphs not "
+                     "whole (blank or cut)\n");
+  const fs::path longFont = Write("long.kdf", std::string(12300, '\x5A'));
+  EXPECT_EQ(Run({"--convert", longFont, dir / "back.kdf"}), 0);
+  EXPECT_EQ(err, "fenro: " + longFont.string() +
+                     ": 12300 bytes, where a font has 12288; read as Get reads it, the 12 bytes "
+                     "after the font ignored\n");
+  EXPECT_EQ(ReadFile(dir / "back.kdf"), std::string(12288, '\x5A'));
+}
+
+// Through another code page: a PSF's Unicode table picks the glyphs, and the written table is the
+// page's. An ISO page's control codes have no character, so they get no entry and, in a .hex,
+// no line, which is said.
+TEST_F(ConvertTest, ConversionsGoThroughTheCodePage) {
+  fenro::Font font{};
+  for (int code = 0; code < 256; ++code)
+    font[static_cast<std::size_t>(code)][0] = static_cast<uint8_t>(code);
+  const std::vector<uint8_t> kdf(reinterpret_cast<const uint8_t*>(font.data()),
+                                 reinterpret_cast<const uint8_t*>(font.data()) + sizeof font);
+  const fs::path in = Write("font.kdf", AsString(kdf));
+  const fs::path psf = dir / "koi8.psf";
+  ASSERT_EQ(Run({"--convert", in, psf, "--codepage", "KOI8-R"}), 0) << err;
+  EXPECT_EQ(err, "");
+  const std::string written = ReadFile(psf);
+  const fenro::SourceFont source =
+      fenro::ReadPsf(std::vector<uint8_t>(written.begin(), written.end()));
+  ASSERT_EQ(source.glyphs.size(), 256u);
+  EXPECT_EQ(source.glyphs[0xC1].characters, std::vector<char32_t>{U'\u0430'});
+  EXPECT_EQ(source.glyphs[0x41].characters, std::vector<char32_t>{U'A'});
+  EXPECT_TRUE(source.glyphs[0x01].characters.empty());
+  // Read back through CP866, the KOI8-R letter a lands on CP866's code for it.
+  ASSERT_EQ(Run({"--convert", psf, dir / "cp866.kdf", "--codepage", "IBM866"}), 0) << err;
+  const std::string cp866 = ReadFile(dir / "cp866.kdf");
+  EXPECT_EQ(static_cast<uint8_t>(cp866[48 * 0xA0]), 0xC1);
+  const fs::path hex = dir / "latin2.hex";
+  ASSERT_EQ(Run({"--convert", in, hex, "--codepage", "iso-8859-2"}), 0) << err;
+  EXPECT_EQ(err, "fenro: " + hex.string() +
+                     ": 64 glyphs left out, at codes ISO-8859-2 gives no character of their own "
+                     "(01h 02h 03h 04h 05h 06h 07h 08h ...)\n");
+  const std::string lines = ReadFile(hex);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 256 - 65);
 }
 
 TEST_F(ConvertTest, AReplacedOutputKeepsItsModeAndANewOneIsCreated) {
@@ -185,7 +297,7 @@ TEST(ConvertOptionsTest, ParsedWithTheHostOptions) {
   EXPECT_TRUE(convert.requested);
   EXPECT_EQ(convert.input, "in.bdf");
   EXPECT_EQ(convert.output, "out.psf");
-  EXPECT_EQ(convert.codePage, fenro::CodePage::None);
+  EXPECT_EQ(convert.codePage, fenro::NoCodePage());
   EXPECT_TRUE(convert.crop);
   EXPECT_EQ(convert.family, "My Font");
   EXPECT_EQ(convert.scale, 4);
@@ -193,10 +305,23 @@ TEST(ConvertOptionsTest, ParsedWithTheHostOptions) {
   EXPECT_EQ(convert.to, "psfu");
 }
 
+// --codepage is the editor's option too: without --convert it is no conversion option.
+TEST(ConvertOptionsTest, ACodePageAloneIsTheEditors) {
+  const char* argv[] = {"fenro", "--codepage=koi8-r", "/H"};
+  HostOptions options;
+  std::string error;
+  ASSERT_TRUE(ParseHostOptions(3, argv, options, error)) << error;
+  EXPECT_FALSE(options.convert.requested);
+  EXPECT_EQ(options.convert.firstOtherOption, "");
+  EXPECT_EQ(options.convert.codePage.name, "KOI8-R");
+  EXPECT_EQ(options.convert.codePage.CharacterOf(0xC1), U'\u0430');
+}
+
 TEST(ConvertOptionsTest, BadValuesGetOneLineNamingTheOption) {
   const std::vector<std::pair<std::vector<const char*>, std::string>> cases = {
       {{"--convert", "in.kdf"}, "option --convert needs two files, IN and OUT"},
-      {{"--codepage", "cp850"}, "option --codepage takes cp437 or none, not 'cp850'"},
+      {{"--codepage", "UTF-8"},
+       "option --codepage takes a code page of one byte a character; UTF-8 is not one"},
       {{"--scale", "0"}, "option --scale takes a whole number from 1 to 16, not '0'"},
       {{"--scale", "17"}, "option --scale takes a whole number from 1 to 16, not '17'"},
       {{"--scale", "2x"}, "option --scale takes a whole number from 1 to 16, not '2x'"},

@@ -170,6 +170,27 @@ TEST_F(FenroCommandTest, AnUnreadableScriptIsNamed) {
   }
 }
 
+// The character table of the editor, its rows of 16 codes from 128 on, through code page 866.
+TEST_F(FenroCommandTest, TheCharacterTableShowsTheCodePage) {
+  fs::path keys = Write("keys.txt", " <Esc><Dump>");
+  fs::path dump = dir / "dump.txt";
+  Outcome outcome = Run({"--codepage", "cp866", "--keys", keys.string(), "--dump", dump.string()});
+  EXPECT_EQ(outcome.status, 3);
+  std::vector<std::string> lines = fenro::testing::SplitLines(ReadFile(dump));
+  ASSERT_GT(lines.size(), 25u);
+  EXPECT_NE(lines[2 + 15].find("128\u2502 \u0410 \u0411 \u0412 \u0413"), std::string::npos)
+      << lines[2 + 15];
+  EXPECT_NE(lines[2 + 21].find("224\u2502 \u0440 \u0441 \u0442"), std::string::npos)
+      << lines[2 + 21];
+  EXPECT_NE(lines[2 + 8].find("16 \u2502 \u25BA \u25C4"), std::string::npos) << lines[2 + 8];
+  // Without the option, code page 437 as before.
+  fs::remove(dump);
+  outcome = Run({"--keys", keys.string(), "--dump", dump.string()});
+  lines = fenro::testing::SplitLines(ReadFile(dump));
+  ASSERT_GT(lines.size(), 25u);
+  EXPECT_NE(lines[2 + 15].find("128\u2502 \u00C7 \u00FC"), std::string::npos) << lines[2 + 15];
+}
+
 TEST_F(FenroCommandTest, CtrlBreakEndsTheRun) {
   fs::path keys = Write("keys.txt", "<Break>");
   Outcome outcome = Run({"--keys", keys.string()});

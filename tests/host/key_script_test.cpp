@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "host/codepage/code_page_by_name.h"
+
 namespace host {
 namespace {
 
@@ -88,6 +90,23 @@ TEST(KeyScriptTest, CodePage437CharactersAbove7FhByTheirUnicodeForm) {
   for (const auto& [text, code] : cases) {
     EXPECT_EQ(Parse(text), std::vector<ScriptEvent>{Key(code)}) << code;
   }
+}
+
+// Under another code page the script's characters are that page's keys.
+TEST(KeyScriptTest, CharactersAreKeysOfTheCodePage) {
+  std::string error;
+  const std::optional<fenro::CodePage> cp866 = CodePageByName("CP866", error);
+  const std::optional<fenro::CodePage> koi8 = CodePageByName("KOI8-R", error);
+  ASSERT_TRUE(cp866 && koi8) << error;
+  KeyScript script;
+  ASSERT_TRUE(ParseKeyScript("\u0416a\u2591", script, error, *cp866)) << error;
+  EXPECT_EQ(script.events, (std::vector<ScriptEvent>{Key(0x86), Key('a'), Key(0xB0)}));
+  script = {};
+  ASSERT_TRUE(ParseKeyScript("\u0416", script, error, *koi8)) << error;
+  EXPECT_EQ(script.events, std::vector<ScriptEvent>{Key(0xF6)});
+  EXPECT_FALSE(ParseKeyScript("\u00C7", script, error, *koi8));
+  EXPECT_EQ(error, "line 1: character U+00C7 is not a key of KOI8-R");
+  EXPECT_NE(ErrorOf("\u0416").find("U+0416 is not a key of code page 437"), std::string::npos);
 }
 
 TEST(KeyScriptTest, CharactersThatAreNoKey) {

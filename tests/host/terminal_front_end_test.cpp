@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "host/codepage/code_page_by_name.h"
 #include "host/editor_grid_cells.h"
 #include "host/terminal/terminal_front_end.h"
 #include "host/terminal_test_support.h"
@@ -156,6 +157,17 @@ TEST(TerminalKeysAlone, CharactersOutsideTheCodePageAreDropped) {
       "\xe2\x82\xac\xe4\xb8\xad\xe2\x98\xba"
       "a");  // euro, a CJK sign, a smiley
   EXPECT_EQ(terminal.machine().ReadKey(), 'a');
+}
+
+TEST(TerminalKeysAlone, CharactersAreTypedInTheCodePage) {
+  TerminalSetup setup;
+  std::string error;
+  const std::optional<fenro::CodePage> cp866 = CodePageByName("CP866", error);
+  ASSERT_TRUE(cp866) << error;
+  setup.options.codePage = *cp866;
+  TerminalUnderTest terminal(setup);
+  terminal.Type("\xd0\x96\xd1\x8f\xc3\x87z");  // Cyrillic Zhe and ya, C cedilla (not in CP866)
+  EXPECT_EQ(Reads(terminal.machine(), 3), (std::vector<int>{0x86, 0xEF, 'z'}));
 }
 
 // Byte strings that are no UTF-8: overlong forms (of 1Ch, Ctrl-Break, and of DEL, Backspace),

@@ -1,0 +1,135 @@
+// Code pages by name from iconv, and the text screen through them: the characters shown for the
+// codes, and the codes typed characters give.
+#include <gtest/gtest.h>
+
+#include "host/codepage/code_page_by_name.h"
+#include "host/codepage/screen_characters.h"
+
+namespace host {
+namespace {
+
+fenro::CodePage Page(const std::string& name) {
+  std::string error;
+  std::optional<fenro::CodePage> page = CodePageByName(name, error);
+  EXPECT_TRUE(page.has_value()) << name << ": " << error;
+  return page ? *page : fenro::NoCodePage();
+}
+
+TEST(Cp437, PicturesOfControlCodesAndGraphics) {
+  const std::pair<uint8_t, char32_t> cases[] = {
+      {0x00, U'\u0000'}, {0x01, U'\u263A'}, {0x1F, U'\u25BC'}, {0x20, U' '},      {0x41, U'A'},
+      {0x7F, U'\u2302'}, {0x80, U'\u00C7'}, {0xB0, U'\u2591'}, {0xC3, U'\u251C'}, {0xDB, U'\u2588'},
+      {0xE1, U'\u00DF'}, {0xFE, U'\u25A0'}, {0xFF, U'\u00A0'},
+  };
+  for (const auto& [code, picture] : cases) {
+    EXPECT_EQ(ScreenCharacter(fenro::Cp437Page(), code), picture) << "code " << int(code);
+  }
+}
+
+TEST(Cp437, EveryTypableCodeComesBackFromItsPicture) {
+  for (int code = 0x20; code <= 0xFF; ++code) {
+    const auto back = TypedCode(fenro::Cp437Page(),
+                                ScreenCharacter(fenro::Cp437Page(), static_cast<uint8_t>(code)));
+    ASSERT_TRUE(back.has_value()) << "code " << code;
+    EXPECT_EQ(*back, code);
+  }
+}
+
+TEST(Cp437, PicturesOfControlCodesAndForeignCharactersAreNotTyped) {
+  for (char32_t ch : {U'\u263A', U'\u25BC', U'\u20AC', U'\u4E2D', U'\U0001F600', U'\u0000'}) {
+    EXPECT_FALSE(TypedCode(fenro::Cp437Page(), ch).has_value()) << "U+" << std::hex << uint32_t(ch);
+  }
+}
+
+// Known code points of each page, as the code page's own chart has them.
+TEST(CodePageByName, TablesFromIconv) {
+  struct Case {
+    const char* name;
+    uint8_t code;
+    char32_t ch;
+  };
+  const Case cases[] = {
+      {"CP866", 0x80, U'\u0410'},      {"CP866", 0xE0, U'\u0440'},
+      {"IBM866", 0xF0, U'\u0401'},     {"KOI8-R", 0xC1, U'\u0430'},
+      {"koi8-r", 0xE1, U'\u0410'},     {"KOI8-U", 0xA4, U'\u0454'},
+      {"CP437", 0x01, U'\u263A'},      {"cp437", 0x9B, U'\u00A2'},
+      {"ISO-8859-2", 0xA1, U'\u0104'}, {"iso-8859-2", 0x41, U'A'},
+      {"CP852", 0xA5, U'\u0105'},      {"CP850", 0xD5, U'\u0131'},
+      {"ISO-8859-5", 0xB0, U'\u0410'}, {"CP1251", 0xC0, U'\u0410'},
+      {"CP1252", 0x80, U'\u20AC'},     {"ISO-8859-7", 0xC1, U'\u0391'},
+      {"CP869", 0xA4, U'\u0391'},      {"ISO-8859-16", 0xA4, U'\u20AC'},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Page(c.name).CharacterOf(c.code), c.ch) << c.name << " code " << int(c.code);
+  }
+}
+
+// DOS shows pictures at 01h-1Fh and 7Fh whatever the page; an ISO or Windows page has no
+// characters there, nor at its C1 codes, nor at a code it leaves undefined.
+TEST(CodePageByName, PicturesOnlyForTheDosPages) {
+  for (const char* dos : {"CP437", "CP850", "CP852", "IBM866", "CP869", "437", "CSIBM866"}) {
+    const fenro::CodePage page = Page(dos);
+    EXPECT_TRUE(page.oem) << dos;
+    EXPECT_EQ(page.CharacterOf(0x01), U'\u263A') << dos;
+    EXPECT_EQ(page.CharacterOf(0x7F), U'\u2302') << dos;
+  }
+  for (const char* other : {"ISO-8859-2", "KOI8-R", "CP1251", "CP1252"}) {
+    const fenro::CodePage page = Page(other);
+    EXPECT_FALSE(page.oem) << other;
+    EXPECT_TRUE(page.unicode) << other;
+    for (uint8_t code : {0x00, 0x01, 0x1F, 0x7F}) {
+      EXPECT_FALSE(page.CharacterOf(code).has_value()) << other << " code " << int(code);
+    }
+  }
+  EXPECT_FALSE(Page("ISO-8859-2").CharacterOf(0x85).has_value());  // a C1 control
+  EXPECT_FALSE(Page("CP1252").CharacterOf(0x81).has_value());      // undefined
+  EXPECT_EQ(Page("KOI8-R").CharacterOf(0x80), U'\u2500');          // box drawing, not C1
+  // CP437 by any name is the built-in table, iconv's characters with the pictures.
+  EXPECT_EQ(Page("IBM437"), fenro::Cp437Page());
+  fenro::CodePage fromIconv = Page("CSPC8CODEPAGE437");
+  fromIconv.name = "CP437";
+  EXPECT_EQ(fromIconv, fenro::Cp437Page());
+}
+
+TEST(CodePageByName, OnlyOneByteCodePagesAreTaken) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"UTF-8", "option --codepage takes a code page of one byte a character; UTF-8 is not one"},
+      {"utf-16", "option --codepage takes a code page of one byte a character; utf-16 is not one"},
+      {"SHIFT_JIS",
+       "option --codepage takes a code page of one byte a character; SHIFT_JIS is not one"},
+      {"CP999",
+       "option --codepage takes a code page iconv knows (such as CP850, CP866, KOI8-R, "
+       "ISO-8859-2, CP1251) or none, not 'CP999'"},
+      {"KOI8-R//TRANSLIT",
+       "option --codepage takes a code page iconv knows (such as CP850, CP866, "
+       "KOI8-R, ISO-8859-2, CP1251) or none, not 'KOI8-R//TRANSLIT'"},
+  };
+  for (const auto& [name, message] : cases) {
+    std::string error;
+    EXPECT_FALSE(CodePageByName(name, error).has_value()) << name;
+    EXPECT_EQ(error, message);
+  }
+  std::string error;
+  EXPECT_EQ(CodePageByName("NONE", error), fenro::NoCodePage());
+}
+
+TEST(ScreenCharacters, TheScreenThroughAnotherPage) {
+  const fenro::CodePage cp866 = Page("CP866");
+  EXPECT_EQ(ScreenCharacter(cp866, 0x80), U'\u0410');
+  EXPECT_EQ(ScreenCharacter(cp866, 0x18), U'\u2191');  // the arrow picture, as DOS shows it
+  EXPECT_EQ(TypedCode(cp866, U'\u0416'), 0x86);        // Cyrillic Zhe
+  EXPECT_FALSE(TypedCode(cp866, U'\u00C7').has_value());
+  // An ISO page keeps the pictures on the screen where it has no characters, so the program's
+  // arrows and marks still show; its C1 codes show blank.
+  const fenro::CodePage latin2 = Page("ISO-8859-2");
+  EXPECT_EQ(ScreenCharacter(latin2, 0x1A), U'\u2192');
+  EXPECT_EQ(ScreenCharacter(latin2, 0x85), U'\0');
+  EXPECT_EQ(ScreenCharacter(latin2, 0xA1), U'\u0104');
+  EXPECT_EQ(TypedCode(latin2, U'\u0104'), 0xA1);
+  // "none" names no characters: the screen stays in code page 437.
+  EXPECT_EQ(ScreenCharacter(fenro::NoCodePage(), 0x80), U'\u00C7');
+  EXPECT_EQ(TypedCode(fenro::NoCodePage(), U'\u00C7'), 0x80);
+}
+
+}  // namespace
+}  // namespace host
