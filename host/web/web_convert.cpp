@@ -12,8 +12,11 @@
 namespace host {
 namespace {
 
-constexpr fenro::CodePage kCodePage = fenro::CodePage::Cp437;
 constexpr std::string_view kFamily = "Fenro";
+
+const fenro::CodePage& Page() {
+  return fenro::Cp437Page();
+}
 
 std::string_view AsText(const std::vector<uint8_t>& bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
@@ -39,7 +42,11 @@ std::vector<uint8_t> WebFontToKdf(const std::vector<uint8_t>& bytes, const std::
       error = "cannot read the format '" + format + "'";
       return {};
     }
-    const fenro::PlacedFont placed = fenro::PlaceOnCells(source, kCodePage, false);
+    const fenro::PlacedFont placed = fenro::PlaceOnCells(source, Page(), false);
+    if (placed.missing + placed.uncharted == fenro::kFontGlyphs) {
+      error = "none of its characters falls on a code of code page 437";
+      return {};
+    }
     notes.clear();
     if (placed.missing > 0) {
       notes += std::to_string(placed.missing) + " of 256 codes have no glyph and are left blank\n";
@@ -57,9 +64,9 @@ std::vector<uint8_t> WebFontToKdf(const std::vector<uint8_t>& bytes, const std::
 std::vector<uint8_t> WebKdfToFont(const std::vector<uint8_t>& kdf, const std::string& format,
                                   std::string& error) {
   const fenro::Font font = fenro::ReadKdf(kdf).font;
-  if (format == "psf") return fenro::WritePsf2(font, kCodePage);
-  if (format == "bdf") return AsBytes(fenro::WriteBdf(font, kCodePage, kFamily));
-  if (format == "hex") return AsBytes(fenro::WriteHex(font, kCodePage));
+  if (format == "psf") return fenro::WritePsf2(font, &Page());
+  if (format == "bdf") return AsBytes(fenro::WriteBdf(font, Page(), kFamily));
+  if (format == "hex") return AsBytes(fenro::WriteHex(font, Page()));
   error = "cannot write the format '" + format + "'";
   return {};
 }

@@ -2,8 +2,9 @@
 
 #include <emscripten.h>
 
+#include "font/code_page.h"
+#include "host/codepage/screen_characters.h"
 #include "host/headless/screen_dump.h"
-#include "host/terminal/cp437.h"
 #include "pc/machine.h"
 
 // The page's side of the front-end, in the page's script (Module.fenroPage).
@@ -24,7 +25,7 @@ bool PushWebKey(pc::Machine& machine, int event) {
     machine.PushBreak();
   } else if (event >= kWebCharacterBase) {
     const std::optional<uint8_t> code =
-        UnicodeToCp437(static_cast<char32_t>(event - kWebCharacterBase));
+        TypedCode(fenro::Cp437Page(), static_cast<char32_t>(event - kWebCharacterBase));
     if (!code) return false;
     machine.PushKey(*code);
   } else if (event >= kWebExtendedBase) {
@@ -75,7 +76,8 @@ void WebFrontEnd::Present(pc::Machine& machine) {
         const uint8_t ch = machine.TextChar(column, row);
         frame_.push_back(ch);
         frame_.push_back(machine.TextAttr(column, row));
-        AppendUtf8(text_, ch == 0 ? U' ' : Cp437ToUnicode(ch));
+        const char32_t shown = ScreenCharacter(fenro::Cp437Page(), ch);
+        AppendUtf8(text_, shown == 0 ? U' ' : shown);
       }
       text_ += '\n';
     }
