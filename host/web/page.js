@@ -2,9 +2,9 @@
 // events into the machine's keys, sounds the speaker, keeps drive C: in the browser's storage and
 // converts fonts. The program's side is web_front_end.cpp, which calls Module.fenroPage.
 
-
 (function () {
   'use strict';
+
   const CHARACTER_BASE = 0x10000;
   const EXTENDED_BASE = 0x100;
   const BREAK = -1;
