@@ -152,9 +152,26 @@ int WebHostFolder::ResolveLink(const std::string& path, std::string& target) {
   return 0;
 }
 
-int WebHostFolder::OtherNames(const std::string& path, std::vector<std::string>& names) {
+// The browser's storage has no ACLs, extended attributes or hard links: a file has one name, and
+// nothing beyond its mode to keep.
+int WebHostFolder::KeepAttributes(int fd, const std::string& oldPath) {
+  (void)fd;
+  (void)oldPath;
+  return 0;
+}
+
+int WebHostFolder::Replace(int fd, const std::string& path, const pc::HostStat& old) {
+  (void)fd;
+  (void)path;
+  (void)old;
+  return ENOTSUP;
+}
+
+int WebHostFolder::OtherNames(const std::string& path, std::vector<std::string>& names,
+                              bool& complete) {
   (void)path;
   names.clear();
+  complete = true;
   return 0;
 }
 
