@@ -34,8 +34,7 @@ class WebHostFolder : public pc::HostFolder {
   // Writes the page's files out to the browser's storage, and waits until they are there.
   int SyncDirectory(const std::string& dir) override;
   int ResolveLink(const std::string& path, std::string& target) override;
-  int OtherNames(const std::string& path, std::vector<std::string>& names,
-                 bool& complete) override;
+  int OtherNames(const std::string& path, std::vector<std::string>& names, bool& complete) override;
   int64_t NowNs() override;
 
   // The start of a save's hidden name.
