@@ -1,6 +1,5 @@
 #include "app/program_state.h"
 
-#include "app/settings.h"
 #include "dialogs/dialogs_state.h"
 #include "editor/editor_loop.h"
 #include "fontfile/font_file.h"
@@ -8,6 +7,7 @@
 #include "screen/console.h"
 #include "screen/keys.h"
 #include "screen/screen_writer.h"
+#include "settings/settings.h"
 
 namespace fenro {
 

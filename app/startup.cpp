@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "app/settings.h"
 #include "editor/editor_loop.h"
 #include "screen/console.h"
 #include "screen/keys.h"
 #include "screen/screen_writer.h"
 #include "screen/text.h"
+#include "settings/settings.h"
 
 namespace fenro {
 

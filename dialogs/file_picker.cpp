@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "app/settings.h"
 #include "screen/console.h"
 #include "screen/keys.h"
 #include "screen/screen_writer.h"
+#include "settings/settings.h"
 
 namespace fenro {
 

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/settings.h"
 #include "pc/dos_drive.h"
 #include "screen/console.h"
+#include "settings/settings.h"
 
 namespace fenro {
 

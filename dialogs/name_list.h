@@ -1,5 +1,5 @@
-// The directory listing: names of directory entries kept in NameList (app/settings.h), always in
-// ascending byte order, each placed by a binary search and inserted by moving the later entries
+// The directory listing: names of directory entries kept in NameList (settings/settings.h), always
+// in ascending byte order, each placed by a binary search and inserted by moving the later entries
 // up. Several scans may fill one list in turn.
 #pragma once
 

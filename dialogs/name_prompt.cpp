@@ -1,6 +1,5 @@
 #include "dialogs/name_prompt.h"
 
-#include "app/settings.h"
 #include "dialogs/file_picker.h"
 #include "dialogs/name_list.h"
 #include "screen/banner.h"
@@ -9,6 +8,7 @@
 #include "screen/line_editor.h"
 #include "screen/screen_writer.h"
 #include "screen/text.h"
+#include "settings/settings.h"
 
 namespace fenro {
 

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "app/settings.h"
 #include "dialogs/message_box.h"
 #include "dialogs/name_prompt.h"
 #include "font/the_font.h"
@@ -11,6 +10,7 @@
 #include "screen/keys.h"
 #include "screen/screen_writer.h"
 #include "screen/text.h"
+#include "settings/settings.h"
 
 namespace fenro {
 

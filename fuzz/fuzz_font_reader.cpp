@@ -10,7 +10,6 @@
 #include <string>
 
 #include "app/program_state.h"
-#include "app/settings.h"
 #include "font/the_font.h"
 #include "fontfile/font_file.h"
 #include "fuzz/fuzz_check.h"
@@ -19,6 +18,7 @@
 #include "pc/machine.h"
 #include "pc/memory_host_folder.h"
 #include "screen/console.h"
+#include "settings/settings.h"
 
 namespace {
 

@@ -5,17 +5,15 @@
 #include <memory>
 #include <string>
 
-#include "app/program_state.h"
-#include "app/startup.h"
 #include "font/quote_input.h"
 #include "host/convert/convert.h"
 #include "host/headless/headless_front_end.h"
 #include "host/options.h"
+#include "host/run_program.h"
 #include "host/terminal/terminal_front_end.h"
 #include "pc/dos_drive.h"
-#include "pc/host_dos_drive.h"
 #include "pc/machine.h"
-#include "screen/console.h"
+#include "pc/open_host_drive.h"
 
 #ifndef FENRO_VERSION
 #define FENRO_VERSION "2.0"
@@ -41,22 +39,6 @@ std::vector<std::string> HostEnvironment() {
   std::vector<std::string> entries;
   for (char** entry = environ; entry && *entry; ++entry) entries.emplace_back(*entry);
   return entries;
-}
-
-// Runs the program to its end on the machine; returns its exit code.
-int RunProgram(pc::Machine& machine, pc::FrontEnd& front) {
-  machine.SetFrontEnd(&front);
-  fenro::UseMachine(&machine);
-  fenro::ResetProgramState();
-  int status = 0;
-  try {
-    fenro::MainSequence();
-  } catch (const pc::ProgramExit& exit) {
-    status = exit.code;
-  }
-  front.Finish(machine);
-  machine.SetFrontEnd(nullptr);
-  return status;
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include <string_view>
 
 #include "pc/folder_runs.h"
-#include "pc/posix_host_folder.h"
 
 namespace pc {
 namespace {
@@ -697,12 +696,6 @@ int HostDosDrive::FinishCreated(OpenFile& file) {
     if (folder_->SyncDirectory(dir) != 0) result = kDosWriteFault;
   }
   return result;
-}
-
-std::unique_ptr<DosDrive> OpenHostDrive(const std::string& rootDir, std::string& error) {
-  std::unique_ptr<PosixHostFolder> folder = PosixHostFolder::Open(rootDir, error);
-  if (!folder) return nullptr;
-  return std::make_unique<HostDosDrive>(std::move(folder));
 }
 
 }  // namespace pc

@@ -156,8 +156,4 @@ class HostDosDrive : public DosDrive {
   int nextHandle_ = 5;  // DOS handles 0-4 are the standard devices
 };
 
-// Drive C: on the host folder rootDir. Null, with error set, when rootDir is not a readable
-// folder.
-std::unique_ptr<DosDrive> OpenHostDrive(const std::string& rootDir, std::string& error);
-
 }  // namespace pc

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
 #include "app/startup.h"
 #include "pc/machine.h"
 #include "screen/screen_writer.h"
+#include "settings/settings.h"
 #include "support/test_machine.h"
 
 namespace fenro {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
 #include "fake_dos_drive.h"
+#include "settings/settings.h"
 #include "support/test_machine.h"
 
 namespace fenro {

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "app/settings.h"
 #include "dialogs/name_list.h"
 #include "screen/keys.h"
+#include "settings/settings.h"
 #include "support/memory_drive.h"
 #include "support/test_machine.h"
 

@@ -6,9 +6,9 @@
 #include <functional>
 #include <string>
 
-#include "app/settings.h"
 #include "font/the_font.h"
 #include "screen/keys.h"
+#include "settings/settings.h"
 #include "support/memory_drive.h"
 #include "support/test_machine.h"
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
 #include "font/the_font.h"
 #include "fontfile/font_file.h"
+#include "settings/settings.h"
 #include "support/memory_drive.h"
 #include "support/test_machine.h"
 

@@ -1,0 +1,525 @@
+// The page around the program: it draws the machine's display on the canvas, turns keyboard
+// events into the machine's keys, sounds the speaker, keeps drive C: in the browser's storage and
+// converts fonts. The program's side is web_front_end.cpp, which calls Module.fenroPage.
+
+(function () {
+  'use strict';
+
+  const CHARACTER_BASE = 0x10000;
+  const EXTENDED_BASE = 0x100;
+  const BREAK = -1;
+  const DRIVE = '/c';
+  const TEXT = 0;
+  const CGA = 1;
+
+  // The 16 DOS colours, as the canvas's pixels (little-endian ABGR).
+  const PALETTE = [
+    0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa,
+    0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff,
+  ].map((rgb) => (0xff000000 | ((rgb & 0xff) << 16) | (rgb & 0xff00) | (rgb >> 16)) >>> 0);
+  const BLACK = PALETTE[0];
+  const HERCULES_LIT = PALETTE[15];
+
+  const $ = (selector) => document.querySelector(selector);
+  const params = new URLSearchParams(location.search);
+
+  const page = {
+    keys: [],           // key events not yet read
+    waiter: null,       // resolves the program's wait for a key
+    idleWaiters: [],    // resolved when the program waits for a key with none queued
+    waiting: false,
+    running: false,
+    tones: [],          // every change of the speaker, for tests
+    presents: 0,
+    onPresent: null,    // called after each present is drawn, for measurements
+    display: null,
+    font: null,
+    syncing: Promise.resolve(),
+  };
+  Module.fenroPage = page;
+  window.fenroPage = page;
+
+  // --- The display ---
+
+  let canvas = null;
+  let context = null;
+  let image = null;
+  let charPhase = true;    // blinking characters shown
+  let cursorPhase = true;  // the cursor shown
+
+  // The scan lines the cursor covers in a 16-line cell: the adapter's shape is in 8 lines on the
+  // colour adapter and 14 on the monochrome ones, as the VGA BIOS scales it.
+  function cursorLines(shape, adapter) {
+    const start = (shape >> 8) & 0x1f;
+    const end = shape & 0x1f;
+    if ((shape & 0x2000) !== 0) return [];
+    const cell = adapter === 0 ? 8 : 14;
+    const scale = (line) => Math.min(16, Math.floor((line * 16) / cell));
+    const lines = [];
+    const add = (from, to) => {
+      for (let y = scale(from); y < scale(to + 1); ++y) lines.push(y);
+    };
+    if (start <= end) add(start, Math.min(end, cell - 1));
+    else { add(0, Math.min(end, cell - 1)); add(start, cell - 1); }
+    return lines;
+  }
+
+  // Foreground, background and underline of an attribute, as the adapter shows it.
+  function cellColours(attr, adapter) {
+    if (adapter === 0) return [PALETTE[attr & 15], PALETTE[(attr >> 4) & 7], false];
+    const fg = attr & 7;
+    const bg = (attr >> 4) & 7;
+    const bright = (attr & 8) !== 0;
+    if (fg === 0 && bg === 7) return [BLACK, PALETTE[7], false];  // inverse
+    if (fg === 0) return [BLACK, BLACK, false];  // black on black
+    return [bright ? PALETTE[15] : PALETTE[7], BLACK, fg === 1 && bg === 0];
+  }
+
+  function resize(width, height) {
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+      image = null;
+    }
+    if (!image) image = context.createImageData(width, height);
+    return new Uint32Array(image.data.buffer);
+  }
+
+  function drawText(d) {
+    const pixels = resize(720, 400);
+    const font = page.font;
+    for (let row = 0; row < 25; ++row) {
+      for (let column = 0; column < 80; ++column) {
+        const at = (row * 80 + column) * 2;
+        const ch = d.data[at];
+        const attr = d.data[at + 1];
+        let [fg, bg, underline] = cellColours(attr, d.adapter);
+        if ((attr & 0x80) !== 0 && !charPhase) fg = bg;
+        // Line-drawing characters fill the ninth column with their eighth, as the VGA does.
+        const wide = ch >= 0xc0 && ch <= 0xdf;
+        let p = row * 16 * 720 + column * 9;
+        for (let y = 0; y < 16; ++y, p += 720) {
+          let bits = font[ch * 16 + y];
+          if (underline && y === 15) bits = 0xff;
+          for (let x = 0; x < 8; ++x) pixels[p + x] = bits & (0x80 >> x) ? fg : bg;
+          pixels[p + 8] = (wide || (underline && y === 15)) && bits & 1 ? fg : bg;
+        }
+      }
+    }
+    if (cursorPhase && d.column < 80 && d.row < 25) {
+      const attr = d.data[(d.row * 80 + d.column) * 2 + 1];
+      const colour = cellColours(attr, d.adapter)[0];
+      for (const y of cursorLines(d.shape, d.adapter)) {
+        const p = (d.row * 16 + y) * 720 + d.column * 9;
+        for (let x = 0; x < 9; ++x) pixels[p + x] = colour;
+      }
+    }
+  }
+
+  function drawGraphics(d) {
+    const cga = d.form === CGA;
+    const width = cga ? 640 : 720;
+    const height = cga ? 200 : 348;
+    const pixels = resize(width, height);
+    const lit = cga ? PALETTE[d.colour & 15] : HERCULES_LIT;
+    for (let i = 0; i < width * height; ++i) pixels[i] = d.data[i] ? lit : BLACK;
+  }
+
+  function draw() {
+    const d = page.display;
+    if (!d || !page.font) return;
+    if (d.form === TEXT) drawText(d);
+    else drawGraphics(d);
+    context.putImageData(image, 0, 0);
+  }
+
+  page.present = (form, data, column, row, shape, colour, adapter, text) => {
+    page.display = { form, data, column, row, shape, colour, adapter };
+    canvas.dataset.form = ['text', 'cga', 'hercules'][form];
+    canvas.dataset.cursor = `${column},${row}`;
+    canvas.dataset.shape = shape.toString(16).toUpperCase().padStart(4, '0');
+    cursorPhase = true;
+    draw();
+    $('#screen-text').textContent = text;
+    ++page.presents;
+    if (page.onPresent) page.onPresent();
+  };
+
+  // The cursor blinks at about 4 Hz, blinking characters at half that, as on the VGA.
+  let blinkTick = 0;
+  function blink() {
+    cursorPhase = !cursorPhase;
+    if (++blinkTick % 2 === 0) charPhase = !charPhase;
+    const d = page.display;
+    if (d && d.form === TEXT) draw();
+  }
+
+  // --- Keys ---
+
+  // Resolves the waits for idleness, if the program is idle: checked when it begins to wait, so a
+  // check that comes after a new key has arrived leaves them waiting.
+  function idle() {
+    if (page.running && !(page.waiting && page.keys.length === 0)) return;
+    const waiters = page.idleWaiters;
+    page.idleWaiters = [];
+    for (const resolve of waiters) resolve();
+  }
+
+  page.nextKey = () => {
+    if (page.keys.length > 0) return page.keys.shift();
+    page.waiting = true;
+    if (page.readyAt === undefined) page.readyAt = performance.now();
+    setTimeout(idle, 0);
+    return new Promise((resolve) => { page.waiter = resolve; });
+  };
+
+  page.push = (event) => {
+    if (!page.running) return;
+    if (page.waiter) {
+      const resolve = page.waiter;
+      page.waiter = null;
+      page.waiting = false;
+      resolve(event);
+    } else {
+      page.keys.push(event);
+    }
+  };
+
+  // Resolves once the program waits for a key and has read every key pushed.
+  page.whenIdle = () => new Promise((resolve) => {
+    if (!page.running || (page.waiting && page.keys.length === 0)) resolve();
+    else page.idleWaiters.push(resolve);
+  });
+
+  // Keys the machine knows by scan code, found by the physical key (KeyboardEvent.code) or, on
+  // the keypad without Num Lock, by what it does (KeyboardEvent.key): plain, and with Ctrl.
+  const SCANS = {
+    ArrowUp: [72, 72], ArrowDown: [80, 80], ArrowLeft: [75, 115], ArrowRight: [77, 116],
+    Home: [71, 119], End: [79, 117], PageUp: [73, 132], PageDown: [81, 118],
+    Insert: [82, 82], Delete: [83, 83], Clear: [76, 76],
+    F1: [59, 59], F2: [60, 60], F3: [61, 61], F4: [62, 62], F5: [63, 63], F6: [64, 64],
+    F7: [65, 65], F8: [66, 66], F9: [67, 67], F10: [68, 68], F11: [133, 133], F12: [134, 134],
+  };
+  const CONTROLS = { Enter: 13, NumpadEnter: 13, Escape: 27, Backspace: 8, Tab: 9 };
+  // PC scan codes of the letter keys A..Z, for Alt with a letter.
+  const LETTER_SCANS = [30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50, 49, 24, 25, 16, 19,
+    31, 20, 22, 47, 17, 45, 21, 44];
+
+  // The machine's key for a keyboard event, or undefined for one it does not take.
+  function machineKey(e) {
+    if (e.metaKey) return undefined;  // the system's and the browser's own
+    const ctrl = e.ctrlKey;
+    const alt = e.altKey && !e.getModifierState('AltGraph');
+    if (ctrl && (e.code === 'Pause' || e.key === 'Cancel' || e.code === 'Backslash')) return BREAK;
+    const scans = SCANS[e.code] || SCANS[e.key];
+    if (scans) return EXTENDED_BASE + scans[ctrl ? 1 : 0];
+    if (e.code === 'Tab' && e.shiftKey) return EXTENDED_BASE + 15;
+    if (CONTROLS[e.code] !== undefined) return CONTROLS[e.code];
+    const letter = /^Key([A-Z])$/.exec(e.code);
+    const typed = /^[a-zA-Z]$/.test(e.key) ? e.key.toUpperCase() : letter && letter[1];
+    if (alt && !ctrl && typed) return EXTENDED_BASE + LETTER_SCANS[typed.charCodeAt(0) - 65];
+    if (ctrl && !alt && typed) return typed.charCodeAt(0) - 64;
+    if ((!ctrl && !alt) || e.getModifierState('AltGraph')) {
+      const chars = [...e.key];
+      if (chars.length === 1) return CHARACTER_BASE + chars[0].codePointAt(0);
+    }
+    return undefined;
+  }
+
+  function onKeyDown(e) {
+    startAudio();
+    const target = e.target;
+    if (target && (target.tagName === 'INPUT' || target.tagName === 'BUTTON' ||
+                   target.tagName === 'SUMMARY' || target.tagName === 'A')) return;
+    if (e.isComposing) return;
+    const key = machineKey(e);
+    if (key === undefined) return;
+    e.preventDefault();
+    page.lastKeyTime = e.timeStamp;
+    page.push(key);
+  }
+
+  // --- The speaker ---
+
+  let audio = null;
+  let oscillator = null;
+  function startAudio() {
+    if (!audio && window.AudioContext) audio = new AudioContext();
+    if (audio && audio.state === 'suspended') audio.resume();
+  }
+  page.tone = (frequency) => {
+    page.tones.push(frequency);
+    if (oscillator) {
+      oscillator.stop();
+      oscillator = null;
+    }
+    if (frequency <= 0 || !audio) return;
+    oscillator = audio.createOscillator();
+    oscillator.type = 'square';
+    oscillator.frequency.value = frequency;
+    const gain = audio.createGain();
+    gain.gain.value = 0.05;
+    oscillator.connect(gain).connect(audio.destination);
+    oscillator.start();
+  };
+
+  // --- Drive C: in the browser's storage ---
+
+  // Writes the page's files to IndexedDB, one sync after another; 0 or an errno value (EIO).
+  page.sync = () => {
+    const done = page.syncing.then(() => new Promise((resolve) => {
+      FS.syncfs(false, (error) => resolve(error ? 29 : 0));
+    }));
+    page.syncing = done;
+    return done.then((result) => {
+      listFiles();
+      return result;
+    });
+  };
+
+  // Puts bytes on C: under name whole: written under a hidden name, renamed, then synced.
+  async function putFile(name, bytes) {
+    const temporary = `${DRIVE}/.fenro-page`;
+    FS.writeFile(temporary, bytes);
+    FS.rename(temporary, `${DRIVE}/${name}`);
+    await page.sync();
+  }
+
+  function driveFiles() {
+    return FS.readdir(DRIVE)
+      .filter((name) => !name.startsWith('.'))
+      .filter((name) => FS.isFile(FS.stat(`${DRIVE}/${name}`).mode))
+      .sort();
+  }
+
+  let links = [];
+  function listFiles() {
+    for (const url of links) URL.revokeObjectURL(url);
+    links = [];
+    const list = $('#files');
+    list.replaceChildren();
+    for (const name of driveFiles()) {
+      const bytes = FS.readFile(`${DRIVE}/${name}`);
+      const item = document.createElement('li');
+      const link = document.createElement('a');
+      link.download = name;
+      link.href = URL.createObjectURL(new Blob([bytes]));
+      links.push(link.href);
+      link.textContent = `${name} (${bytes.length} bytes)`;
+      item.append(link);
+      if (/\.kdf$/i.test(name)) {
+        for (const choice of [['psf', 'PSF'], ['bdf', 'BDF'], ['hex', '.hex'], ['png', 'PNG']]) {
+          const format = choice[0];
+          const label = choice[1];
+          const button = document.createElement('button');
+          button.type = 'button';
+          button.textContent = label;
+          button.dataset.convert = format;
+          button.title = `Download ${name} as ${label}`;
+          button.onclick = () => downloadConverted(name, format);
+          item.append(button);
+        }
+      }
+      const remove = document.createElement('button');
+      remove.type = 'button';
+      remove.textContent = 'Remove';
+      remove.dataset.remove = name;
+      remove.onclick = async () => {
+        FS.unlink(`${DRIVE}/${name}`);
+        await page.sync();
+      };
+      item.append(remove);
+      list.append(item);
+    }
+  }
+
+  async function copyOntoDrive(files) {
+    for (const file of files) await putFile(file.name, new Uint8Array(await file.arrayBuffer()));
+  }
+
+  // --- Conversions ---
+
+  // The export is called straight, not through ccall: while the program waits, ccall would take
+  // any call for one that suspended.
+  function cString(text) {
+    const bytes = new TextEncoder().encode(text);
+    const at = _malloc(bytes.length + 1);
+    HEAPU8.set(bytes, at);
+    HEAPU8[at + bytes.length] = 0;
+    return at;
+  }
+
+  function convert(bytes, from, to) {
+    const at = _malloc(Math.max(1, bytes.length));
+    HEAPU8.set(bytes, at);
+    const fromAt = cString(from);
+    const toAt = cString(to);
+    const status = _fenro_convert(at, bytes.length, fromAt, toAt);
+    _free(at);
+    _free(fromAt);
+    _free(toAt);
+    const data = _fenro_result_data();
+    return {
+      ok: status === 0,
+      bytes: HEAPU8.slice(data, data + _fenro_result_size()),
+      message: UTF8ToString(_fenro_result_message()),
+      width: _fenro_result_width(),
+      height: _fenro_result_height(),
+    };
+  }
+
+  async function gunzip(bytes) {
+    const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
+    return new Uint8Array(await new Response(stream).arrayBuffer());
+  }
+
+  function baseName(name) {
+    return name.replace(/\.gz$/i, '').replace(/\.(psfu?|bdf|hex|kdf)$/i, '');
+  }
+
+  // A font file as a KDF on C:; returns the name it got, or throws with the reader's message.
+  async function openAsKdf(file) {
+    let bytes = new Uint8Array(await file.arrayBuffer());
+    if (bytes[0] === 0x1f && bytes[1] === 0x8b) bytes = await gunzip(bytes);
+    const plain = file.name.replace(/\.gz$/i, '');
+    const format = /\.psfu?$/i.test(plain) ? 'psf' : /\.bdf$/i.test(plain) ? 'bdf'
+      : /\.hex$/i.test(plain) ? 'hex' : null;
+    if (!format) throw new Error(`${file.name}: a PSF, BDF or .hex font is needed`);
+    const result = convert(bytes, format, 'kdf');
+    if (!result.ok) throw new Error(`${file.name}: ${result.message}`);
+    const name = `${baseName(file.name)}.kdf`;
+    await putFile(name, result.bytes);
+    return { name, notes: result.message };
+  }
+  page.openAsKdf = openAsKdf;
+
+  function download(name, blob) {
+    const link = document.createElement('a');
+    link.download = name;
+    link.href = URL.createObjectURL(blob);
+    document.body.append(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+  }
+
+  function specimenPng(result) {
+    const picture = document.createElement('canvas');
+    picture.width = result.width;
+    picture.height = result.height;
+    const context2d = picture.getContext('2d');
+    const data = context2d.createImageData(result.width, result.height);
+    for (let i = 0; i < result.bytes.length; ++i) {
+      data.data.set([result.bytes[i], result.bytes[i], result.bytes[i], 255], i * 4);
+    }
+    context2d.putImageData(data, 0, 0);
+    return new Promise((resolve) => picture.toBlob(resolve, 'image/png'));
+  }
+
+  async function downloadConverted(name, format) {
+    const result = convert(FS.readFile(`${DRIVE}/${name}`), 'kdf', format);
+    if (!result.ok) {
+      $('#convert-notes').textContent = `${name}: ${result.message}`;
+      return;
+    }
+    const blob = format === 'png' ? await specimenPng(result) : new Blob([result.bytes]);
+    download(`${baseName(name)}.${format}`, blob);
+  }
+
+  // --- The run ---
+
+  function setStatus(text) {
+    $('#status').textContent = text;
+  }
+
+  async function run() {
+    const args = params.get('args') || '';
+    const adapter = params.get('adapter') || '';
+    page.keys = [];
+    page.running = true;
+    $('#ended').hidden = true;
+    setStatus(`Running${args ? ` with ${args}` : ''}.`);
+    let code;
+    try {
+      code = await ccall('fenro_run', 'number', ['string', 'string'], [adapter, args],
+                         { async: true });
+    } catch (error) {
+      code = `an error: ${error}`;
+    }
+    page.running = false;
+    page.waiting = false;
+    page.waiter = null;
+    page.exitCode = code;
+    $('#ended-text').textContent = `FENRO has ended (exit code ${code}).`;
+    $('#ended').hidden = false;
+    setStatus('Ended.');
+    idle();
+  }
+
+  function wirePage() {
+    canvas = $('#screen');
+    context = canvas.getContext('2d');
+    document.addEventListener('keydown', onKeyDown);
+    document.addEventListener('mousedown', startAudio);
+    $('#break').onclick = () => {
+      page.push(BREAK);
+      canvas.focus();
+    };
+    // F1 to F10 as buttons too: some browsers keep a function key for themselves (F6, F10).
+    for (let n = 1; n <= 10; ++n) {
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.textContent = `F${n}`;
+      button.dataset.key = `F${n}`;
+      button.onclick = () => {
+        page.push(EXTENDED_BASE + SCANS[`F${n}`][0]);
+        canvas.focus();
+      };
+      $('#function-keys').append(button);
+    }
+    $('#restart').onclick = () => {
+      canvas.focus();
+      run();
+    };
+    $('#open-fonts').onchange = async (e) => {
+      await copyOntoDrive([...e.target.files]);
+      e.target.value = '';
+    };
+    $('#convert-font').onchange = async (e) => {
+      const notes = $('#convert-notes');
+      try {
+        const { name, notes: text } = await openAsKdf(e.target.files[0]);
+        notes.textContent = `Opened as ${name}. ${text}`;
+      } catch (error) {
+        notes.textContent = error.message;
+      }
+      e.target.value = '';
+    };
+    document.addEventListener('dragover', (e) => {
+      e.preventDefault();
+      document.body.classList.add('dragging');
+    });
+    document.addEventListener('dragleave', () => document.body.classList.remove('dragging'));
+    document.addEventListener('drop', (e) => {
+      e.preventDefault();
+      document.body.classList.remove('dragging');
+      copyOntoDrive([...e.dataTransfer.files]);
+    });
+    setInterval(blink, 133);
+  }
+
+  Module.onRuntimeInitialized = () => {
+    wirePage();
+    const fontAt = _fenro_font();
+    page.font = HEAPU8.slice(fontAt, fontAt + 256 * 16);
+    FS.mkdir(DRIVE);
+    FS.mount(IDBFS, {}, DRIVE);
+    FS.syncfs(true, (error) => {
+      if (error) setStatus(`The browser's storage cannot be read: ${error}`);
+      listFiles();
+      page.ready = true;
+      canvas.focus();
+      run();
+    });
+  };
+})();

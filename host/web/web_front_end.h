@@ -1,0 +1,40 @@
+// The page's front-end: the display is handed to the page's script at each wait, keys come from
+// the page's keyboard events, waits let the page run, and the speaker sounds through Web Audio.
+// Every wait suspends the program (Asyncify) until the page has something for it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pc/front_end.h"
+
+namespace host {
+
+// The page's key events as the page's script hands them over: a console read, an extended key,
+// a typed character (Unicode, taken through code page 437) or Ctrl-Break.
+inline constexpr int kWebBreak = -1;
+inline constexpr int kWebExtendedBase = 0x100;     // + scan code
+inline constexpr int kWebCharacterBase = 0x10000;  // + Unicode code point
+
+class WebFrontEnd : public pc::FrontEnd {
+ public:
+  void WaitForKey(pc::Machine& machine) override;
+  void Sleep(pc::Machine& machine, int ms) override;
+  void ToneChanged(pc::Machine& machine, int frequency) override;
+  void Finish(pc::Machine& machine) override;
+
+ private:
+  // Hands the display to the page when it changed since the last time.
+  void Present(pc::Machine& machine);
+
+  uint64_t presentedGeneration_ = UINT64_MAX;
+  int presentedCursor_ = -1;
+  std::vector<uint8_t> frame_;
+  std::string text_;
+};
+
+// Queues the read that a page key event stands for; false for a character code page 437 lacks.
+bool PushWebKey(pc::Machine& machine, int event);
+
+}  // namespace host

@@ -1,0 +1,53 @@
+// HostFolder on a folder of the page's file system (emscripten's), which the page keeps in the
+// browser's storage (IndexedDB). A save is written under a hidden name and renamed into place;
+// the folder is written out to the browser's storage only after that, when it is synced, so the
+// storage holds the old file or the whole new one. There are no links and no owners here.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "pc/host_folder.h"
+
+namespace host {
+
+class WebHostFolder : public pc::HostFolder {
+ public:
+  // root: an existing folder of the page's file system, such as "/c".
+  explicit WebHostFolder(std::string root) : root_(std::move(root)) {}
+  ~WebHostFolder() override;
+
+  int ListDirectory(const std::string& dir, std::vector<pc::HostEntry>& entries) override;
+  int Stat(const std::string& path, pc::HostStat& stat) override;
+  int OpenRead(const std::string& path, int& fd) override;
+  int Read(int fd, uint8_t* buffer, std::size_t size, std::size_t& got) override;
+  int CreateTemporary(const std::string& dir, uint32_t mode, int& fd) override;
+  int Write(int fd, const uint8_t* data, std::size_t size) override;
+  int Flush(int fd) override;
+  int Close(int fd) override;
+  int SetOwner(int fd, uint32_t owner, uint32_t group) override;
+  int SetMode(int fd, uint32_t mode) override;
+  int KeepAttributes(int fd, const std::string& oldPath) override;
+  int Publish(int fd, const std::string& path) override;
+  int Replace(int fd, const std::string& path, const pc::HostStat& old) override;
+  // Writes the page's files out to the browser's storage, and waits until they are there.
+  int SyncDirectory(const std::string& dir) override;
+  int ResolveLink(const std::string& path, std::string& target) override;
+  int OtherNames(const std::string& path, std::vector<std::string>& names, bool& complete) override;
+  int64_t NowNs() override;
+
+  // The start of a save's hidden name.
+  static constexpr const char* kTemporaryPrefix = ".fenro-";
+
+ private:
+  std::string Full(const std::string& path) const {
+    return path.empty() ? root_ : root_ + "/" + path;
+  }
+
+  std::string root_;
+  uint64_t counter_ = 0;
+  std::map<int, std::string> temporaries_;  // full path of each unpublished save, by descriptor
+};
+
+}  // namespace host

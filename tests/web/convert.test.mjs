@@ -1,0 +1,81 @@
+// Conversions in the page give what `fenro --convert` gives: a PSF (gzipped too), BDF or .hex
+// font opened as a KDF on C:, and a KDF downloaded as PSF, BDF, .hex or the PNG specimen.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { copyFileSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+
+import {
+  copyOntoDrive, downloadBytes, fenro, launch, openPage, patternFont, pngGreys, temporaryDir,
+} from './lib.mjs';
+
+let browser;
+let page;
+let context;
+const dir = temporaryDir();
+
+function convert(input, output) {
+  execFileSync(fenro, ['--convert', input, output], { stdio: ['ignore', 'pipe', 'pipe'] });
+  return readFileSync(output);
+}
+
+before(async () => {
+  browser = await launch();
+  context = await browser.newContext();
+  page = await openPage(context);
+  writeFileSync(join(dir, 'roman.kdf'), patternFont());
+  await copyOntoDrive(page, [join(dir, 'roman.kdf')]);
+});
+after(async () => { await browser.close(); });
+
+// Opens the file through the page's conversion input; the bytes of the KDF it put on C:.
+async function openAsKdf(file, name) {
+  await page.setInputFiles('#convert-font', file);
+  await page.waitForFunction((n) => document.querySelector(`#files a[download="${n}"]`), name);
+  return (await downloadBytes(page, `#files a[download="${name}"]`)).bytes;
+}
+
+test('PSF, gzipped PSF, BDF and .hex fonts open as the KDF the command makes', async () => {
+  // Fonts of each format, made from the pattern by the command; and a console font of the system.
+  const psf = join(dir, 'frompsf.psf');
+  const bdf = join(dir, 'frombdf.bdf');
+  const hex = join(dir, 'fromhex.hex');
+  convert(join(dir, 'roman.kdf'), psf);
+  convert(join(dir, 'roman.kdf'), bdf);
+  convert(join(dir, 'roman.kdf'), hex);
+  const consoleFont = join(dir, 'Lat15-VGA16.psf.gz');
+  copyFileSync('/usr/share/consolefonts/Lat15-VGA16.psf.gz', consoleFont);
+  for (const [file, name] of [[psf, 'frompsf.kdf'], [bdf, 'frombdf.kdf'], [hex, 'fromhex.kdf'],
+    [consoleFont, 'Lat15-VGA16.kdf']]) {
+    const expected = convert(file, join(dir, `expected-${name}`));
+    assert.deepEqual(await openAsKdf(file, name), expected, name);
+  }
+  assert.match(await page.textContent('#convert-notes'), /Opened as Lat15-VGA16\.kdf/);
+});
+
+test('a file that is no font is refused with the reader\'s message, and nothing lands on C:',
+  async () => {
+    const bad = join(dir, 'bad.bdf');
+    writeFileSync(bad, 'STARTFONT 2.1\nnonsense\n');
+    const before = await page.locator('#files li').count();
+    await page.setInputFiles('#convert-font', bad);
+    await page.waitForFunction(() => /bad\.bdf:/.test(document.querySelector('#convert-notes').textContent));
+    assert.equal(await page.locator('#files li').count(), before);
+  });
+
+test('a KDF downloads as the PSF, BDF and .hex the command writes, and as its PNG specimen',
+  async () => {
+    const item = '#files li:has(a[download="roman.kdf"])';
+    for (const format of ['psf', 'bdf', 'hex']) {
+      const got = await downloadBytes(page, `${item} button[data-convert="${format}"]`);
+      assert.equal(got.name, `roman.${format}`);
+      assert.deepEqual(got.bytes, convert(join(dir, 'roman.kdf'), join(dir, `expected.${format}`)),
+        format);
+    }
+    const png = await downloadBytes(page, `${item} button[data-convert="png"]`);
+    assert.equal(png.name, 'roman.png');
+    const expected = convert(join(dir, 'roman.kdf'), join(dir, 'expected.png'));
+    assert.deepEqual(await pngGreys(page, png.bytes), await pngGreys(page, expected),
+      'the specimen\'s pixels');
+  });
