@@ -7,7 +7,6 @@
 #include <optional>
 #include <vector>
 
-#include "font/glyph_rows.h"
 #include "font/input_limits.h"
 #include "font/quote_input.h"
 
@@ -79,6 +78,8 @@ class BdfParser {
       if (key == "ENDFONT") break;
       if (key == "FONTBOUNDINGBOX") {
         boxTop_ = Number(2) + Number(4);
+        boxRight_ = Number(1) + Number(3);
+        boxBottom_ = Number(4);
       } else if (key == "STARTPROPERTIES") {
         Properties();
       } else if (key == "STARTCHAR") {
@@ -89,6 +90,13 @@ class BdfParser {
     }
     const int ascent = ascent_ ? *ascent_ : boxTop_ ? *boxTop_ : kGlyphRows;
     for (SourceGlyph& glyph : font_.glyphs) glyph.top = ascent - glyph.top;
+    if (boxRight_) {
+      // The cell: as wide as the widest advance (else the box), as high as the line (ascent and
+      // descent) where the font gives it, else down to the box's bottom.
+      const int below = descent_ && ascent_ ? *descent_ : -*boxBottom_;
+      font_.cell = CellSize{std::clamp(widest_ > 0 ? widest_ : *boxRight_, 1, kGlyphColumns),
+                            std::clamp(ascent + below, 1, kGlyphRows)};
+    }
     return std::move(font_);
   }
 
@@ -133,14 +141,18 @@ class BdfParser {
       if (key == "ENDPROPERTIES") break;
       if (key == "FONT_ASCENT") {
         ascent_ = Number(1);
+      } else if (key == "FONT_DESCENT") {
+        descent_ = Number(1);
       } else if (key == "CHARSET_REGISTRY" && words_.size() > 1) {
         registry_ = words_[1];
       } else if (key == "CHARSET_ENCODING" && words_.size() > 1) {
         encoding_ = words_[1];
       }
     }
-    font_.unicode =
-        Upper(registry_, "ISO10646") || (Upper(registry_, "ISO8859") && encoding_ == "1");
+    // ISO 646 IRV is ASCII, the start of Unicode; FreeType's PCF reader counts it so too.
+    font_.unicode = Upper(registry_, "ISO10646") ||
+                    (Upper(registry_, "ISO8859") && encoding_ == "1") ||
+                    (Upper(registry_, "ISO646.1991") && Upper(encoding_, "IRV"));
   }
 
   void Char() {
@@ -159,6 +171,8 @@ class BdfParser {
         Fail("ENDCHAR missing before " + std::string(key));
       if (key == "ENCODING") {
         encoding = Number(1);
+      } else if (key == "DWIDTH") {
+        widest_ = std::max(widest_, Number(1));
       } else if (key == "BBX") {
         glyph.width = Number(1);
         glyph.height = Number(2);
@@ -212,6 +226,10 @@ class BdfParser {
   SourceFont font_;
   std::optional<int> ascent_;
   std::optional<int> boxTop_;
+  std::optional<int> boxRight_;
+  std::optional<int> boxBottom_;
+  std::optional<int> descent_;
+  int widest_ = 0;  // the largest DWIDTH
   std::string_view registry_;
   std::string_view encoding_;
 };
@@ -238,26 +256,31 @@ bool IsBdfFamilyName(std::string_view family) {
   return true;
 }
 
-std::string WriteBdf(const Font& font, const CodePage& page, std::string_view family) {
+std::string WriteBdf(const Font& font, const CodePage& page, std::string_view family,
+                     CellSize cell) {
   const bool unicode = page.unicode;
   const std::string registry = unicode ? "ISO10646" : "FontSpecific";
   const std::string encoding = unicode ? "1" : "0";
   const std::string name(family);
+  const int descent = BdfDescent(cell.height);
+  const int ascent = cell.height - descent;
   std::string out;
   out.reserve(40000);
   out += "STARTFONT 2.1\n";
-  out += "FONT -Fenro-" + name + "-Medium-R-Normal--16-160-72-72-C-240-" + registry + "-" +
-         encoding + "\n";
-  out += "SIZE 16 72 72\n";
-  AppendFormat(out, "FONTBOUNDINGBOX %d %d 0 %d\n", kGlyphColumns, kGlyphRows, -kBdfDescent);
+  out += "FONT -Fenro-" + name + "-Medium-R-Normal--";
+  AppendFormat(out, "%d-%d-72-72-C-%d-", cell.height, 10 * cell.height, 10 * cell.width);
+  out += registry + "-" + encoding + "\n";
+  AppendFormat(out, "SIZE %d 72 72\n", cell.height);
+  AppendFormat(out, "FONTBOUNDINGBOX %d %d 0 %d\n", cell.width, cell.height, -descent);
   out += "STARTPROPERTIES 17\n";
   out += "FOUNDRY \"Fenro\"\n";
   out += "FAMILY_NAME \"" + name + "\"\n";
   out += "WEIGHT_NAME \"Medium\"\nSLANT \"R\"\nSETWIDTH_NAME \"Normal\"\nADD_STYLE_NAME \"\"\n";
-  out += "PIXEL_SIZE 16\nPOINT_SIZE 160\nRESOLUTION_X 72\nRESOLUTION_Y 72\nSPACING \"C\"\n";
-  out += "AVERAGE_WIDTH 240\n";
+  AppendFormat(out, "PIXEL_SIZE %d\nPOINT_SIZE %d\n", cell.height, 10 * cell.height);
+  out += "RESOLUTION_X 72\nRESOLUTION_Y 72\nSPACING \"C\"\n";
+  AppendFormat(out, "AVERAGE_WIDTH %d\n", 10 * cell.width);
   out += "CHARSET_REGISTRY \"" + registry + "\"\nCHARSET_ENCODING \"" + encoding + "\"\n";
-  AppendFormat(out, "FONT_ASCENT %d\nFONT_DESCENT %d\n", kBdfAscent, kBdfDescent);
+  AppendFormat(out, "FONT_ASCENT %d\nFONT_DESCENT %d\n", ascent, descent);
   // The glyph shown for characters the font lacks: code 0's, or the first that is encoded.
   int defaultCode = 0;
   while (defaultCode < kFontGlyphs - 1 &&
@@ -268,6 +291,9 @@ std::string WriteBdf(const Font& font, const CodePage& page, std::string_view fa
   out += "ENDPROPERTIES\n";
   AppendFormat(out, "CHARS %d\n", kFontGlyphs);
   static const char kHex[] = "0123456789ABCDEF";
+  const int rowBytes = (cell.width + 7) / 8;
+  // The scalable width: the advance in thousandths of the pixel size.
+  const int swidth = 1000 * cell.width / cell.height;
   for (int code = 0; code < kFontGlyphs; ++code) {
     const auto byte = static_cast<uint8_t>(code);
     if (page.NamesItsCharacter(byte)) {
@@ -277,16 +303,13 @@ std::string WriteBdf(const Font& font, const CodePage& page, std::string_view fa
     } else {
       AppendFormat(out, "STARTCHAR code%02X\nENCODING -1\n", static_cast<unsigned>(code));
     }
-    AppendFormat(out, "SWIDTH 1500 0\nDWIDTH %d 0\nBBX %d %d 0 %d\nBITMAP\n", kGlyphColumns,
-                 kGlyphColumns, kGlyphRows, -kBdfDescent);
-    const GlyphRows rows = RowsOfGlyph(font[static_cast<std::size_t>(code)]);
-    for (int row = 0; row < kGlyphRows; ++row) {
-      for (int i = 0; i < kRowBytes; ++i) {
-        const uint8_t byte = rows[static_cast<std::size_t>(row * kRowBytes + i)];
-        out += kHex[byte >> 4];
-        out += kHex[byte & 0x0F];
-      }
-      out += '\n';
+    AppendFormat(out, "SWIDTH %d 0\nDWIDTH %d 0\nBBX %d %d 0 %d\nBITMAP\n", swidth, cell.width,
+                 cell.width, cell.height, -descent);
+    const std::vector<uint8_t> rows = CellRowBytes(font[static_cast<std::size_t>(code)], cell);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      out += kHex[rows[i] >> 4];
+      out += kHex[rows[i] & 0x0F];
+      if ((i + 1) % static_cast<std::size_t>(rowBytes) == 0) out += '\n';
     }
     out += "ENDCHAR\n";
   }

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "font/cell_size.h"
 #include "font/code_page.h"
 #include "font/glyph.h"
 #include "font/source_font.h"
@@ -13,20 +14,27 @@ namespace fenro {
 // The baseline of a written font: 14 rows above it, 2 below, as in the common 16-dot fonts.
 inline constexpr int kBdfAscent = 14;
 inline constexpr int kBdfDescent = kGlyphRows - kBdfAscent;
+// For a cell of another height, the same share below the baseline: an eighth, rounded.
+inline constexpr int BdfDescent(int height) {
+  return (height + 4) / 8;
+}
 
 // Each glyph is placed by the font's ascent (FONT_ASCENT, else the top of FONTBOUNDINGBOX): the
 // cell's top row is that many rows above the baseline, and the glyph's BBX offsets place it from
 // there, so the baselines of all glyphs line up. A font whose CHARSET_REGISTRY is ISO10646 (or
-// ISO8859 with encoding 1) names Unicode characters; any other names its own codes. Throws
-// FormatError naming the line.
+// ISO8859 with encoding 1, or ISO646.1991-IRV, which is ASCII) names Unicode characters; any
+// other names its own codes. The font's cell is its widest DWIDTH by FONT_ASCENT + FONT_DESCENT.
+// Throws FormatError naming the line.
 SourceFont ReadBdf(std::string_view text);
 
 // A family name the XLFD can carry: printable ASCII without "-", "?", "*", "," and '"'.
 bool IsBdfFamilyName(std::string_view family);
 
-// Every code as a full 24 x 16 box on the baseline above; with a code page the encodings are
-// Unicode (ISO10646-1), under "none" the codes themselves (FontSpecific). A code the page gives
-// no character, or whose character another code stands for, is kept unencoded (ENCODING -1).
-std::string WriteBdf(const Font& font, const CodePage& page, std::string_view family);
+// Every code as a full box of the cell on the baseline above; with a code page the encodings
+// are Unicode (ISO10646-1), under "none" the codes themselves (FontSpecific). A code the page
+// gives no character, or whose character another code stands for, is kept unencoded
+// (ENCODING -1).
+std::string WriteBdf(const Font& font, const CodePage& page, std::string_view family,
+                     CellSize cell = kWholeCell);
 
 }  // namespace fenro

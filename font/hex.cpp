@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "font/glyph_rows.h"
 #include "font/input_limits.h"
 #include "font/quote_input.h"
 
@@ -88,7 +87,9 @@ SourceFont ReadHex(std::string_view text) {
   return font;
 }
 
-std::string WriteHex(const Font& font, const CodePage& page) {
+std::string WriteHex(const Font& font, const CodePage& page, CellSize cell) {
+  // The glyph cut to the cell, then widened to whole bytes and 16 rows.
+  const CellSize written{(cell.width + 7) / 8 * 8, kGlyphRows};
   std::vector<std::pair<char32_t, int>> order;
   order.reserve(kFontGlyphs);
   for (int code = 0; code < kFontGlyphs; ++code) {
@@ -98,12 +99,14 @@ std::string WriteHex(const Font& font, const CodePage& page) {
   std::sort(order.begin(), order.end());
   static const char kHex[] = "0123456789ABCDEF";
   std::string out;
-  out.reserve(kFontGlyphs * (5 + 1 + 2 * sizeof(GlyphRows) + 1));
+  out.reserve(kFontGlyphs * (5 + 1 + 2 * kGlyphBytes + 1));
   for (const auto& [ch, code] : order) {
     char head[16];
     const int n = std::snprintf(head, sizeof head, "%04X:", static_cast<unsigned>(ch));
     out.append(head, static_cast<std::size_t>(n));
-    for (uint8_t byte : RowsOfGlyph(font[static_cast<std::size_t>(code)])) {
+    Glyph glyph = font[static_cast<std::size_t>(code)];
+    CropToCell(glyph, cell);
+    for (uint8_t byte : CellRowBytes(glyph, written)) {
       out += kHex[byte >> 4];
       out += kHex[byte & 0x0F];
     }

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "font/cell_size.h"
 #include "font/code_page.h"
 #include "font/glyph.h"
 #include "font/source_font.h"
@@ -15,9 +16,10 @@ namespace fenro {
 // FormatError naming the line.
 SourceFont ReadHex(std::string_view text);
 
-// The codes, 96 digits each, in the order of their code points: the code page's characters, or
-// the codes themselves under "none". A code the page gives no character, or whose character
-// another code stands for, has no line.
-std::string WriteHex(const Font& font, const CodePage& page);
+// All 256 codes in the order of their code points: the code page's characters, or the codes
+// themselves under "none". A code the page gives no character, or whose character another code
+// stands for, has no line. A .hex glyph is always 16 rows of whole bytes, so the cell's width
+// rounds up to 8, 16 or 24 dots (32, 64 or 96 digits) and rows below its height stay blank.
+std::string WriteHex(const Font& font, const CodePage& page, CellSize cell = kWholeCell);
 
 }  // namespace fenro

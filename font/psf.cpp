@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <string>
 
-#include "font/glyph_rows.h"
 #include "font/input_limits.h"
 
 namespace fenro {
@@ -124,6 +123,7 @@ SourceFont ReadPsf1(const std::vector<uint8_t>& bytes) {
     throw FormatError(OffsetText(bytes.size()), "the glyphs are cut short");
   }
   SourceFont font;
+  font.cell = CellSize{8, height};
   for (std::size_t i = 0; i < count; ++i) {
     font.glyphs.push_back(GlyphAt(bytes, 4 + i * glyphBytes, i, 8, height, glyphBytes));
   }
@@ -184,6 +184,7 @@ SourceFont ReadPsf2(const std::vector<uint8_t>& bytes) {
     throw FormatError(OffsetText(bytes.size()), "the glyphs are cut short");
   }
   SourceFont font;
+  font.cell = CellSize{static_cast<int>(width), static_cast<int>(height)};
   for (std::size_t i = 0; i < count; ++i) {
     font.glyphs.push_back(GlyphAt(bytes, headerSize + i * glyphBytes, i, static_cast<int>(width),
                                   static_cast<int>(height), glyphBytes));
@@ -232,18 +233,19 @@ SourceFont ReadPsf(const std::vector<uint8_t>& bytes) {
   return ReadPsf2(bytes);
 }
 
-std::vector<uint8_t> WritePsf2(const Font& font, const CodePage* table) {
+std::vector<uint8_t> WritePsf2(const Font& font, const CodePage* table, CellSize cell) {
+  const auto glyphBytes = static_cast<uint32_t>((cell.width + 7) / 8 * cell.height);
   std::vector<uint8_t> out(kPsf2Magic, kPsf2Magic + sizeof kPsf2Magic);
-  out.reserve(kPsf2HeaderSize + sizeof(Font) + (table ? 256 * 4 : 0));
+  out.reserve(kPsf2HeaderSize + kFontGlyphs * glyphBytes + (table ? 256 * 4 : 0));
   PutLe32(out, 0);
   PutLe32(out, kPsf2HeaderSize);
   PutLe32(out, table ? kPsf2HasTable : 0);
   PutLe32(out, kFontGlyphs);
-  PutLe32(out, kGlyphBytes);
-  PutLe32(out, kGlyphRows);
-  PutLe32(out, kGlyphColumns);
+  PutLe32(out, glyphBytes);
+  PutLe32(out, static_cast<uint32_t>(cell.height));
+  PutLe32(out, static_cast<uint32_t>(cell.width));
   for (const Glyph& glyph : font) {
-    const GlyphRows rows = RowsOfGlyph(glyph);
+    const std::vector<uint8_t> rows = CellRowBytes(glyph, cell);
     out.insert(out.end(), rows.begin(), rows.end());
   }
   if (table) {

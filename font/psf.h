@@ -1,11 +1,13 @@
 // The Linux console's PC Screen Font. Read: PSF1 (8 dots wide, 256 or 512 glyphs) and PSF2, each
-// with or without its Unicode table. Written: PSF2 of 256 glyphs, 24 x 16 dots, 48 bytes each.
+// with or without its Unicode table. Written: PSF2 of 256 glyphs of the cell (24 x 16 dots, 48
+// bytes each, unless smaller), whatever the width: PSF1 holds only 8-dot glyphs.
 // Gzip compression is the caller's business; these work on the plain bytes.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "font/cell_size.h"
 #include "font/code_page.h"
 #include "font/glyph.h"
 #include "font/source_font.h"
@@ -21,6 +23,7 @@ SourceFont ReadPsf(const std::vector<uint8_t>& bytes);
 
 // With a code page (table not null), a Unicode table gives each code its character; a code the
 // page gives no character, or whose character another code stands for, gets an empty entry.
-std::vector<uint8_t> WritePsf2(const Font& font, const CodePage* table);
+// Each glyph is cut to the cell.
+std::vector<uint8_t> WritePsf2(const Font& font, const CodePage* table, CellSize cell = kWholeCell);
 
 }  // namespace fenro

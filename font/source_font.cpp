@@ -1,5 +1,6 @@
 #include "font/source_font.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <unordered_map>
@@ -86,6 +87,10 @@ PlacedFont PlaceOnCells(const SourceFont& source, const CodePage& page, bool cro
     }
     const SourceGlyph& glyph = source.glyphs[index];
     Glyph& cell = placed.font[static_cast<std::size_t>(code)];
+    if (glyph.width > 0 && glyph.height > 0) {
+      placed.reach.width = std::clamp(glyph.left + glyph.width, placed.reach.width, kGlyphColumns);
+      placed.reach.height = std::clamp(glyph.top + glyph.height, placed.reach.height, kGlyphRows);
+    }
     if (FitsTheCell(glyph)) {
       PlaceWhole(glyph, cell);
       continue;

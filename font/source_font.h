@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "font/cell_size.h"
 #include "font/code_page.h"
 #include "font/glyph.h"
 
@@ -32,6 +34,9 @@ struct SourceGlyph {
 struct SourceFont {
   std::vector<SourceGlyph> glyphs;
   bool unicode = false;  // the glyphs name Unicode characters, not the font's own codes
+  // The cell the font declares (a PSF's glyph size, a BDF's box), which a conversion keeps;
+  // none for formats without one.
+  std::optional<CellSize> cell;
 };
 
 // Input a reader cannot take: where (such as "offset 12" or "line 7") and what is wrong.
@@ -51,9 +56,10 @@ class SizeError : public std::runtime_error {
 
 struct PlacedFont {
   Font font{};
-  int missing = 0;    // codes whose character no glyph names, left blank
-  int uncharted = 0;  // codes the code page gives no character, left blank (Unicode fonts only)
-  int cropped = 0;    // glyphs whose box left the cell, cut to it
+  int missing = 0;       // codes whose character no glyph names, left blank
+  int uncharted = 0;     // codes the code page gives no character, left blank (Unicode fonts only)
+  int cropped = 0;       // glyphs whose box left the cell, cut to it
+  CellSize reach{1, 1};  // the cell from the top left that holds the boxes of the glyphs placed
 };
 
 // The glyph for each of the 256 codes: the one naming the code's character under the code page

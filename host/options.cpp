@@ -158,10 +158,16 @@ std::string UsageText() {
          "Font conversion (on the host, then exit):\n"
          "  --convert IN OUT    convert the font IN into OUT; formats by the names' endings:\n"
          "                      .kdf .psf .psfu .psf.gz .bdf .hex .png (a specimen, write only)\n"
-         "  --from FORMAT       the format of IN: kdf, psf, psfu, psf.gz, bdf or hex\n"
-         "  --to FORMAT         the format of OUT: kdf, psf, psfu, psf.gz, bdf, hex or png\n"
-         "  --crop              cut glyphs larger than 24 x 16 to the cell instead of refusing\n"
-         "  --family NAME       the family name of a BDF font (default: Fenro)\n"
+         "                      .ttf .otb, and read only .pcf .pcf.gz .fnt .fon\n"
+         "  --from FORMAT       the format of IN: kdf, psf, psfu, psf.gz, bdf, hex, pcf, fnt,\n"
+         "                      fon, otb or ttf\n"
+         "  --to FORMAT         the format of OUT: kdf, psf, psfu, psf.gz, bdf, hex, png, ttf\n"
+         "                      or otb\n"
+         "  --size WxH          the cell of a written PSF, BDF, .hex, .ttf or .otb, W 1-24 by\n"
+         "                      H 1-16 dots from the top left (default: the source's own),\n"
+         "                      and the strike read from a PCF, FON or .otb\n"
+         "  --crop              cut glyphs larger than the cell to it instead of refusing\n"
+         "  --family NAME       the family name of a BDF, .ttf or .otb font (default: Fenro)\n"
          "  --scale N           pixels a dot in a PNG specimen, 1 to 16 (default: 2)\n";
 }
 

@@ -10,14 +10,18 @@
 #include <vector>
 
 #include "font/bdf.h"
+#include "font/cell_size.h"
 #include "font/hex.h"
 #include "font/input_limits.h"
 #include "font/kdf.h"
+#include "font/otb.h"
 #include "font/psf.h"
 #include "font/quote_input.h"
 #include "font/source_font.h"
 #include "font/specimen.h"
+#include "font/ttf.h"
 #include "host/convert/font_format.h"
+#include "host/convert/freetype_font.h"
 #include "host/convert/gzip.h"
 #include "host/convert/input_file.h"
 #include "host/convert/output_file.h"
@@ -40,9 +44,11 @@ FontFormat ChosenFormat(const std::string& named, const std::string& path, const
   if (!named.empty()) {
     std::optional<FontFormat> format = FontFormatByName(named);
     if (!format) {
-      throw Failure(kBadInput, std::string("option ") + option +
-                                   " takes kdf, psf, psfu, psf.gz, bdf, hex or png, not '" +
-                                   fenro::QuoteInput(named) + "'");
+      throw Failure(
+          kBadInput,
+          std::string("option ") + option +
+              " takes kdf, psf, psfu, psf.gz, bdf, hex, png, pcf, fnt, fon, otb or ttf, not '" +
+              fenro::QuoteInput(named) + "'");
     }
     return *format;
   }
@@ -62,6 +68,9 @@ struct LoadedFont {
   fenro::Font font{};
   int missing = 0;
   int cropped = 0;
+  // The source's own cell, for formats that have one: the cell it declares, widened to hold the
+  // glyphs placed.
+  std::optional<fenro::CellSize> cell;
   std::string note;  // a line on how the input was read, if it was not as its format has it
 };
 
@@ -120,8 +129,8 @@ LoadedFont Load(const ConvertOptions& options, FontFormat format) {
   }
   if (format == FontFormat::Kdf) {
     fenro::KdfFont kdf = fenro::ReadKdf(bytes);
-    if (fileSize == sizeof(fenro::Font)) return {kdf.font, 0, 0, ""};
-    return {kdf.font, 0, 0, KdfSizeNote(fileSize, kdf.missing)};
+    if (fileSize == sizeof(fenro::Font)) return {kdf.font, 0, 0, std::nullopt, ""};
+    return {kdf.font, 0, 0, std::nullopt, KdfSizeNote(fileSize, kdf.missing)};
   }
   if (bytes.size() > fenro::kLargestFontFile) {
     throw Failure(kBadInput,
@@ -129,6 +138,7 @@ LoadedFont Load(const ConvertOptions& options, FontFormat format) {
   }
   if (IsGzip(bytes)) bytes = Gunzip(bytes);
   fenro::SourceFont source;
+  if (ReadByFreeType(format)) source = ReadWithFreeType(bytes, options.size);
   switch (format) {
     case FontFormat::Psf:
     case FontFormat::Psfu:
@@ -143,13 +153,21 @@ LoadedFont Load(const ConvertOptions& options, FontFormat format) {
       break;
     case FontFormat::Kdf:
     case FontFormat::Png:
+    case FontFormat::Pcf:
+    case FontFormat::Fnt:
+    case FontFormat::Otb:
+    case FontFormat::Ttf:
       break;
   }
   fenro::PlacedFont placed = fenro::PlaceOnCells(source, options.codePage, options.crop);
   if (placed.missing + placed.uncharted == fenro::kFontGlyphs) {
     throw Failure(kBadInput, options.input + ": " + NothingPlaced(source, options.codePage));
   }
-  return {placed.font, placed.missing, placed.cropped, ""};
+  const fenro::CellSize declared = source.cell.value_or(placed.reach);
+  return {placed.font, placed.missing, placed.cropped,
+          fenro::CellSize{std::max(declared.width, placed.reach.width),
+                          std::max(declared.height, placed.reach.height)},
+          ""};
 }
 
 std::vector<uint8_t> AsBytes(const std::string& text) {
@@ -157,21 +175,28 @@ std::vector<uint8_t> AsBytes(const std::string& text) {
 }
 
 std::vector<uint8_t> Store(const ConvertOptions& options, FontFormat format,
-                           const fenro::Font& font) {
+                           const fenro::Font& font, fenro::CellSize cell) {
   const fenro::CodePage* table = options.codePage.unicode ? &options.codePage : nullptr;
   switch (format) {
     case FontFormat::Kdf:
       return fenro::WriteKdf(font);
     case FontFormat::Psf:
-      return fenro::WritePsf2(font, table);
+      return fenro::WritePsf2(font, table, cell);
     case FontFormat::Psfu:
-      return fenro::WritePsf2(font, &options.codePage);
+      return fenro::WritePsf2(font, &options.codePage, cell);
     case FontFormat::PsfGz:
-      return Gzip(fenro::WritePsf2(font, table));
+      return Gzip(fenro::WritePsf2(font, table, cell));
     case FontFormat::Bdf:
-      return AsBytes(fenro::WriteBdf(font, options.codePage, options.family));
+      return AsBytes(fenro::WriteBdf(font, options.codePage, options.family, cell));
     case FontFormat::Hex:
-      return AsBytes(fenro::WriteHex(font, options.codePage));
+      return AsBytes(fenro::WriteHex(font, options.codePage, cell));
+    case FontFormat::Ttf:
+      return fenro::WriteTtf(font, options.codePage, options.family, cell);
+    case FontFormat::Otb:
+      return fenro::WriteOtb(font, options.codePage, options.family, cell);
+    case FontFormat::Pcf:
+    case FontFormat::Fnt:
+      break;
     case FontFormat::Png: {
       std::vector<uint8_t> png = EncodeGreyPng(fenro::DrawSpecimen(font, options.scale));
       if (png.empty()) throw Failure(kCannotWrite, "libpng cannot encode the specimen");
@@ -179,6 +204,41 @@ std::vector<uint8_t> Store(const ConvertOptions& options, FontFormat format,
     }
   }
   return {};
+}
+
+struct CutToCell {
+  fenro::CellSize cell;
+  int cropped = 0;
+};
+
+// The cell to write: the one asked for, else the source's own, else the whole 24 x 16. Dots beyond
+// a cell that was asked for refuse the conversion, naming the first code that has them, unless
+// --crop cuts them off.
+CutToCell CutToTheCell(const ConvertOptions& options, LoadedFont& loaded) {
+  if (!options.size) {
+    return {loaded.cell.value_or(fenro::kWholeCell)};
+  }
+  CutToCell cut{*options.size};
+  for (int code = 0; code < fenro::kFontGlyphs; ++code) {
+    fenro::Glyph& glyph = loaded.font[static_cast<std::size_t>(code)];
+    if (!fenro::HasDotsOutside(glyph, cut.cell)) continue;
+    if (!options.crop) {
+      char name[32];
+      const std::optional<char32_t> ch = options.codePage.CharacterOf(static_cast<uint8_t>(code));
+      if (ch) {
+        std::snprintf(name, sizeof name, "code %02Xh (U+%04X)", static_cast<unsigned>(code),
+                      static_cast<unsigned>(*ch));
+      } else {
+        std::snprintf(name, sizeof name, "code %02Xh", static_cast<unsigned>(code));
+      }
+      throw Failure(kBadInput, fenro::QuoteInput(options.input) + ": " + name +
+                                   " has dots beyond the " + fenro::CellSizeText(cut.cell) +
+                                   " cell (--crop cuts them off)");
+    }
+    fenro::CropToCell(glyph, cut.cell);
+    ++cut.cropped;
+  }
+  return cut;
 }
 
 // Every piece of input in a message is quoted already; the whole line is quoted once more so
@@ -217,6 +277,11 @@ int RunConvert(const ConvertOptions& options) {
     if (from == FontFormat::Png) {
       throw Failure(kBadInput, "a PNG specimen cannot be read back; convert from the font");
     }
+    if (to == FontFormat::Pcf || to == FontFormat::Fnt) {
+      throw Failure(kBadInput, std::string("fenro reads ") + FontFormatName(to) +
+                                   " fonts but does not write them; write bdf (bdftopcf makes a "
+                                   "PCF of it)");
+    }
     if (!fenro::IsBdfFamilyName(options.family)) {
       throw Failure(kBadInput, "option --family takes printable ASCII without - ? * , or \"");
     }
@@ -228,7 +293,8 @@ int RunConvert(const ConvertOptions& options) {
     } catch (const std::bad_alloc&) {  // the caps leave room enough; this is a last resort
       throw Failure(kBadInput, fenro::QuoteInput(options.input) + ": not enough memory to read it");
     }
-    const std::vector<uint8_t> bytes = Store(options, to, loaded.font);
+    const CutToCell cut = CutToTheCell(options, loaded);
+    const std::vector<uint8_t> bytes = Store(options, to, loaded.font, cut.cell);
     std::string error, notice;
     if (!WriteFileReplacing(options.output, bytes, error, notice)) {
       throw Failure(kCannotWrite, error);
@@ -243,6 +309,10 @@ int RunConvert(const ConvertOptions& options) {
     if (loaded.cropped > 0) {
       Note(fenro::QuoteInput(options.input) + ": " + std::to_string(loaded.cropped) +
            " glyphs were cropped to the 24 x 16 cell");
+    }
+    if (cut.cropped > 0) {
+      Note(fenro::QuoteInput(options.input) + ": " + std::to_string(cut.cropped) +
+           " glyphs were cropped to the " + fenro::CellSizeText(cut.cell) + " cell");
     }
     return 0;
   } catch (const Failure& failure) {

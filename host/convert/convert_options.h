@@ -2,8 +2,10 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "font/cell_size.h"
 #include "font/code_page.h"
 #include "font/specimen.h"
 
@@ -18,6 +20,7 @@ struct ConvertOptions {
   // --codepage NAME: also the text screen's code page when the editor runs.
   fenro::CodePage codePage = fenro::Cp437Page();
   bool crop = false;                         // --crop
+  std::optional<fenro::CellSize> size;       // --size WxH, else the source's
   std::string family = "Fenro";              // --family NAME
   int scale = fenro::kSpecimenDefaultScale;  // --scale N
   // The options above other than --convert and --codepage that were given, for the message when
@@ -27,7 +30,7 @@ struct ConvertOptions {
 
 inline bool IsConvertOption(const std::string& name) {
   return name == "--from" || name == "--to" || name == "--codepage" || name == "--crop" ||
-         name == "--family" || name == "--scale";
+         name == "--family" || name == "--scale" || name == "--size";
 }
 
 // One of the options above other than --convert, parsed with the host options: takeValue gets

@@ -8,7 +8,7 @@
 namespace host {
 namespace {
 
-constexpr std::array<std::pair<const char*, FontFormat>, 7> kNames = {{
+constexpr std::array<std::pair<const char*, FontFormat>, 12> kNames = {{
     {"kdf", FontFormat::Kdf},
     {"psf", FontFormat::Psf},
     {"psfu", FontFormat::Psfu},
@@ -16,6 +16,11 @@ constexpr std::array<std::pair<const char*, FontFormat>, 7> kNames = {{
     {"bdf", FontFormat::Bdf},
     {"hex", FontFormat::Hex},
     {"png", FontFormat::Png},
+    {"pcf", FontFormat::Pcf},
+    {"fnt", FontFormat::Fnt},
+    {"fon", FontFormat::Fnt},
+    {"otb", FontFormat::Otb},
+    {"ttf", FontFormat::Ttf},
 }};
 
 std::string Lower(std::string text) {
@@ -43,6 +48,9 @@ std::optional<FontFormat> FontFormatOfPath(const std::string& path) {
     if (inner != std::string::npos && name.substr(inner, dot - inner) == ".psf") {
       return FontFormat::PsfGz;
     }
+    if (inner != std::string::npos && name.substr(inner, dot - inner) == ".pcf") {
+      return FontFormat::Pcf;
+    }
     return std::nullopt;
   }
   return FontFormatByName(name.substr(dot + 1));
@@ -53,6 +61,11 @@ const char* FontFormatName(FontFormat format) {
     if (each == format) return known;
   }
   return "?";
+}
+
+bool ReadByFreeType(FontFormat format) {
+  return format == FontFormat::Pcf || format == FontFormat::Fnt || format == FontFormat::Otb ||
+         format == FontFormat::Ttf;
 }
 
 }  // namespace host

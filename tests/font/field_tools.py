@@ -13,10 +13,20 @@
   its character set, with the glyphs psfgettable and the font's own bitmaps show, a code left
   blank only where the font has no glyph for its character, or is refused as larger than the
   cell; a table per font family says how it went. The first of each family, written back as
-  PSF with its code page, carries the page's table (psfgettable) and the source's glyphs.
+  PSF with its code page, carries the page's table (psfgettable) and the source's glyphs. Each
+  that converts is also written as TrueType at its own size under its code page, which
+  ots-sanitize passes and FreeType draws.
 - Round trips: KDF -> each writable format -> KDF gives the same bytes, for a table of fonts,
   under code page 437, none, CP850 (whose pictures of 14h and 15h are characters of its own too)
   and KOI8-R (whose control codes have no character and come back blank).
+- TrueType and OpenType bitmap: fontTools loads and dumps every table, ots-sanitize passes the
+  TrueType font, FreeType renders both (the TrueType one at 16 pixels, monochrome) with the KDF's
+  dots, whole and at 8 x 16, under CP437, none and KOI8-R (whose cmap maps U+0430 to the glyph
+  of code C1h); Chromium draws the TrueType font as a web font pixel for pixel as the PNG
+  specimen draws the glyphs.
+- FreeType's formats: every PCF font of the X server converts as the BDF pcf2bdf makes of it
+  does (two readers that share nothing), keeping its cell; the Windows FON fonts convert with the
+  glyphs FreeType shows; Terminus's OpenType bitmap strikes convert as its PCF fonts do.
 
 The code pages' tables come from Python's own codecs, or where Python has none from the iconv
 command one byte at a time; DOS pages show the PC's pictures at 01h-1Fh and 7Fh.
@@ -25,6 +35,7 @@ Runs with Debian's python3 (python3-freetype, python3-pil), whatever python3 is 
 """
 
 import gzip
+import io
 import os
 import random
 import re
@@ -37,7 +48,9 @@ from PIL import Image
 
 FENRO = os.path.abspath(sys.argv[1])
 CONSOLE_FONTS = "/usr/share/consolefonts"
-ASCENT = 14  # the baseline FENRO's BDF fonts put 14 rows below the cell's top
+X_FONTS = "/usr/share/fonts/X11/misc"
+WINDOWS_FONTS = "/usr/share/wine/fonts"
+TERMINUS_OTB = "/usr/share/fonts/opentype/terminus"
 FAILURES = []
 
 # Code page 437 as the editor's table shows it: the pictures for 01h-1Fh and 7Fh, the rest as
@@ -209,9 +222,13 @@ def check_round_trips(work, fonts):
 
 # FreeType's view of every code, against the KDF: one charmap entry a code, the advance of the
 # cell, and the bitmap placed by its offsets on the baseline.
-def check_freetype(path, font, page, what, unicode=None):
+def check_freetype(path, font, page, what, unicode=None, width=24, height=16):
     face = freetype.Face(path)
-    face.select_size(0)
+    if face.num_fixed_sizes:
+        face.select_size(0)
+    else:
+        face.set_pixel_sizes(0, height)
+    ascent = height - (height + 4) // 8  # an eighth of the cell below the baseline
     if face.charmaps:
         face.set_charmap(face.charmaps[0])
     # get_chars ends with (0, 0), which is no character.
@@ -234,10 +251,10 @@ def check_freetype(path, font, page, what, unicode=None):
         glyph = face.glyph
         bitmap = glyph.bitmap
         buffer, pitch = bitmap.buffer, bitmap.pitch
-        dots = cell_of((ASCENT - glyph.bitmap_top + y, glyph.bitmap_left + x)
+        dots = cell_of((ascent - glyph.bitmap_top + y, glyph.bitmap_left + x)
                        for y in range(bitmap.rows) for x in range(bitmap.width)
                        if buffer[y * pitch + x // 8] & (0x80 >> (x % 8)))
-        if glyph.advance.x != 24 * 64 or dots != kdf_dots(font, code):
+        if glyph.advance.x != width * 64 or dots != kdf_dots(font, code):
             wrong.append(code)
     if wrong:
         fail(f"{what}: FreeType shows other glyphs or advances for codes {wrong[:8]}")
@@ -400,6 +417,25 @@ def check_hex(work, font):
                 break
 
 
+# A console font as TrueType at its own size and under its code page: ots-sanitize passes it and
+# FreeType draws it, at its height in pixels, with the dots the font file of the same font has;
+# fontTools reads every tenth.
+def check_console_sfnt(work, name, kdf, psf, page, index):
+    ttf = os.path.join(work, "console.ttf")
+    result = fenro("--convert", os.path.join(CONSOLE_FONTS, name), ttf, "--from", "psf",
+                   "--codepage", page, "--family", "Check Font")
+    if result.returncode != 0:
+        fail(f"{name} to TrueType: status {result.returncode}: {result.stderr.strip()}")
+        return
+    result = subprocess.run(["ots-sanitize", ttf, ttf + ".ots"], capture_output=True, text=True)
+    if result.returncode != 0:
+        fail(f"{name} as TrueType: ots-sanitize: {(result.stdout + result.stderr).strip()}")
+    check_freetype(ttf, kdf, page, f"{name} as TrueType ({page})", unicode=True,
+                   width=psf["width"], height=psf["height"])
+    if index % 10 == 0:
+        check_fonttools(ttf, page, f"{name} as TrueType ({page})")
+
+
 # The code page of each console-setup character set, by the font name's first part: the page
 # that holds the set's characters (DOS ones where they fit as well as any other).
 CONSOLE_PAGES = {
@@ -487,7 +523,9 @@ def check_console_fonts(work):
                           and by_char is not None and by_char.get(character(code, page)) is None)
             if by_char is not None and (int(said.group(1)) if said else 0) != lacking:
                 fail(f"{name} ({page}): fenro counts other blank codes: {result.stderr.strip()}")
-    print(f"console fonts: {len(names)} in {CONSOLE_FONTS}, {converted} converted, "
+            check_console_sfnt(work, name, font, psf, page, converted)
+    print(f"console fonts: {len(names)} in {CONSOLE_FONTS}, {converted} converted, each also as "
+          f"TrueType, "
           f"{refused} refused as larger than 24 x 16")
     print(f"{'family':<12} {'code page':<12} {'converted':>9} {'refused':>7} "
           f"{'blank codes':>11}  (fonts with any)")
@@ -495,6 +533,272 @@ def check_console_fonts(work):
         print(f"{family:<12} {page.upper():<12} {done:>9} {big:>7} {blank:>11}  ({some})")
     if converted + refused != len(names):
         fail("some console fonts neither converted nor were refused")
+
+
+# The font with every dot right of column 8 cleared: one that fits an 8 x 16 cell.
+def narrowed(font):
+    out = bytearray(font)
+    for code in range(256):
+        for band in (0, 24):
+            for column in range(8, 24):
+                out[48 * code + band + column] = 0
+    return bytes(out)
+
+
+def check_fonttools(path, page, what):
+    from fontTools.ttLib import TTFont
+    try:
+        loaded = TTFont(path)
+        for tag in loaded.keys():
+            loaded[tag]  # decompiles the table
+        loaded.saveXML(io.StringIO())
+        cmap = loaded.getBestCmap()
+        family = loaded["name"].getDebugName(1)
+    except Exception as error:  # any fault fontTools finds
+        fail(f"{what}: fontTools: {error!r}")
+        return
+    if set(cmap) != {character(code, page) for code in range(256) if named(code, page)}:
+        fail(f"{what}: fontTools reads another character map")
+    if family != "Check Font":
+        fail(f"{what}: fontTools reads the family as {family!r}")
+    dump = path + ".ttx"
+    result = subprocess.run([sys.executable, "-m", "fontTools.ttx", "-q", "-o", dump, path],
+                            capture_output=True, text=True)
+    if result.returncode != 0 or result.stderr:
+        fail(f"{what}: ttx: status {result.returncode}: {result.stderr.strip()}")
+
+
+# KOI8-R's small a (U+0430) is code C1h: the cmap takes it to that code's glyph, 1 + C1h (glyph 0
+# is .notdef), and none of KOI8-R's control codes is in it.
+def check_koi8r_cmap(path, what):
+    from fontTools.ttLib import TTFont
+    loaded = TTFont(path)
+    cmap = loaded.getBestCmap()
+    if 0x430 not in cmap or loaded.getGlyphID(cmap[0x430]) != 1 + 0xC1:
+        fail(f"{what}: U+0430 maps to glyph "
+             f"{loaded.getGlyphID(cmap[0x430]) if 0x430 in cmap else None}, not {1 + 0xC1}")
+    if any(ch < 0x20 for ch in cmap):
+        fail(f"{what}: the cmap maps control characters {sorted(ch for ch in cmap if ch < 0x20)}")
+
+
+def check_sfnt(work, font):
+    narrow = narrowed(font)
+    for kind, kdf, size, width in (("whole", font, [], 24), ("8 x 16", narrow, ["--size", "8x16"], 8)):
+        source = os.path.join(work, "sfnt.kdf")
+        with open(source, "wb") as f:
+            f.write(kdf)
+        for page in ("cp437", "none", "koi8-r"):
+            for fmt in ("ttf", "otb"):
+                path = os.path.join(work, f"font-{page}.{fmt}")
+                what = f"{fmt} ({page}, {kind})"
+                convert(source, path, "--codepage", page, "--family", "Check Font", *size)
+                check_fonttools(path, page, what)
+                if page == "koi8-r":
+                    check_koi8r_cmap(path, what)
+                # ots refuses a font without outlines (fonttosfnt's as well): browsers take
+                # none, so only the TrueType font is put to it.
+                if fmt == "ttf":
+                    result = subprocess.run(["ots-sanitize", path, path + ".ots"],
+                                            capture_output=True, text=True)
+                    if result.returncode != 0:
+                        fail(f"{what}: ots-sanitize: {(result.stdout + result.stderr).strip()}")
+                check_freetype(path, kdf, page, what, unicode=True, width=width)
+
+
+SPECIMEN_LEFT, SPECIMEN_TOP, SPECIMEN_STEP_X, SPECIMEN_STEP_Y = 22, 18, 26, 18  # at scale 1
+
+
+# Chromium draws the TrueType font as a web font, each character at its glyph's place on the
+# PNG specimen (scale 1), and every cell's pixels, thresholded, are the specimen's dots.
+# Codes 00h, 20h and FFh (NUL, space, no-break space) are left out: a browser draws no glyph
+# for them.
+def check_chromium(work, kdf_path, ttf_path, what):
+    specimen = os.path.join(work, "chromium-specimen.png")
+    convert(kdf_path, specimen, "--scale", "1")
+    with Image.open(specimen) as image:
+        sheet = image.convert("L")
+    codes = [code for code in range(256) if code not in (0x00, 0x20, 0xFF)]
+    place = lambda code: (SPECIMEN_LEFT + (code % 16) * SPECIMEN_STEP_X,
+                          SPECIMEN_TOP + (code // 16) * SPECIMEN_STEP_Y)
+    spans = "".join(f'<div style="left:{place(c)[0]}px;top:{place(c)[1]}px">'
+                    f'&#x{CP437[c]:X};</div>' for c in codes)
+    page = os.path.join(work, "chromium.html")
+    with open(page, "w") as f:
+        f.write(f"""<!DOCTYPE html><html><head><style>
+@font-face {{ font-family: Check; src: url({os.path.basename(ttf_path)}); font-display: block; }}
+html, body {{ margin: 0; padding: 0; background: #fff; }}
+div {{ position: absolute; font: 16px/16px Check; color: #000; white-space: pre; }}
+</style></head><body>{spans}</body></html>""")
+    shot = os.path.join(work, "chromium.png")
+    if os.path.exists(shot):
+        os.unlink(shot)
+    result = subprocess.run(["chromium", "--headless", "--no-sandbox", "--disable-gpu",
+                             "--hide-scrollbars", "--virtual-time-budget=5000",
+                             f"--screenshot={shot}", f"--window-size={sheet.width},{sheet.height}",
+                             "file://" + page], capture_output=True, text=True, timeout=120)
+    if not os.path.exists(shot):
+        fail(f"{what}: Chromium made no screenshot: {result.stderr.strip()[-300:]}")
+        return
+    with Image.open(shot) as image:
+        drawn = image.convert("L")
+    wrong = []
+    for code in codes:
+        x0, y0 = place(code)
+        for y in range(16):
+            for x in range(24):
+                if (sheet.getpixel((x0 + x, y0 + y)) == 0) != (drawn.getpixel((x0 + x, y0 + y)) < 128):
+                    wrong.append(code)
+                    break
+            else:
+                continue
+            break
+    if wrong:
+        fail(f"{what}: Chromium draws codes {[f'{c:02X}' for c in wrong[:8]]} otherwise than the "
+             f"specimen ({len(wrong)} codes)")
+
+
+def check_chromium_fonts(work, font):
+    kdf = os.path.join(work, "chromium.kdf")
+    with open(kdf, "wb") as f:
+        f.write(font)
+    ttf = os.path.join(work, "chromium.ttf")
+    convert(kdf, ttf)
+    check_chromium(work, kdf, ttf, "Chromium, the random font")
+    # A console font that nobody here made, at its own 8 x 16.
+    console = os.path.join(CONSOLE_FONTS, "Lat15-VGA16.psf.gz")
+    console_ttf = os.path.join(work, "console.ttf")
+    convert(console, console_ttf)
+    console_kdf = os.path.join(work, "console16.kdf")
+    convert(console, console_kdf)
+    check_chromium(work, console_kdf, console_ttf, "Chromium, Lat15-VGA16 at 8 x 16")
+
+
+def read_kdf(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def cell_of_bdf(path):
+    with open(path) as f:
+        for line in f:
+            if line.startswith("FONTBOUNDINGBOX"):
+                return tuple(int(word) for word in line.split()[1:3])
+    return None
+
+
+# Every PCF font of the X server (xfonts-base, xfonts-terminus), through FreeType, against the
+# BDF pcf2bdf makes of it through FENRO's own BDF reader: the same status, the same font, and
+# the BDF written of each the same cell.
+def check_pcf_fonts(work):
+    names = sorted(n for n in os.listdir(X_FONTS) if n.endswith((".pcf.gz", ".pcf")))
+    converted = refused = nothing = 0
+    for name in names:
+        path = os.path.join(X_FONTS, name)
+        plain = os.path.join(work, "pcf2bdf.bdf")
+        result = subprocess.run(["pcf2bdf", "-o", plain, path], capture_output=True, text=True)
+        if result.returncode != 0:
+            fail(f"pcf2bdf {name}: {result.stderr.strip()}")
+            continue
+        outcomes = []
+        for source in (path, plain):
+            kdf = os.path.join(work, "pcf.kdf")
+            bdf = os.path.join(work, "pcf.bdf")
+            for target in (kdf, bdf):
+                if os.path.exists(target):
+                    os.unlink(target)
+            first = fenro("--convert", source, kdf, "--from", "pcf" if source == path else "bdf")
+            second = fenro("--convert", source, bdf, "--from", "pcf" if source == path else "bdf")
+            outcomes.append((first.returncode, second.returncode,
+                             read_kdf(kdf) if first.returncode == 0 else first.stderr,
+                             cell_of_bdf(bdf) if second.returncode == 0 else None))
+        (status, _, font, cell), (bdf_status, _, bdf_font, bdf_cell) = outcomes
+        if status == 2 and bdf_status == 2 and "24 x 16" in font and "24 x 16" in bdf_font:
+            refused += 1
+        elif (status == 2 and bdf_status == 2 and "none of its" in font
+              and "none of its" in bdf_font):
+            nothing += 1  # no glyph on the 256 codes (CJK, Arabic ...), by either reader
+        elif status != 0 or bdf_status != 0:
+            fail(f"{name}: status {status} through FreeType, {bdf_status} through pcf2bdf: "
+                 f"{font if status else bdf_font}".strip())
+        elif font != bdf_font:
+            fail(f"{name}: FreeType's PCF and pcf2bdf's BDF convert to other glyphs")
+        elif cell != bdf_cell:
+            fail(f"{name}: the BDF written keeps the cell {cell} from the PCF, {bdf_cell} from "
+                 f"pcf2bdf's BDF")
+        else:
+            converted += 1
+    print(f"PCF fonts: {len(names)} in {X_FONTS}, {converted} converted as pcf2bdf's BDF does, "
+          f"{refused} refused as larger than 24 x 16, {nothing} refused as having no glyph on "
+          f"the 256 codes (CP437)")
+    if converted + refused + nothing != len(names):
+        fail("some PCF fonts neither converted nor were refused")
+
+
+# The Windows FON fonts (fonts-wine), each face's strike against FreeType's own drawing of it,
+# placed by the font's ascent: the largest that fits the cell is the one converted.
+def check_fon_fonts(work):
+    names = sorted(n for n in os.listdir(WINDOWS_FONTS) if n.endswith(".fon"))
+    converted = refused = 0
+    for name in names:
+        path = os.path.join(WINDOWS_FONTS, name)
+        faces = [freetype.Face(path, index) for index in range(freetype.Face(path).num_faces)]
+        fitting = [face for face in faces if face.available_sizes[0].height <= 16 and
+                   face.available_sizes[0].width <= 24]
+        kdf = os.path.join(work, "fon.kdf")
+        result = fenro("--convert", path, kdf)
+        if not fitting:
+            if result.returncode == 2 and "beyond the 24 x 16 cell" in result.stderr:
+                refused += 1
+            else:
+                fail(f"{name}: no strike fits, yet status {result.returncode}")
+            continue
+        if result.returncode != 0:
+            fail(f"{name}: status {result.returncode}: {result.stderr.strip()}")
+            continue
+        face = max(fitting, key=lambda f: (f.available_sizes[0].height, f.available_sizes[0].width))
+        face.select_size(0)
+        face.set_charmap(face.charmaps[0])
+        ascent = (face.size.ascender + 32) >> 6
+        font = read_kdf(kdf)
+        want = {}
+        for code, index in face.get_chars():
+            if code > 255 or index == 0:
+                continue
+            try:
+                face.load_glyph(index, freetype.FT_LOAD_RENDER | freetype.FT_LOAD_TARGET_MONO)
+            except freetype.FT_Exception:
+                continue  # a glyph FreeType cannot draw: FENRO leaves its code blank
+            g = face.glyph
+            bm = g.bitmap
+            want[code] = cell_of((ascent - g.bitmap_top + y, g.bitmap_left + x)
+                                 for y in range(bm.rows) for x in range(bm.width)
+                                 if bm.buffer[y * bm.pitch + x // 8] & (0x80 >> (x % 8)))
+        wrong = [code for code in range(256) if kdf_dots(font, code) != want.get(code, (0,) * 16)]
+        if wrong:
+            fail(f"{name}: codes {wrong[:8]} are not FreeType's glyphs")
+        else:
+            converted += 1
+    print(f"Windows FON fonts: {len(names)} in {WINDOWS_FONTS}, {converted} converted, "
+          f"{refused} with no strike that fits 24 x 16")
+
+
+# Terminus's OpenType bitmap strikes that fit the cell, each chosen by --size, convert to the
+# font its PCF of the same size (a build of the same design by other tools) converts to.
+def check_terminus_otb(work):
+    tried = 0
+    for style, letter in (("normal", "n"), ("bold", "b")):
+        otb = os.path.join(TERMINUS_OTB, f"terminus-{style}.otb")
+        for width, height in ((6, 12), (8, 14), (8, 16)):
+            pcf = os.path.join(X_FONTS, f"ter-u{height}{letter}_unicode.pcf.gz")
+            mine, theirs = os.path.join(work, "otb.psf"), os.path.join(work, "pcf.psf")
+            convert(otb, mine, "--size", f"{width}x{height}")
+            convert(pcf, theirs)
+            a, b = read_psf(mine), read_psf(theirs)
+            if (a["width"], a["height"]) != (width, height) or a["glyphs"] != b["glyphs"]:
+                fail(f"terminus-{style}.otb at {width} x {height} differs from its PCF font "
+                     f"({a['width']} x {a['height']})")
+            tried += 1
+    print(f"Terminus OpenType bitmap: {tried} strikes converted as the PCF fonts are")
 
 
 def main():
@@ -506,6 +810,11 @@ def main():
         check_psf(work, fonts["random"])
         check_hex(work, fonts["random"])
         check_console_fonts(work)
+        check_sfnt(work, fonts["random"])
+        check_chromium_fonts(work, fonts["random"])
+        check_pcf_fonts(work)
+        check_fon_fonts(work)
+        check_terminus_otb(work)
     if FAILURES:
         print(f"{len(FAILURES)} checks failed")
         return 1

@@ -415,8 +415,16 @@ TEST_F(ConvertTest, FormatsComeFromTheNamesOrFromFromAndTo) {
   EXPECT_EQ(Run({"--convert", dir / "x.png", dir / "y.kdf"}), 2);
   EXPECT_EQ(Run({"--convert", in, dir / "y.bdf", "--from", "kdf", "--family", "a-b"}), 2);
   EXPECT_EQ(Run({"--convert", in, dir / "y.bdf", "--from", "pcf"}), 2);
-  EXPECT_NE(err.find("option --from takes kdf, psf, psfu, psf.gz, bdf, hex or png, not 'pcf'"),
+  EXPECT_NE(err.find(in.string() + ": FreeType: not a font FreeType reads (unknown file format)"),
             std::string::npos)
+      << err;
+  EXPECT_EQ(Run({"--convert", in, dir / "y.bdf", "--from", "woff"}), 2);
+  EXPECT_NE(err.find("option --from takes kdf, psf, psfu, psf.gz, bdf, hex, png, pcf, fnt, fon, "
+                     "otb or ttf, not 'woff'"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(Run({"--convert", in, dir / "y.pcf", "--from", "kdf"}), 2);
+  EXPECT_NE(err.find("fenro reads pcf fonts but does not write them; write bdf"), std::string::npos)
       << err;
 }
 
@@ -461,6 +469,16 @@ TEST(ConvertOptionsTest, BadValuesGetOneLineNamingTheOption) {
       {{"--scale", "2x"}, "option --scale takes a whole number from 1 to 16, not '2x'"},
       {{"--crop=yes"}, "option --crop takes no value"},
       {{"--family"}, "option --family needs a value"},
+      {{"--size", "25x16"},
+       "option --size takes WIDTHxHEIGHT, 1-24 x 1-16 dots, such as 8x16, not '25x16'"},
+      {{"--size", "8x0"},
+       "option --size takes WIDTHxHEIGHT, 1-24 x 1-16 dots, such as 8x16, not '8x0'"},
+      {{"--size", "8"},
+       "option --size takes WIDTHxHEIGHT, 1-24 x 1-16 dots, such as 8x16, not '8'"},
+      {{"--size", "x16"},
+       "option --size takes WIDTHxHEIGHT, 1-24 x 1-16 dots, such as 8x16, not 'x16'"},
+      {{"--size", "8x16x2"},
+       "option --size takes WIDTHxHEIGHT, 1-24 x 1-16 dots, such as 8x16, not '8x16x2'"},
   };
   for (const auto& [args, message] : cases) {
     std::vector<const char*> argv = {"fenro"};
@@ -490,10 +508,76 @@ TEST_F(ConvertTest, ConversionOptionsWithoutConvertAreRefused) {
   EXPECT_EQ(err, "fenro: option --to needs --convert IN OUT\n");
 }
 
+// A PSF font of 8 x 16 glyphs, glyph n with its top-left dot set and, for n = 'W', one dot in
+// the column given.
+std::string Psf8x16(int wideColumn = 0) {
+  std::vector<uint8_t> bytes = {0x72, 0xB5, 0x4A, 0x86, 0,  0, 0, 0, 32, 0, 0, 0, 0, 0, 0, 0,
+                                0,    1,    0,    0,    16, 0, 0, 0, 16, 0, 0, 0, 8, 0, 0, 0};
+  for (int glyph = 0; glyph < 256; ++glyph) {
+    for (int row = 0; row < 16; ++row) bytes.push_back(row == 0 ? 0x80 : 0);
+  }
+  if (wideColumn > 0) bytes[32 + 16 * 'W' + 1] |= static_cast<uint8_t>(0x80 >> (wideColumn - 1));
+  return AsString(bytes);
+}
+
+TEST_F(ConvertTest, TheSourcesCellIsKeptUnlessSizeSetsAnother) {
+  const fs::path psf = Write("small.psf", Psf8x16());
+  // PSF 8 x 16 to BDF, and to PSF, stays 8 x 16.
+  ASSERT_EQ(Run({"--convert", psf, dir / "small.bdf"}), 0) << err;
+  EXPECT_NE(ReadFile(dir / "small.bdf").find("FONTBOUNDINGBOX 8 16 0 -2\n"), std::string::npos);
+  ASSERT_EQ(Run({"--convert", dir / "small.bdf", dir / "again.psf"}), 0) << err;
+  const std::string again = ReadFile(dir / "again.psf");
+  EXPECT_EQ(again.substr(20, 12), AsString({16, 0, 0, 0, 16, 0, 0, 0, 8, 0, 0, 0}));
+  // A KDF carries no size: 24 x 16 unless --size says otherwise.
+  ASSERT_EQ(Run({"--convert", psf, dir / "font.kdf"}), 0) << err;
+  ASSERT_EQ(Run({"--convert", dir / "font.kdf", dir / "whole.psf"}), 0) << err;
+  EXPECT_EQ(ReadFile(dir / "whole.psf").substr(20, 12),
+            AsString({48, 0, 0, 0, 16, 0, 0, 0, 24, 0, 0, 0}));
+  ASSERT_EQ(Run({"--convert", dir / "font.kdf", dir / "back.psf", "--size", "8x16"}), 0) << err;
+  EXPECT_TRUE(ReadFile(dir / "back.psf").substr(16, 16 + 256 * 16) == ReadFile(psf).substr(16));
+  // .hex: 16 rows always, the width in whole bytes.
+  ASSERT_EQ(Run({"--convert", dir / "font.kdf", dir / "narrow.hex", "--size", "5x10"}), 0) << err;
+  const std::string hex = ReadFile(dir / "narrow.hex");
+  EXPECT_EQ(hex.substr(0, hex.find('\n')), "0000:80" + std::string(30, '0'));
+}
+
+TEST_F(ConvertTest, DotsBeyondTheSizeAreRefusedNamingTheCodeUnlessCropped) {
+  const fs::path psf = Write("wide.psf", Psf8x16(8));
+  ASSERT_EQ(Run({"--convert", psf, dir / "wide.kdf"}), 0) << err;
+  EXPECT_EQ(Run({"--convert", dir / "wide.kdf", dir / "out.psf", "--size", "7x16"}), 2);
+  EXPECT_EQ(err,
+            "fenro: " + (dir / "wide.kdf").string() +
+                ": code 57h (U+0057) has dots beyond the 7 x 16 cell (--crop cuts them off)\n");
+  EXPECT_FALSE(fs::exists(dir / "out.psf"));
+  EXPECT_EQ(Run({"--convert", dir / "wide.kdf", dir / "out.psf", "--size", "7x16", "--crop"}), 0);
+  EXPECT_EQ(err, "fenro: " + (dir / "wide.kdf").string() +
+                     ": 1 glyphs were cropped to the 7 x 16 cell\n");
+  const std::string cut = ReadFile(dir / "out.psf");
+  EXPECT_EQ(cut.substr(32 + 16 * 'W', 16), std::string(1, '\x80') + std::string(15, '\0'));
+}
+
+TEST_F(ConvertTest, SfntFontsReadBackThroughFreeType) {
+  const fs::path psf = Write("small.psf", Psf8x16(5));
+  for (const char* format : {"otb", "ttf"}) {
+    const fs::path sfnt = dir / (std::string("font.") + format);
+    ASSERT_EQ(Run({"--convert", psf, sfnt, "--family", "Round Trip"}), 0) << err;
+    ASSERT_EQ(Run({"--convert", sfnt, dir / "back.psf"}), 0) << format << ": " << err;
+    // The glyphs come back; the header differs only in the Unicode table the code page adds.
+    const std::string back = ReadFile(dir / "back.psf");
+    EXPECT_EQ(back.substr(16, 16), ReadFile(psf).substr(16, 16)) << format;
+    EXPECT_TRUE(back.substr(32, 256 * 16) == ReadFile(psf).substr(32)) << format;
+  }
+  // A strike is chosen by its height.
+  EXPECT_EQ(Run({"--convert", dir / "font.otb", dir / "x.psf", "--size", "8x14"}), 2);
+  EXPECT_EQ(err, "fenro: " + (dir / "font.otb").string() +
+                     ": FreeType: no strike 14 pixels high; the font has 8 x 16 (--size WxH picks "
+                     "one by its height)\n");
+}
+
 TEST(ConvertOptionsTest, UsageNamesEveryConversionOption) {
   const std::string usage = UsageText();
   for (const char* name : {"--convert IN OUT", "--from FORMAT", "--to FORMAT", "--codepage",
-                           "--crop", "--family NAME", "--scale N"}) {
+                           "--crop", "--family NAME", "--scale N", "--size WxH"}) {
     EXPECT_NE(usage.find(name), std::string::npos) << name;
   }
 }
