@@ -41,6 +41,10 @@ class KeyDecoder {
   // the end is the Esc key; a reply cut short at the end waits for its rest from ReadInto.
   void QueueBytes(std::string_view bytes, pc::Machine& machine);
 
+  // How long a wait for input may last before ReadInto has something to do without it: the time
+  // left for the rest of a reply cut short, -1 (no limit) when there is none.
+  int WaitLimitMs() const { return reply_.empty() ? -1 : ReplyWaitLeftMs(); }
+
   // While set, keys are decoded and dropped, all but Ctrl-Break (the program cannot be seen).
   void DropKeys(bool drop) { dropKeys_ = drop; }
 

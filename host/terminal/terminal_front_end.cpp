@@ -18,7 +18,6 @@ namespace host {
 namespace {
 
 constexpr int kEscDelayMs = 25;
-constexpr int kPollMs = 50;  // how soon the wait loop notices a signal
 constexpr int kMinimumRows = 24;
 
 std::string Capability(const char* name) {
@@ -39,6 +38,15 @@ bool InputGone(int fd) {
   int pending = 0;
   if (ioctl(fd, FIONREAD, &pending) != 0) return (p.revents & POLLHUP) != 0;
   return pending == 0;  // readable, or hung up, with nothing to read
+}
+
+// Blocks until the terminal's input has something, a signal has been handled, or timeoutMs has
+// passed (-1: no time limit). Nothing else wakes the process while it waits.
+void WaitForInputOrSignal(int inputFd, int timeoutMs) {
+  pollfd p[2] = {{inputFd, POLLIN, 0}, {TerminalSignals::WakeFd(), POLLIN, 0}};
+  const nfds_t count = inputFd >= 0 ? 2 : 1;
+  poll(inputFd >= 0 ? p : p + 1, count, timeoutMs);  // EINTR: a signal, seen by the caller
+  TerminalSignals::DrainWake();
 }
 
 }  // namespace
@@ -70,12 +78,12 @@ TerminalFrontEnd::TerminalFrontEnd(const TerminalOptions& options) : options_(op
 
 bool TerminalFrontEnd::Start(FILE* in, FILE* out, std::string& error) {
   inFile_ = in;
-  output_ = TerminalOutput::Start(fileno(out), error);
-  if (!output_) return false;
+  output_ = std::make_unique<TerminalOutput>(fileno(out));
   modes_.Save(fileno(in), fileno(out));
   // Before newterm, so ncurses keeps its own handlers out of the way.
   TerminalSignals::Install(modes_, fileno(out));
-  screen_ = newterm(nullptr, output_->CursesFile(), in);
+  const TerminalSignals::WritingScope writing;
+  screen_ = newterm(nullptr, out, in);
   if (screen_ == nullptr) {
     const char* type = std::getenv("TERM");
     error =
@@ -97,12 +105,13 @@ bool TerminalFrontEnd::Start(FILE* in, FILE* out, std::string& error) {
     return false;
   }
   active_ = true;
-  // ncurses sets terminal modes on its output, which here is the relay pipe; the real terminal's
-  // modes are kept by TerminalModes.
-  modes_.EnterRaw();
   raw();
   noecho();
   nonl();
+  // ncurses' raw mode leaves some input processing on (such as IXOFF and ISTRIP); the modes of
+  // TerminalModes replace it, and ncurses keeps them as the ones to return to after a suspension.
+  modes_.EnterRaw();
+  def_prog_mode();
   set_escdelay(kEscDelayMs);
   input_ = newpad(1, 1);
   KeyDecoder::PrepareWindow(input_);
@@ -136,12 +145,8 @@ void TerminalFrontEnd::Restore() {
   LeaveCurses();
 }
 
-uint64_t TerminalFrontEnd::BytesWritten() const {
-  output_->Flush();
-  return output_->BytesRelayed();
-}
-
 void TerminalFrontEnd::FitToTerminal() {
+  const TerminalSignals::WritingScope writing;
   winsize size{};
   if (WindowSize(output_->TerminalFd(), size) || WindowSize(inFile_ ? fileno(inFile_) : -1, size)) {
     resize_term(size.ws_row, size.ws_col);
@@ -149,10 +154,10 @@ void TerminalFrontEnd::FitToTerminal() {
     graphics_.SetWindowCellSize(size.ws_xpixel / size.ws_col, size.ws_ypixel / size.ws_row);
   }
   // ncurses set the terminal's scrolling region for the size it started with (the terminfo
-  // entry's, as its output is the relay pipe); a region one row short makes the relative cursor
-  // moves of terminals such as the VT100 stop above, or scroll at, the last row. ncurses' own
-  // start-up bytes go out first. Setting the region homes the cursor, so the screen is cleared
-  // and drawn whole next.
+  // entry's, when the output is no terminal whose size it could ask); a region one row short makes
+  // the relative cursor moves of terminals such as the VT100 stop above, or scroll at, the last
+  // row. ncurses' own start-up bytes go out first. Setting the region homes the cursor, so the
+  // screen is cleared and drawn whole next.
   if (const std::string region = Capability("csr"); !region.empty()) {
     if (!hadPresent_) doupdate();
     output_->Write(tiparm(region.c_str(), 0, LINES - 1));
@@ -180,6 +185,7 @@ void TerminalFrontEnd::ShowCursor(CursorLook look) {
 }
 
 void TerminalFrontEnd::LeaveCurses() {
+  const TerminalSignals::WritingScope writing;
   // Kitty images outlive the screen they were put on: they go first. The picture is sent again
   // on return from a suspension.
   output_->Write(graphics_.Leave());
@@ -188,7 +194,6 @@ void TerminalFrontEnd::LeaveCurses() {
   if (!cursorReset_.empty()) output_->Write(cursorReset_);
   pendingCursorStyle_.clear();
   cursorLookKnown_ = false;
-  output_->Flush();
   modes_.RestoreSaved();
 }
 
@@ -214,6 +219,7 @@ void TerminalFrontEnd::DecideGraphics(pc::Machine& machine) {
 void TerminalFrontEnd::Present(pc::Machine& machine) {
   cellsDrawn_ = 0;
   if (!active_) return;
+  const TerminalSignals::WritingScope writing;
   if (COLS < pc::kTextColumns || LINES < kMinimumRows) {
     if (noticeShown_ && !fullRedraw_) return;
     output_->Write(graphics_.Leave());
@@ -298,7 +304,7 @@ void TerminalFrontEnd::Present(pc::Machine& machine) {
     move(originRow + cursorRow, originColumn + cursorColumn);
   }
   wnoutrefresh(stdscr);
-  doupdate();
+  doupdate();  // ends with ncurses' buffer written out, so what follows comes after it
   // After ncurses' update, so its blanks under the picture do not paint over the image.
   if (!image.empty()) output_->Write(image);
   if (!pendingCursorStyle_.empty()) {
@@ -361,12 +367,16 @@ void TerminalFrontEnd::WaitForKey(pc::Machine& machine) {
     HandleSignals(machine);
     if (!active_) throw pc::ProgramExit{1};  // restored from outside: no terminal to read
     // Keys typed while the notice hides the screen would act unseen; only Ctrl-Break counts.
+    // What has arrived is taken first: ncurses may hold bytes it has read already.
     keys_.DropKeys(noticeShown_);
-    const bool read = keys_.ReadInto(input_, kPollMs, machine);
+    const bool read = keys_.ReadInto(input_, 0, machine);
     keys_.DropKeys(false);
+    if (read) continue;
     // ncurses reports end of input as it reports a time-out; with the terminal gone (hung up, or
     // the session orphaned) nothing will ever come: end the run as a hang-up does.
-    if (!read && InputGone(fileno(inFile_))) EndAsHangUp();
+    if (InputGone(fileno(inFile_))) EndAsHangUp();
+    // Only a reply cut short has a time limit; otherwise nothing but a key or a signal wakes it.
+    WaitForInputOrSignal(fileno(inFile_), keys_.WaitLimitMs());
   }
 }
 
@@ -384,14 +394,17 @@ void TerminalFrontEnd::Sleep(pc::Machine& machine, int ms) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
     if (left <= 0) break;
-    poll(nullptr, 0, static_cast<int>(left < kPollMs ? left : kPollMs));
+    WaitForInputOrSignal(-1, static_cast<int>(left));
   }
 }
 
 void TerminalFrontEnd::ToneChanged(pc::Machine& machine, int frequency) {
   (void)machine;
   // The terminal has one sound: a bell when the speaker starts from silence.
-  if (frequency != 0 && lastTone_ == 0 && active_) beep();
+  if (frequency != 0 && lastTone_ == 0 && active_) {
+    const TerminalSignals::WritingScope writing;
+    beep();
+  }
   lastTone_ = frequency;
 }
 

@@ -43,8 +43,7 @@ class TerminalFrontEnd : public pc::FrontEnd {
   void Sleep(pc::Machine& machine, int ms) override;               // present, then really sleep ms
   void ToneChanged(pc::Machine& machine, int frequency) override;  // one bell per sound
   void Finish(pc::Machine& machine) override;                      // last present
-  void Restore();                 // endwin and terminal modes back; idempotent
-  uint64_t BytesWritten() const;  // bytes sent to the terminal so far (exact: waits for the relay)
+  void Restore();  // endwin and terminal modes back; idempotent
 
   // Shows what changed on the display since the last present (what every wait does first).
   void Present(pc::Machine& machine);

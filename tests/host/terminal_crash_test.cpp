@@ -49,7 +49,6 @@ TEST(TerminalCrash, SegfaultRestoresModesAndScreenThenDiesOfTheSignal) {
     termios raw{};
     tcgetattr(STDIN_FILENO, &raw);
     if ((raw.c_lflag & ICANON) != 0) _exit(98);  // not raw: nothing to show
-    front->BytesWritten();                       // everything so far is on the terminal
     raise(SIGSEGV);
     _exit(97);
   }
