@@ -1,7 +1,6 @@
 #include "host/terminal/terminal_signals.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -76,18 +75,18 @@ void RestoreFromHandler() {
   if (gCrash.haveIn) tcsetattr(gCrash.inFd, TCSANOW, &gSavedIn);
 }
 
-// A write to the terminal is under way and the terminal takes no more bytes now: the write waits,
-// perhaps for ever, and the loop would not see the signal until it ends.
-bool WriteIsStuck() {
-  if (gWriting == 0 || gCrash.terminalFd < 0) return false;
-  pollfd p{gCrash.terminalFd, POLLOUT, 0};
-  return poll(&p, 1, 0) == 0;
+// A write to the terminal is under way. It may wait for a terminal that takes nothing more, for
+// ever: ncurses repeats a write that a signal interrupted, so the loop would not see the signal.
+// Whether it waits cannot be told (a pseudo-terminal reports room it does not take), so the
+// handler ends the process itself, as the loop would have a moment later.
+bool Writing() {
+  return gWriting != 0;
 }
 
 void OnEndSignal(int signo) {
   const int savedErrno = errno;  // ncurses looks at errno after the write this interrupted
   gEndSignal = signo;
-  if (WriteIsStuck()) {
+  if (Writing()) {
     RestoreFromHandler();
     _exit(128 + signo);
   }
@@ -98,7 +97,7 @@ void OnEndSignal(int signo) {
 void OnFatalSignal(int signo) {
   const int savedErrno = errno;
   gFatalSignal = signo;
-  if (WriteIsStuck()) {
+  if (Writing()) {
     RestoreFromHandler();
     struct sigaction byDefault {};
     byDefault.sa_handler = SIG_DFL;

@@ -2,8 +2,9 @@
 // what happened and wake the front-end's wait loop (a byte into a pipe the loop waits on), which
 // acts on it. A crash signal cannot wait for the loop, so its handler puts back the saved terminal
 // modes and writes a short, prepared reset sequence (only async-signal-safe calls), then lets the
-// signal's default action happen. Nor can a signal that ends the process wait while a write to a
-// terminal that takes nothing more holds the loop up: it ends the process the same way.
+// signal's default action happen. Nor can a signal that ends the process wait while a write to the
+// terminal is under way (the write may wait for ever for a terminal that stopped reading): it ends
+// the process the same way.
 #pragma once
 
 #include <string_view>
@@ -56,8 +57,8 @@ class TerminalSignals {
   static void DrainWake();
 
   // Held while the front-end writes to the terminal (ncurses or its own bytes). A signal that ends
-  // the process, coming while the terminal takes no more bytes, ends it from the handler: a write
-  // that waits for the terminal would otherwise keep the loop from ever seeing the signal.
+  // the process, coming meanwhile, ends it from the handler: a write that waits for a terminal
+  // that stopped reading would otherwise keep the loop from ever seeing the signal.
   class WritingScope {
    public:
     WritingScope();
