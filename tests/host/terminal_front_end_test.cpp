@@ -119,23 +119,35 @@ std::vector<KeyCase> KeysFor(const std::string& term) {
 class TerminalKeys : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(TerminalKeys, EveryKeyArrivesAsThePcReadsIt) {
-  TerminalSetup setup;
-  setup.term = GetParam();
-  TerminalUnderTest terminal(setup);
   for (const KeyCase& key : KeysFor(GetParam())) {
-    // A marker after each key shows that the key produced exactly the reads expected.
+    // A marker after each key shows that the key produced exactly the reads expected. The input
+    // ends after them, so a key that gives fewer reads ends the reading at once (as a hang-up)
+    // instead of waiting for a key that never comes.
     SCOPED_TRACE(key.name);
+    TerminalSetup setup;
+    setup.term = GetParam();
+    TerminalUnderTest terminal(setup);
     terminal.Type(key.sequence + "~");
+    terminal.EndInput();
     std::vector<int> expected = key.reads;
     expected.push_back('~');
-    EXPECT_EQ(Reads(terminal.machine(), expected.size()), expected) << key.name;
+    std::vector<int> reads;
+    bool ended = false;
+    try {
+      while (reads.size() < expected.size()) reads.push_back(terminal.machine().ReadKey());
+    } catch (const pc::ProgramExit&) {
+      ended = true;
+    }
+    EXPECT_EQ(reads, expected) << key.name << (ended ? ": no more reads came" : "");
     EXPECT_FALSE(terminal.machine().KeyWaiting()) << key.name;
   }
 }
 
+// vt100 names ^H as its Backspace, so the DEL its users' keyboards often send comes as a plain
+// character; the others name DEL.
 INSTANTIATE_TEST_SUITE_P(Terminals, TerminalKeys,
                          ::testing::Values("xterm-256color", "tmux-256color", "screen-256color",
-                                           "linux"),
+                                           "linux", "vt100"),
                          [](const auto& info) {
                            std::string name = info.param;
                            for (char& c : name) {
