@@ -40,13 +40,12 @@ bool InputGone(int fd) {
   return pending == 0;  // readable, or hung up, with nothing to read
 }
 
-// Blocks until the terminal's input has something, a signal has been handled, or timeoutMs has
-// passed (-1: no time limit). Nothing else wakes the process while it waits.
+// Blocks until the terminal's input (none when inputFd is -1) has something, a signal has been
+// handled, or timeoutMs has passed (-1: no time limit). Nothing else wakes the process meanwhile.
 void WaitForInputOrSignal(int inputFd, int timeoutMs) {
-  pollfd p[2] = {{inputFd, POLLIN, 0}, {TerminalSignals::WakeFd(), POLLIN, 0}};
-  const nfds_t count = inputFd >= 0 ? 2 : 1;
-  poll(inputFd >= 0 ? p : p + 1, count, timeoutMs);  // EINTR: a signal, seen by the caller
-  TerminalSignals::DrainWake();
+  pollfd p[2] = {{TerminalSignals::WakeFd(), POLLIN, 0}, {inputFd, POLLIN, 0}};
+  // EINTR or the wake-up pipe: a signal, whose flag the caller looks at next.
+  if (poll(p, 2, timeoutMs) > 0 && p[0].revents != 0) TerminalSignals::DrainWake();
 }
 
 }  // namespace
@@ -113,6 +112,10 @@ bool TerminalFrontEnd::Start(FILE* in, FILE* out, std::string& error) {
   modes_.EnterRaw();
   def_prog_mode();
   set_escdelay(kEscDelayMs);
+  // ncurses would look for typed keys in the middle of an update and put the rest off until the
+  // next one; a present here happens only when the display changed, so the rest could stay unshown
+  // while the program waits. Every update is finished.
+  typeahead(-1);
   input_ = newpad(1, 1);
   KeyDecoder::PrepareWindow(input_);
   const char* noColor = std::getenv("NO_COLOR");
@@ -330,7 +333,6 @@ void TerminalFrontEnd::HandleSignals(pc::Machine& machine) {
     Restore();
     TerminalSignals::DieOf(signo);
   }
-  if (output_->Failed()) EndAsHangUp();  // the terminal cannot be written to any more
   if (TerminalSignals::TakeStop()) {
     Suspend();
     TerminalSignals::StopProcess();
@@ -373,8 +375,9 @@ void TerminalFrontEnd::WaitForKey(pc::Machine& machine) {
     keys_.DropKeys(false);
     if (read) continue;
     // ncurses reports end of input as it reports a time-out; with the terminal gone (hung up, or
-    // the session orphaned) nothing will ever come: end the run as a hang-up does.
-    if (InputGone(fileno(inFile_))) EndAsHangUp();
+    // the session orphaned) nothing will ever come, and output that cannot be written shows
+    // nothing: end the run as a hang-up does.
+    if (output_->Failed() || InputGone(fileno(inFile_))) EndAsHangUp();
     // Only a reply cut short has a time limit; otherwise nothing but a key or a signal wakes it.
     WaitForInputOrSignal(fileno(inFile_), keys_.WaitLimitMs());
   }
@@ -394,6 +397,7 @@ void TerminalFrontEnd::Sleep(pc::Machine& machine, int ms) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
     if (left <= 0) break;
+    if (output_->Failed()) EndAsHangUp();
     WaitForInputOrSignal(-1, static_cast<int>(left));
   }
 }

@@ -61,8 +61,8 @@ class TerminalFrontEnd : public pc::FrontEnd {
 
   explicit TerminalFrontEnd(const TerminalOptions& options);
   bool Start(FILE* in, FILE* out, std::string& error);
-  // Throws ProgramExit on SIGINT, SIGTERM, SIGHUP and when the terminal cannot be written to;
-  // dies of any other signal that ends the process.
+  // Throws ProgramExit on SIGINT, SIGTERM and SIGHUP; dies of any other signal that ends the
+  // process.
   void HandleSignals(pc::Machine& machine);
   [[noreturn]] void EndAsHangUp();  // restores what it can, then ends with status 128 + SIGHUP
   void Suspend();
