@@ -1,6 +1,9 @@
-// Terminal key input to PC keyboard reads. ncurses decodes the escape sequences (terminfo, plus
-// the xterm sequences taught to it where terminfo lacks them); this turns its results into the
-// character codes and scan codes the program reads from the machine's keyboard.
+// Terminal key input to PC keyboard reads. The bytes are read from the terminal here, all that
+// have arrived in one read, and decoded with the sequences ncurses knows (terminfo, plus the xterm
+// sequences taught to it where terminfo lacks them) into the character codes and scan codes the
+// program reads from the machine's keyboard. A key whose sequence is cut short at the end of a read
+// (a lone Esc, the start of a sequence, part of a UTF-8 character) waits up to kEscDelayMs for its
+// rest, as ncurses waits.
 //
 // Replies to the graphics probe that come after the probe stopped listening arrive among the keys:
 // device attributes (ESC [ ? digits c), window reports such as the cell size (ESC [ digits t) and
@@ -26,23 +29,25 @@ class KeyDecoder {
  public:
   // Teaches the current ncurses screen the extra sequences. Call once after newterm.
   void Setup();
-  // Makes `input` a window to read keys from: key sequences decoded, all eight bits of each byte
-  // kept (ncurses strips the eighth when it cannot see the terminal's character size).
+  // Makes `input` the window ncurses reads keys for: its keypad on, so the terminal sends the
+  // application-mode sequences terminfo names, and all eight bits of each byte kept.
   static void PrepareWindow(WINDOW* input);
   // The PC scan code of an ncurses key code, if the program knows that key.
   std::optional<uint8_t> ScanCode(int cursesKey) const;
-  // Reads one key from `input`, waiting up to timeoutMs (0: only what has arrived), and queues
-  // what it means in the machine. Esc followed at once by a letter is Alt with that letter.
-  // Returns false when nothing arrived.
-  bool ReadInto(WINDOW* input, int timeoutMs, pc::Machine& machine);
+  // Reads what has arrived from the terminal's input fd (the caller has seen it readable) and
+  // queues the keys it means in the machine. Esc followed at once by a letter is Alt with that
+  // letter. Returns false at the end of the input or on an error: the terminal has gone.
+  bool ReadFrom(int fd, pc::Machine& machine);
+  // Once WaitLimitMs has run out: what came of a reply whose rest never came is keys.
+  void ExpireReply(pc::Machine& machine);
   // Queues the keys in bytes that were read from the terminal outside ncurses (typed while the
   // terminal was being asked something), decoded as ReadInto decodes them: the sequences ncurses
   // knows, Esc with a letter as Alt, UTF-8 characters. The bytes are all there is: a lone Esc at
   // the end is the Esc key; a reply cut short at the end waits for its rest from ReadInto.
   void QueueBytes(std::string_view bytes, pc::Machine& machine);
 
-  // How long a wait for input may last before ReadInto has something to do without it: the time
-  // left for the rest of a reply cut short, -1 (no limit) when there is none.
+  // How long a wait for input may last before ExpireReply has something to do: the time left for
+  // the rest of a reply cut short, -1 (no limit) when there is none.
   int WaitLimitMs() const { return reply_.empty() ? -1 : ReplyWaitLeftMs(); }
 
   // While set, keys are decoded and dropped, all but Ctrl-Break (the program cannot be seen).
@@ -50,6 +55,8 @@ class KeyDecoder {
 
   // How long the rest of a reply may take before what came of it is taken as keys.
   static constexpr int kReplyGapMs = 100;
+  // How long the rest of a key's sequence may take (ncurses' ESCDELAY is set to the same).
+  static constexpr int kEscDelayMs = 25;
 
  private:
   struct Event {
@@ -57,10 +64,6 @@ class KeyDecoder {
     uint32_t code;
   };
   using Clock = std::chrono::steady_clock;
-  // One key: an ncurses key code or a character, put together from its UTF-8 bytes; bytes that
-  // are no UTF-8 give nothing.
-  std::optional<Event> Read(WINDOW* input, int timeoutMs);
-  std::optional<Event> ReadByte(WINDOW* input, int timeoutMs);
   void Queue(const Event& event, pc::Machine& machine) const;
   void PushKey(pc::Machine& machine, uint8_t code) const;
   void PushExtendedKey(pc::Machine& machine, uint8_t scan) const;
@@ -74,8 +77,7 @@ class KeyDecoder {
   int ReplyWaitLeftMs() const;
 
   std::unordered_map<int, uint8_t> scanCodes_;
-  std::optional<Event> pending_;  // read after a character cut short, not yet handed on
-  std::string reply_;             // the possible reply being read, from its Esc; empty when none
+  std::string reply_;  // the possible reply being read, from its Esc; empty when none
   Clock::time_point replyLastByte_;
   bool dropKeys_ = false;
 };

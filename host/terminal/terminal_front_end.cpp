@@ -17,7 +17,6 @@
 namespace host {
 namespace {
 
-constexpr int kEscDelayMs = 25;
 constexpr int kMinimumRows = 24;
 
 std::string Capability(const char* name) {
@@ -30,22 +29,15 @@ bool WindowSize(int fd, winsize& size) {
   return fd >= 0 && ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_row != 0 && size.ws_col != 0;
 }
 
-// True when a read from fd would end at once with end of file or an error: no terminal behind it.
-bool InputGone(int fd) {
-  pollfd p{fd, POLLIN, 0};
-  if (poll(&p, 1, 0) <= 0) return false;
-  if ((p.revents & (POLLERR | POLLNVAL)) != 0) return true;
-  int pending = 0;
-  if (ioctl(fd, FIONREAD, &pending) != 0) return (p.revents & POLLHUP) != 0;
-  return pending == 0;  // readable, or hung up, with nothing to read
-}
-
 // Blocks until the terminal's input (none when inputFd is -1) has something, a signal has been
 // handled, or timeoutMs has passed (-1: no time limit). Nothing else wakes the process meanwhile.
-void WaitForInputOrSignal(int inputFd, int timeoutMs) {
+// True when the input can be read (bytes, its end, or an error).
+bool WaitForInputOrSignal(int inputFd, int timeoutMs) {
   pollfd p[2] = {{TerminalSignals::WakeFd(), POLLIN, 0}, {inputFd, POLLIN, 0}};
   // EINTR or the wake-up pipe: a signal, whose flag the caller looks at next.
-  if (poll(p, 2, timeoutMs) > 0 && p[0].revents != 0) TerminalSignals::DrainWake();
+  if (poll(p, 2, timeoutMs) <= 0) return false;
+  if (p[0].revents != 0) TerminalSignals::DrainWake();
+  return p[1].revents != 0;
 }
 
 }  // namespace
@@ -111,7 +103,6 @@ bool TerminalFrontEnd::Start(FILE* in, FILE* out, std::string& error) {
   // TerminalModes replace it, and ncurses keeps them as the ones to return to after a suspension.
   modes_.EnterRaw();
   def_prog_mode();
-  set_escdelay(kEscDelayMs);
   // ncurses would look for typed keys in the middle of an update and put the rest off until the
   // next one; a present here happens only when the display changed, so the rest could stay unshown
   // while the program waits. Every update is finished.
@@ -203,9 +194,8 @@ void TerminalFrontEnd::LeaveCurses() {
 void TerminalFrontEnd::DecideGraphics(pc::Machine& machine) {
   GraphicsSupport support;
   if (ChoiceNeedsProbe(options_.graphics)) {
-    // Keys ncurses has already taken in go first, so the order of typing is kept.
-    while (keys_.ReadInto(input_, 0, machine)) {
-    }
+    // Every key read so far is in the machine already; keys typed from now on are the probe's to
+    // read, and follow them.
     ProbeOutcome outcome = ProbeTerminal(fileno(inFile_), *output_);
     keys_.QueueBytes(outcome.typed, machine);
     support = outcome.support;
@@ -368,18 +358,22 @@ void TerminalFrontEnd::WaitForKey(pc::Machine& machine) {
   while (!machine.KeyWaiting()) {
     HandleSignals(machine);
     if (!active_) throw pc::ProgramExit{1};  // restored from outside: no terminal to read
-    // Keys typed while the notice hides the screen would act unseen; only Ctrl-Break counts.
-    // What has arrived is taken first: ncurses may hold bytes it has read already.
-    keys_.DropKeys(noticeShown_);
-    const bool read = keys_.ReadInto(input_, 0, machine);
-    keys_.DropKeys(false);
-    if (read) continue;
-    // ncurses reports end of input as it reports a time-out; with the terminal gone (hung up, or
-    // the session orphaned) nothing will ever come, and output that cannot be written shows
-    // nothing: end the run as a hang-up does.
-    if (output_->Failed() || InputGone(fileno(inFile_))) EndAsHangUp();
+    // Output that cannot be written shows nothing: end the run as a hang-up does.
+    if (output_->Failed()) EndAsHangUp();
     // Only a reply cut short has a time limit; otherwise nothing but a key or a signal wakes it.
-    WaitForInputOrSignal(fileno(inFile_), keys_.WaitLimitMs());
+    const bool readable = WaitForInputOrSignal(fileno(inFile_), keys_.WaitLimitMs());
+    // Keys typed while the notice hides the screen would act unseen; only Ctrl-Break counts.
+    keys_.DropKeys(noticeShown_);
+    bool gone = false;
+    if (readable) {
+      // With the terminal gone (hung up, or the session orphaned) the input ends at once, and
+      // nothing will ever come: end the run as a hang-up does.
+      gone = !keys_.ReadFrom(fileno(inFile_), machine);
+    } else {
+      keys_.ExpireReply(machine);
+    }
+    keys_.DropKeys(false);
+    if (gone) EndAsHangUp();
   }
 }
 

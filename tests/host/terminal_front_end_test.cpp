@@ -2,6 +2,7 @@
 // keyboard, and what it sends to the terminal is captured in a file.
 #include <fcntl.h>
 #include <ncursesw/curses.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -240,20 +241,23 @@ TEST(TerminalKeysAlone, CtrlBackslashIsCtrlBreak) {
 }
 
 // Replies to the graphics probe that come after it stopped listening. A decoder of the test's
-// own reads the terminal's input, so each piece of a reply has been read before the next is typed.
+// own reads an input of its own, so each piece of a reply has been read before the next is typed.
 class LateReplies : public ::testing::Test {
  protected:
-  LateReplies() : terminal_(TerminalSetup{}), pad_(newpad(1, 1)) {
-    KeyDecoder::PrepareWindow(pad_);
+  LateReplies() : terminal_(TerminalSetup{}) {
+    if (pipe(input_) != 0) std::abort();
     decoder_.Setup();
   }
-  ~LateReplies() override { delwin(pad_); }
+  ~LateReplies() override {
+    close(input_[0]);
+    close(input_[1]);
+  }
 
   // Types bytes and reads everything that has arrived.
   void Arrive(const std::string& bytes) {
-    terminal_.Type(bytes);
-    while (decoder_.ReadInto(pad_, 0, terminal_.machine())) {
-    }
+    ASSERT_EQ(write(input_[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    pollfd p{input_[0], POLLIN, 0};
+    while (poll(&p, 1, 0) > 0) ASSERT_TRUE(decoder_.ReadFrom(input_[0], terminal_.machine()));
   }
   std::vector<int> Queued() {
     std::vector<int> reads;
@@ -262,7 +266,7 @@ class LateReplies : public ::testing::Test {
   }
 
   TerminalUnderTest terminal_;
-  WINDOW* pad_;
+  int input_[2] = {-1, -1};
   KeyDecoder decoder_;
 };
 
@@ -324,7 +328,8 @@ TEST_F(LateReplies, AReplysBeginningWhoseRestNeverComesIsKeys) {
     SCOPED_TRACE(bytes);
     decoder_.QueueBytes(bytes, terminal_.machine());
     for (int wait = 0; wait < 50 && !terminal_.machine().KeyWaiting(); ++wait) {
-      decoder_.ReadInto(pad_, 100, terminal_.machine());
+      poll(nullptr, 0, std::max(decoder_.WaitLimitMs(), 0));
+      decoder_.ExpireReply(terminal_.machine());
     }
     std::vector<int> expected(bytes, bytes + std::strlen(bytes));
     EXPECT_EQ(Queued(), expected);
