@@ -14,6 +14,7 @@
 #include <cstring>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/editor_grid_cells.h"
@@ -161,6 +162,54 @@ TEST(TerminalKeysAlone, LoneEscArrivesAfterTheShortDelay) {
   TerminalUnderTest terminal(TerminalSetup{});
   terminal.Type("\033");
   EXPECT_EQ(terminal.machine().ReadKey(), 27);
+}
+
+// A key whose bytes come in two reads (a slow connection): its rest, coming within the short
+// delay, completes the same key.
+TEST(TerminalKeysAlone, AKeyCutShortBetweenReadsWaitsForItsRest) {
+  const std::vector<KeyCase> cases = {
+      {"Up",
+       "\033O"
+       "A",
+       Extended(72)},
+      {"Ctrl-Left",
+       "\033[1;5"
+       "D",
+       Extended(115)},
+      {"Alt-Q",
+       "\033"
+       "q",
+       Extended(16)},
+      {"e acute",
+       "\xc3"
+       "\xa9",
+       {0x82}},
+      {"light shade",
+       "\xe2\x96"
+       "\x91",
+       {0xB0}},
+  };
+  for (const KeyCase& key : cases) {
+    SCOPED_TRACE(key.name);
+    TerminalUnderTest terminal(TerminalSetup{});
+    const std::size_t cut = key.sequence.size() - 1;
+    terminal.Type(key.sequence.substr(0, cut));
+    // The rest as soon as the front-end has read the beginning; the input ends after it.
+    std::thread rest([&] {
+      while (!terminal.TypedAllRead()) usleep(100);
+      terminal.Type(key.sequence.substr(cut) + "~");
+      terminal.EndInput();
+    });
+    std::vector<int> expected = key.reads;
+    expected.push_back('~');
+    std::vector<int> reads;
+    try {
+      while (reads.size() < expected.size()) reads.push_back(terminal.machine().ReadKey());
+    } catch (const pc::ProgramExit&) {
+    }
+    rest.join();
+    EXPECT_EQ(reads, expected);
+  }
 }
 
 TEST(TerminalKeysAlone, CharactersOutsideTheCodePageAreDropped) {

@@ -84,6 +84,11 @@ class TerminalUnderTest {
   void Type(const std::string& bytes) {
     ASSERT_EQ(write(typeFd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
+  // Everything typed so far has been read from the input.
+  bool TypedAllRead() const {
+    int pending = 0;
+    return ioctl(typeFd_, FIONREAD, &pending) == 0 && pending == 0;
+  }
   // Nothing more will be typed: the input ends, as when the terminal went away.
   void EndInput() {
     close(typeFd_);
