@@ -1,15 +1,15 @@
 // Terminal key input to PC keyboard reads. The bytes are read from the terminal here, all that
-// have arrived in one read, and decoded with the sequences ncurses knows (terminfo, plus the xterm
-// sequences taught to it where terminfo lacks them) into the character codes and scan codes the
-// program reads from the machine's keyboard. A key whose sequence is cut short at the end of a read
-// (a lone Esc, the start of a sequence, part of a UTF-8 character) waits up to kEscDelayMs for its
-// rest, as ncurses waits.
+// have arrived in one read (ncurses would read them one at a time), and decoded with the sequences
+// ncurses knows (terminfo, plus the xterm sequences taught to it where terminfo lacks them) into
+// the character codes and scan codes the program reads from the machine's keyboard. A key cut
+// short at the end of a read (a lone Esc, the start of a sequence, part of a UTF-8 character)
+// waits up to kEscDelayMs for its rest, as ncurses waits.
 //
 // Replies to the graphics probe that come after the probe stopped listening arrive among the keys:
 // device attributes (ESC [ ? digits c), window reports such as the cell size (ESC [ digits t) and
 // kitty graphics replies (ESC _ G ... ESC \). They are dropped whenever they come, even split
-// across reads or across the probe's bytes and ncurses' input. A sequence that begins like one but
-// turns out otherwise, or stops coming for kReplyGapMs, is decoded as keys as before.
+// across reads or across the probe's bytes and the input read after them. A sequence that begins
+// like one but turns out otherwise, or stops coming for kReplyGapMs, is decoded as keys as before.
 #pragma once
 
 #include <chrono>
