@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """How soon a key is answered, beside nano: the editor and nano each run on a pseudo-terminal of
 their own, 80 x 25 as xterm-256color, driven by this one process, which types a cursor key into
-one, then the same key into the other, alternating key by key, so both meet the same machine.
+one, then the same key into the other, alternating key by key (and which goes first), so both
+meet the same machine.
 A key's figure is the time from writing it to the last byte of the answer (the answer has ended
 when the output has been quiet for a while). Also the processor time each spends per key and the
 wake-ups of each while it waits for a key (voluntary and involuntary context switches of all its
@@ -131,7 +132,8 @@ def main():
         cpu_before = [p.cpu_ns() for p in programs]
         for k in range(count):
             data = KEYS["Right" if k % 2 == 0 else "Left"]
-            for program in programs:
+            # Each goes first in every other pair, so neither always follows the other.
+            for program in programs if k % 4 < 2 else reversed(programs):
                 program.key(data)
         cpu_per_key_us = [(p.cpu_ns() - before) / count / 1000 for p, before in zip(programs, cpu_before)]
 

@@ -121,8 +121,35 @@ bool TerminalFrontEnd::Start(FILE* in, FILE* out, std::string& error) {
   TerminalSignals::SetCrashResetSequence(Capability("rmcup") + Capability("sgr0") +
                                          Capability("cnorm") + Capability("rmkx") + cursorReset_);
   keys_.Setup();
+  // Until the screen has once been left with endwin, ncurses takes itself to be in use by a
+  // low-level terminfo program and writes out its buffer after every cursor move in an update:
+  // one answer to a key became several writes. Leaving and coming back at once, before anything
+  // is shown, puts it in its running state, where an update goes out as one write. The alternate
+  // screen is not left meanwhile: its two sequences are held back for the round.
+  {
+    char* leave = tigetstr("rmcup");
+    char* enter = tigetstr("smcup");
+    const bool held = leave != nullptr && leave != reinterpret_cast<char*>(-1) &&
+                      enter != nullptr && enter != reinterpret_cast<char*>(-1);
+    const char first[2] = {held ? leave[0] : '\0', held ? enter[0] : '\0'};
+    if (held) leave[0] = enter[0] = '\0';
+    endwin();
+    doupdate();
+    if (held) {
+      leave[0] = first[0];
+      enter[0] = first[1];
+    }
+  }
+  KeypadOn();
   FitToTerminal();
   return true;
+}
+
+void TerminalFrontEnd::KeypadOn() {
+  // endwin turned the terminal's keypad mode off; ncurses would turn it on again at its next read,
+  // but the keys are read here. The keys are decoded in either mode; the mode is kept as terminfo
+  // names the keys.
+  keypad(input_, TRUE);
 }
 
 TerminalFrontEnd::~TerminalFrontEnd() {
@@ -298,6 +325,10 @@ void TerminalFrontEnd::Present(pc::Machine& machine) {
   }
   wnoutrefresh(stdscr);
   doupdate();  // ends with ncurses' buffer written out, so what follows comes after it
+  if (resumed_) {
+    resumed_ = false;
+    KeypadOn();
+  }
   // After ncurses' update, so its blanks under the picture do not paint over the image.
   if (!image.empty()) output_->Write(image);
   if (!pendingCursorStyle_.empty()) {
@@ -350,6 +381,7 @@ void TerminalFrontEnd::Resume() {
   TerminalSignals::TakeContinue();
   modes_.EnterRaw();
   cursorLookKnown_ = false;
+  resumed_ = true;  // the next present's update brings ncurses back from endwin
   FitToTerminal();  // the next present leaves endwin's state and repaints everything
 }
 

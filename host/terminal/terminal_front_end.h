@@ -70,6 +70,7 @@ class TerminalFrontEnd : public pc::FrontEnd {
   void FitToTerminal();  // takes the terminal's size and schedules a full redraw
   void ShowCursor(CursorLook look);
   void LeaveCurses();  // endwin, cursor and terminal modes as they were (suspend and restore)
+  void KeypadOn();     // the terminal's keypad (application) mode, as after newterm
   // Picks the graphics protocol, asking the terminal when the choice needs its answers; keys
   // typed meanwhile reach the machine in order.
   void DecideGraphics(pc::Machine& machine);
@@ -81,6 +82,7 @@ class TerminalFrontEnd : public pc::FrontEnd {
   WINDOW* input_ = nullptr;  // a pad: reading from it never repaints the screen
   FILE* inFile_ = nullptr;
   bool active_ = false;
+  bool resumed_ = false;  // back from a suspension, the keypad mode not yet on again
   KeyDecoder keys_;
   TextPresenter text_;
   GraphicsPresenter graphics_;
