@@ -79,7 +79,9 @@ int TextPresenter::Draw(const pc::Machine& machine, int originColumn, int origin
       const wchar_t text[2] = {static_cast<wchar_t>(picture), L'\0'};
       cchar_t cchar;
       setcchar(&cchar, text, attrs, pair, nullptr);
-      mvadd_wch(originRow + row, originColumn + column, &cchar);
+      // Put in place as it is: the cursor is placed after the draw, and a cell needs none of
+      // wadd_wch's handling of control characters and line ends (less work on every key).
+      mvadd_wchnstr(originRow + row, originColumn + column, &cchar, 1);
     }
   }
   valid_ = true;
