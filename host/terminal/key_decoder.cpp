@@ -142,6 +142,7 @@ void KeyDecoder::PrepareWindow(WINDOW* input) {
 
 void KeyDecoder::Setup() {
   scanCodes_.clear();
+  defined_.clear();
   for (const NamedKey& key : kNamedKeys) scanCodes_[key.cursesKey] = key.scan;
   for (int f = 1; f <= 10; ++f) scanCodes_[KEY_F(f)] = static_cast<uint8_t>(58 + f);
   for (const ExtraSequence& extra : kExtraSequences) {
@@ -175,16 +176,8 @@ namespace {
 
 constexpr std::size_t kLongestSequence = 16;
 
-// The length of the key sequence ncurses knows at bytes[at], 0 when there is none. ncurses'
-// key_defined also names the key of a sequence with bytes after it, so the shortest match is the
-// key's own sequence.
-std::size_t KeySequenceLength(std::string_view bytes, std::size_t at) {
-  const std::size_t longest = std::min(bytes.size() - at, kLongestSequence);
-  for (std::size_t length = 2; length <= longest; ++length) {
-    if (key_defined(std::string(bytes.substr(at, length)).c_str()) > 0) return length;
-  }
-  return 0;
-}
+// More texts than keys a terminal has; garbage after an Esc cannot make the memory grow for ever.
+constexpr std::size_t kMostRemembered = 4096;
 
 // Longer than any reply a terminal sends to the probe (kitty's error texts included).
 constexpr std::size_t kLongestReply = 256;
@@ -218,12 +211,32 @@ ReplyMatch MatchReply(std::string_view text) {
 
 }  // namespace
 
+int KeyDecoder::Defined(std::string_view text) const {
+  if (const auto it = defined_.find(text); it != defined_.end()) return it->second;
+  if (defined_.size() >= kMostRemembered) defined_.clear();
+  std::string key(text);
+  const int result = key_defined(key.c_str());
+  defined_.emplace(std::move(key), result);
+  return result;
+}
+
+// ncurses' key_defined also names the key of a sequence with bytes after it, so the shortest
+// match is the key's own sequence.
+std::size_t KeyDecoder::SequenceAt(std::string_view bytes, std::size_t at, int& code) const {
+  const std::size_t longest = std::min(bytes.size() - at, kLongestSequence);
+  for (std::size_t length = 2; length <= longest; ++length) {
+    code = Defined(bytes.substr(at, length));
+    if (code > 0) return length;
+  }
+  return 0;
+}
+
 std::size_t KeyDecoder::QueueKeyAt(std::string_view bytes, std::size_t at,
                                    pc::Machine& machine) const {
   if (static_cast<unsigned char>(bytes[at]) == kEsc) {
-    const std::size_t length = KeySequenceLength(bytes, at);
+    int code = 0;
+    const std::size_t length = SequenceAt(bytes, at, code);
     if (length > 0) {
-      const int code = key_defined(std::string(bytes.substr(at, length)).c_str());
       Queue(Event{true, static_cast<uint32_t>(code)}, machine);
       return length;
     }
@@ -243,6 +256,7 @@ std::size_t KeyDecoder::QueueKeyAt(std::string_view bytes, std::size_t at,
 
 void KeyDecoder::QueueBytes(std::string_view bytes, pc::Machine& machine) {
   std::size_t at = 0;
+  int code = 0;
   while (at < bytes.size()) {
     if (!reply_.empty() &&
         ContinueReply(Event{false, static_cast<unsigned char>(bytes[at])}, machine)) {
@@ -250,7 +264,7 @@ void KeyDecoder::QueueBytes(std::string_view bytes, pc::Machine& machine) {
       continue;
     }
     if (static_cast<unsigned char>(bytes[at]) == kEsc && at + 1 < bytes.size() &&
-        (bytes[at + 1] == '[' || bytes[at + 1] == '_') && KeySequenceLength(bytes, at) == 0) {
+        (bytes[at + 1] == '[' || bytes[at + 1] == '_') && SequenceAt(bytes, at, code) == 0) {
       StartReply(bytes[at + 1]);
       at += 2;
       continue;
@@ -259,15 +273,10 @@ void KeyDecoder::QueueBytes(std::string_view bytes, pc::Machine& machine) {
   }
 }
 
-namespace {
-
-// True when bytes end with what may be the start of a longer key: a lone Esc or the beginning of
-// a sequence ncurses knows, or a UTF-8 character cut short.
-bool EndsWithAKeyCutShort(std::string_view bytes) {
+bool KeyDecoder::EndsWithAKeyCutShort(std::string_view bytes) const {
   const std::size_t from = bytes.size() > kLongestSequence ? bytes.size() - kLongestSequence : 0;
   const std::size_t esc = bytes.find_last_of(static_cast<char>(kEsc));
-  if (esc != std::string_view::npos && esc >= from &&
-      key_defined(std::string(bytes.substr(esc)).c_str()) < 0) {
+  if (esc != std::string_view::npos && esc >= from && Defined(bytes.substr(esc)) < 0) {
     return true;  // ncurses: "a prefix of a longer key"
   }
   for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
@@ -276,8 +285,6 @@ bool EndsWithAKeyCutShort(std::string_view bytes) {
   }
   return false;
 }
-
-}  // namespace
 
 bool KeyDecoder::ReadFrom(int fd, pc::Machine& machine) {
   std::string bytes;

@@ -69,6 +69,15 @@ class KeyDecoder {
   void PushExtendedKey(pc::Machine& machine, uint8_t scan) const;
   // Decodes the key at bytes[at] (a sequence, Alt-letter, Esc or a character); returns its length.
   std::size_t QueueKeyAt(std::string_view bytes, std::size_t at, pc::Machine& machine) const;
+  // The length of the key sequence at bytes[at] (0 when none), its key code in `code`.
+  std::size_t SequenceAt(std::string_view bytes, std::size_t at, int& code) const;
+  // What ncurses' key_defined says of `text` (a key code, -1 for the beginning of a longer
+  // sequence, 0 for neither), remembered: a look-up on each key rather than a walk through
+  // ncurses' tree of sequences.
+  int Defined(std::string_view text) const;
+  // bytes end with what may be the start of a longer key: a lone Esc or the beginning of a
+  // sequence, or a UTF-8 character cut short.
+  bool EndsWithAKeyCutShort(std::string_view bytes) const;
   void StartReply(char introducer);
   // Adds the next input to the reply being read. False when it is no part of it: what was read of
   // the reply has been queued as keys and the input is to be decoded on its own.
@@ -77,6 +86,13 @@ class KeyDecoder {
   int ReplyWaitLeftMs() const;
 
   std::unordered_map<int, uint8_t> scanCodes_;
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const {
+      return std::hash<std::string_view>{}(text);
+    }
+  };
+  mutable std::unordered_map<std::string, int, TextHash, std::equal_to<>> defined_;
   std::string reply_;  // the possible reply being read, from its Esc; empty when none
   Clock::time_point replyLastByte_;
   bool dropKeys_ = false;
