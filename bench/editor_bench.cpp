@@ -19,6 +19,7 @@
 #include "host/terminal/terminal_front_end.h"
 #include "pc/machine.h"
 #include "screen/console.h"
+#include "terminal_file.h"
 
 namespace {
 
@@ -115,27 +116,26 @@ void BM_EditorThroughTerminal(benchmark::State& state) {
   int fds[2];
   if (pipe(fds) != 0) std::abort();
   FILE* in = fdopen(fds[0], "r");
-  FILE* out = std::fopen("/dev/null", "w");
+  TerminalFile out;
   std::string error;
-  auto terminal = host::TerminalFrontEnd::Open(in, out, host::TerminalOptions{}, error);
+  auto terminal = host::TerminalFrontEnd::Open(in, out.file(), host::TerminalOptions{}, error);
   if (!terminal) {
     state.SkipWithError(error.c_str());
   } else {
     const host::KeyScript script = EditorScript(static_cast<int>(state.range(0)));
-    const uint64_t bytesBefore = terminal->BytesWritten();
+    const uint64_t bytesBefore = out.Bytes();
     for (auto _ : state) {
       pc::Machine machine(pc::Machine::Options{});
       PresentingFrontEnd front(script, *terminal);
       if (RunOnce(front, machine) != 0) state.SkipWithError("the editor did not end with Quit");
     }
-    const uint64_t bytes = terminal->BytesWritten() - bytesBefore;
+    const uint64_t bytes = out.Bytes() - bytesBefore;
     SetCounters(state, script.events.size());
     state.counters["terminal_bytes_per_key"] =
         static_cast<double>(bytes) /
         (static_cast<double>(script.events.size()) * static_cast<double>(state.iterations()));
     terminal.reset();
   }
-  std::fclose(out);
   std::fclose(in);
   close(fds[1]);
 }

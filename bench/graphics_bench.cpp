@@ -15,7 +15,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "app/program_state.h"
 #include "font/the_font.h"
@@ -29,6 +28,7 @@
 #include "pc/machine.h"
 #include "preview/view_command.h"
 #include "screen/console.h"
+#include "terminal_file.h"
 
 namespace {
 
@@ -186,7 +186,7 @@ void BM_TextPicture(benchmark::State& state) {
 }
 BENCHMARK(BM_TextPicture)->Arg(0)->Arg(1)->ArgName("hercules");
 
-// The terminal front-end with a forced graphics choice, its output drained by a thread.
+// The terminal front-end with a forced graphics choice, its output counted in a file.
 class GraphicsTerminal {
  public:
   explicit GraphicsTerminal(host::GraphicsChoice choice) {
@@ -195,18 +195,12 @@ class GraphicsTerminal {
     setenv("COLUMNS", "80", 1);
     setenv("LINES", "25", 1);
     unsetenv("NO_COLOR");
-    if (pipe(input_) != 0 || pipe(output_) != 0) std::abort();
-    drain_ = std::thread([fd = output_[0]] {
-      char buffer[65536];
-      while (read(fd, buffer, sizeof buffer) > 0) {
-      }
-    });
+    if (pipe(input_) != 0) std::abort();
     in_ = fdopen(input_[0], "r");
-    out_ = fdopen(output_[1], "w");
     host::TerminalOptions options;
     options.graphics = choice;
     std::string error;
-    front_ = host::TerminalFrontEnd::Open(in_, out_, options, error);
+    front_ = host::TerminalFrontEnd::Open(in_, out_.file(), options, error);
     if (!front_) {
       std::fprintf(stderr, "%s\n", error.c_str());
       std::abort();
@@ -225,9 +219,6 @@ class GraphicsTerminal {
     front_.reset();
     std::fclose(in_);
     close(input_[1]);
-    std::fclose(out_);
-    drain_.join();
-    close(output_[0]);
   }
   // Makes the display show `picture` (CGA), writing only the dots that differ.
   void Show(const host::Picture& picture) {
@@ -245,17 +236,15 @@ class GraphicsTerminal {
     front_->Present(*machine_);
   }
   uint64_t PresentBytes() {
-    const uint64_t before = front_->BytesWritten();
+    const uint64_t before = out_.Bytes();
     front_->Present(*machine_);
-    return front_->BytesWritten() - before;
+    return out_.Bytes() - before;
   }
 
  private:
   int input_[2] = {-1, -1};
-  int output_[2] = {-1, -1};
-  std::thread drain_;
   FILE* in_ = nullptr;
-  FILE* out_ = nullptr;
+  TerminalFile out_;
   std::unique_ptr<host::TerminalFrontEnd> front_;
   std::unique_ptr<pc::Machine> machine_;
 };

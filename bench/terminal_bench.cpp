@@ -1,7 +1,7 @@
-// What the terminal front-end sends (bytes, counted at the relay) for the title screen, a
-// full-screen change, a one-cell change, a grid cursor move and a whole-grid change in the
-// editor, and how long a full-screen present takes. The
-// front-end runs on newterm over a pipe (input) and /dev/null (output) as TERM=xterm-256color.
+// What the terminal front-end sends (bytes, counted in the file it writes to) for the title screen,
+// a full-screen change, a one-cell change, a grid cursor move and a whole-grid change in the
+// editor, and how long a full-screen present takes. The front-end runs on newterm over a pipe
+// (input) and a file (output) as TERM=xterm-256color.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -14,6 +14,7 @@
 #include "host/editor_grid_cells.h"
 #include "host/terminal/terminal_front_end.h"
 #include "pc/machine.h"
+#include "terminal_file.h"
 
 namespace {
 
@@ -27,9 +28,8 @@ class BenchTerminal {
     unsetenv("NO_COLOR");
     if (pipe(fds_) != 0) std::abort();
     in_ = fdopen(fds_[0], "r");
-    out_ = std::fopen("/dev/null", "w");
     std::string error;
-    front_ = host::TerminalFrontEnd::Open(in_, out_, host::TerminalOptions{}, error);
+    front_ = host::TerminalFrontEnd::Open(in_, out_.file(), host::TerminalOptions{}, error);
     if (!front_) {
       std::fprintf(stderr, "%s\n", error.c_str());
       std::abort();
@@ -40,15 +40,16 @@ class BenchTerminal {
     front_.reset();
     std::fclose(in_);
     close(fds_[1]);
-    std::fclose(out_);
   }
   pc::Machine& machine() { return *machine_; }
   host::TerminalFrontEnd& front() { return *front_; }
+  // Every byte sent so far.
+  uint64_t BytesSent() { return out_.Bytes(); }
   // Bytes the present of the machine's current display sends.
   uint64_t PresentBytes() {
-    const uint64_t before = front_->BytesWritten();
+    const uint64_t before = out_.Bytes();
     front_->Present(*machine_);
-    return front_->BytesWritten() - before;
+    return out_.Bytes() - before;
   }
   void Put(int column, int row, uint8_t code, uint8_t attribute) {
     const auto offset = static_cast<uint16_t>((row * 80 + column) * 2);
@@ -93,7 +94,7 @@ class BenchTerminal {
  private:
   int fds_[2] = {-1, -1};
   FILE* in_ = nullptr;
-  FILE* out_ = nullptr;
+  TerminalFile out_;
   std::unique_ptr<host::TerminalFrontEnd> front_;
   std::unique_ptr<pc::Machine> machine_;
 };
@@ -189,14 +190,14 @@ void BM_TerminalBytesWholeGridChange(benchmark::State& state) {
 }
 BENCHMARK(BM_TerminalBytesWholeGridChange)->Iterations(20)->Unit(benchmark::kMicrosecond);
 
-// The time of one full-screen present: the cell comparison, ncurses' update and the relay.
+// The time of one full-screen present: the cell comparison, ncurses' update and its writes.
 void BM_TerminalPresentFullScreen(benchmark::State& state) {
   BenchTerminal terminal;
   int seed = 0;
   for (auto _ : state) {
     terminal.FillScreen(seed++);
     terminal.front().Present(terminal.machine());
-    terminal.front().BytesWritten();  // waits until the relay has passed everything on
+    benchmark::DoNotOptimize(terminal.BytesSent());
   }
 }
 BENCHMARK(BM_TerminalPresentFullScreen)->Unit(benchmark::kMicrosecond);

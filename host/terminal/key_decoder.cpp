@@ -1,9 +1,12 @@
 #include "host/terminal/key_decoder.h"
 
 #include <ncursesw/curses.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <string>
 #include <string_view>
 
@@ -139,6 +142,7 @@ void KeyDecoder::PrepareWindow(WINDOW* input) {
 
 void KeyDecoder::Setup() {
   scanCodes_.clear();
+  defined_.clear();
   for (const NamedKey& key : kNamedKeys) scanCodes_[key.cursesKey] = key.scan;
   for (int f = 1; f <= 10; ++f) scanCodes_[KEY_F(f)] = static_cast<uint8_t>(58 + f);
   for (const ExtraSequence& extra : kExtraSequences) {
@@ -168,101 +172,12 @@ std::optional<uint8_t> KeyDecoder::ScanCode(int cursesKey) const {
   return it->second;
 }
 
-std::optional<KeyDecoder::Event> KeyDecoder::ReadByte(WINDOW* input, int timeoutMs) {
-  if (pending_) {
-    const Event event = *pending_;
-    pending_.reset();
-    return event;
-  }
-  wtimeout(input, timeoutMs);
-  const int code = wgetch(input);
-  if (code == ERR) return std::nullopt;
-  return Event{code >= KEY_MIN, static_cast<uint32_t>(code)};
-}
-
-std::optional<KeyDecoder::Event> KeyDecoder::Read(WINDOW* input, int timeoutMs) {
-  // ncurses' own UTF-8 reading lets overlong forms through (C0 9C would be 1Ch, Ctrl-Break), so
-  // characters are put together here from the bytes, which arrive together.
-  for (;;) {
-    std::optional<Event> event = ReadByte(input, timeoutMs);
-    if (!event || event->function || event->code < 0x80) return event;
-    std::string bytes(1, static_cast<char>(event->code));
-    const std::size_t length = Utf8Length(static_cast<unsigned char>(bytes[0]));
-    while (bytes.size() < length) {
-      std::optional<Event> next = ReadByte(input, 0);
-      if (!next) break;
-      if (next->function || (next->code & 0xC0) != 0x80) {
-        pending_ = next;  // not part of this character: the next read's
-        break;
-      }
-      bytes += static_cast<char>(next->code);
-    }
-    std::size_t used = 0;
-    if (const auto ch = DecodeUtf8(bytes, 0, used)) return Event{false, *ch};
-    timeoutMs = 0;  // no UTF-8: dropped, and whatever came after it is the key
-  }
-}
-
-bool KeyDecoder::ReadInto(WINDOW* input, int timeoutMs, pc::Machine& machine) {
-  const bool readingReply = !reply_.empty();
-  if (readingReply)
-    timeoutMs = timeoutMs < 0 ? ReplyWaitLeftMs() : std::min(timeoutMs, ReplyWaitLeftMs());
-  std::optional<Event> event = Read(input, timeoutMs);
-  if (!event) {
-    if (!readingReply || ReplyWaitLeftMs() > 0) return false;
-    ReplyWasKeys(machine);  // the rest never came
-    return true;
-  }
-  for (;;) {
-    if (!reply_.empty() && ContinueReply(*event, machine)) {
-      if (reply_.empty()) return true;
-      event = Read(input, 0);
-      if (!event) return true;  // the rest may come with the next read
-      continue;
-    }
-    // ncurses hands over a lone Esc once its sequence wait has passed; a key already behind it
-    // came with it, as Alt-letter does. Esc Esc is two Escs.
-    if (!event->function && event->code == kEsc) {
-      std::optional<Event> next = Read(input, 0);
-      if (!next) {
-        PushKey(machine, kEsc);
-        return true;
-      }
-      if (!next->function) {
-        if (const auto scan = AltLetterScanCode(next->code)) {
-          PushExtendedKey(machine, *scan);
-          return true;
-        }
-        if (next->code == '[' || next->code == '_') {
-          StartReply(static_cast<char>(next->code));
-          event = Read(input, 0);
-          if (!event) return true;
-          continue;
-        }
-      }
-      PushKey(machine, kEsc);
-      event = next;
-      continue;
-    }
-    Queue(*event, machine);
-    return true;
-  }
-}
-
 namespace {
 
 constexpr std::size_t kLongestSequence = 16;
 
-// The length of the key sequence ncurses knows at bytes[at], 0 when there is none. ncurses'
-// key_defined also names the key of a sequence with bytes after it, so the shortest match is the
-// key's own sequence.
-std::size_t KeySequenceLength(std::string_view bytes, std::size_t at) {
-  const std::size_t longest = std::min(bytes.size() - at, kLongestSequence);
-  for (std::size_t length = 2; length <= longest; ++length) {
-    if (key_defined(std::string(bytes.substr(at, length)).c_str()) > 0) return length;
-  }
-  return 0;
-}
+// More texts than keys a terminal has; garbage after an Esc cannot make the memory grow for ever.
+constexpr std::size_t kMostRemembered = 4096;
 
 // Longer than any reply a terminal sends to the probe (kitty's error texts included).
 constexpr std::size_t kLongestReply = 256;
@@ -296,12 +211,32 @@ ReplyMatch MatchReply(std::string_view text) {
 
 }  // namespace
 
+int KeyDecoder::Defined(std::string_view text) const {
+  if (const auto it = defined_.find(text); it != defined_.end()) return it->second;
+  if (defined_.size() >= kMostRemembered) defined_.clear();
+  std::string key(text);
+  const int result = key_defined(key.c_str());
+  defined_.emplace(std::move(key), result);
+  return result;
+}
+
+// ncurses' key_defined also names the key of a sequence with bytes after it, so the shortest
+// match is the key's own sequence.
+std::size_t KeyDecoder::SequenceAt(std::string_view bytes, std::size_t at, int& code) const {
+  const std::size_t longest = std::min(bytes.size() - at, kLongestSequence);
+  for (std::size_t length = 2; length <= longest; ++length) {
+    code = Defined(bytes.substr(at, length));
+    if (code > 0) return length;
+  }
+  return 0;
+}
+
 std::size_t KeyDecoder::QueueKeyAt(std::string_view bytes, std::size_t at,
                                    pc::Machine& machine) const {
   if (static_cast<unsigned char>(bytes[at]) == kEsc) {
-    const std::size_t length = KeySequenceLength(bytes, at);
+    int code = 0;
+    const std::size_t length = SequenceAt(bytes, at, code);
     if (length > 0) {
-      const int code = key_defined(std::string(bytes.substr(at, length)).c_str());
       Queue(Event{true, static_cast<uint32_t>(code)}, machine);
       return length;
     }
@@ -321,6 +256,7 @@ std::size_t KeyDecoder::QueueKeyAt(std::string_view bytes, std::size_t at,
 
 void KeyDecoder::QueueBytes(std::string_view bytes, pc::Machine& machine) {
   std::size_t at = 0;
+  int code = 0;
   while (at < bytes.size()) {
     if (!reply_.empty() &&
         ContinueReply(Event{false, static_cast<unsigned char>(bytes[at])}, machine)) {
@@ -328,13 +264,52 @@ void KeyDecoder::QueueBytes(std::string_view bytes, pc::Machine& machine) {
       continue;
     }
     if (static_cast<unsigned char>(bytes[at]) == kEsc && at + 1 < bytes.size() &&
-        (bytes[at + 1] == '[' || bytes[at + 1] == '_') && KeySequenceLength(bytes, at) == 0) {
+        (bytes[at + 1] == '[' || bytes[at + 1] == '_') && SequenceAt(bytes, at, code) == 0) {
       StartReply(bytes[at + 1]);
       at += 2;
       continue;
     }
     at += QueueKeyAt(bytes, at, machine);
   }
+}
+
+bool KeyDecoder::EndsWithAKeyCutShort(std::string_view bytes) const {
+  const std::size_t from = bytes.size() > kLongestSequence ? bytes.size() - kLongestSequence : 0;
+  const std::size_t esc = bytes.find_last_of(static_cast<char>(kEsc));
+  if (esc != std::string_view::npos && esc >= from && Defined(bytes.substr(esc)) < 0) {
+    return true;  // ncurses: "a prefix of a longer key"
+  }
+  for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+    const auto byte = static_cast<unsigned char>(bytes[bytes.size() - back]);
+    if ((byte & 0xC0) != 0x80) return Utf8Length(byte) > back;  // the last character's lead
+  }
+  return false;
+}
+
+bool KeyDecoder::ReadFrom(int fd, pc::Machine& machine) {
+  std::string bytes;
+  char buffer[512];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
+      if (bytes.empty()) return true;  // a signal came first: the loop looks at it
+    } else if (n <= 0) {
+      if (bytes.empty()) return false;
+      // The end came after a key cut short: it is all there is.
+    } else {
+      bytes.append(buffer, static_cast<std::size_t>(n));
+      if (EndsWithAKeyCutShort(bytes)) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, kEscDelayMs) > 0) continue;  // its rest, or whatever comes next
+      }
+    }
+    QueueBytes(bytes, machine);
+    return true;
+  }
+}
+
+void KeyDecoder::ExpireReply(pc::Machine& machine) {
+  if (!reply_.empty() && ReplyWaitLeftMs() == 0) ReplyWasKeys(machine);
 }
 
 void KeyDecoder::StartReply(char introducer) {

@@ -17,8 +17,6 @@
 namespace host {
 namespace {
 
-constexpr int kEscDelayMs = 25;
-constexpr int kPollMs = 50;  // how soon the wait loop notices a signal
 constexpr int kMinimumRows = 24;
 
 std::string Capability(const char* name) {
@@ -31,14 +29,15 @@ bool WindowSize(int fd, winsize& size) {
   return fd >= 0 && ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_row != 0 && size.ws_col != 0;
 }
 
-// True when a read from fd would end at once with end of file or an error: no terminal behind it.
-bool InputGone(int fd) {
-  pollfd p{fd, POLLIN, 0};
-  if (poll(&p, 1, 0) <= 0) return false;
-  if ((p.revents & (POLLERR | POLLNVAL)) != 0) return true;
-  int pending = 0;
-  if (ioctl(fd, FIONREAD, &pending) != 0) return (p.revents & POLLHUP) != 0;
-  return pending == 0;  // readable, or hung up, with nothing to read
+// Blocks until the terminal's input (none when inputFd is -1) has something, a signal has been
+// handled, or timeoutMs has passed (-1: no time limit). Nothing else wakes the process meanwhile.
+// True when the input can be read (bytes, its end, or an error).
+bool WaitForInputOrSignal(int inputFd, int timeoutMs) {
+  pollfd p[2] = {{TerminalSignals::WakeFd(), POLLIN, 0}, {inputFd, POLLIN, 0}};
+  // EINTR or the wake-up pipe: a signal, whose flag the caller looks at next.
+  if (poll(p, 2, timeoutMs) <= 0) return false;
+  if (p[0].revents != 0) TerminalSignals::DrainWake();
+  return p[1].revents != 0;
 }
 
 }  // namespace
@@ -73,12 +72,12 @@ TerminalFrontEnd::TerminalFrontEnd(const TerminalOptions& options) : options_(op
 
 bool TerminalFrontEnd::Start(FILE* in, FILE* out, std::string& error) {
   inFile_ = in;
-  output_ = TerminalOutput::Start(fileno(out), error);
-  if (!output_) return false;
+  output_ = std::make_unique<TerminalOutput>(fileno(out));
   modes_.Save(fileno(in), fileno(out));
   // Before newterm, so ncurses keeps its own handlers out of the way.
   TerminalSignals::Install(modes_, fileno(out));
-  screen_ = newterm(nullptr, output_->CursesFile(), in);
+  const TerminalSignals::WritingScope writing;
+  screen_ = newterm(nullptr, out, in);
   if (screen_ == nullptr) {
     const char* type = std::getenv("TERM");
     error =
@@ -100,13 +99,17 @@ bool TerminalFrontEnd::Start(FILE* in, FILE* out, std::string& error) {
     return false;
   }
   active_ = true;
-  // ncurses sets terminal modes on its output, which here is the relay pipe; the real terminal's
-  // modes are kept by TerminalModes.
-  modes_.EnterRaw();
   raw();
   noecho();
   nonl();
-  set_escdelay(kEscDelayMs);
+  // ncurses' raw mode leaves some input processing on (such as IXOFF and ISTRIP); the modes of
+  // TerminalModes replace it, and ncurses keeps them as the ones to return to after a suspension.
+  modes_.EnterRaw();
+  def_prog_mode();
+  // ncurses would look for typed keys in the middle of an update and put the rest off until the
+  // next one; a present here happens only when the display changed, so the rest could stay unshown
+  // while the program waits. Every update is finished.
+  typeahead(-1);
   input_ = newpad(1, 1);
   KeyDecoder::PrepareWindow(input_);
   const char* noColor = std::getenv("NO_COLOR");
@@ -121,8 +124,35 @@ bool TerminalFrontEnd::Start(FILE* in, FILE* out, std::string& error) {
   TerminalSignals::SetCrashResetSequence(Capability("rmcup") + Capability("sgr0") +
                                          Capability("cnorm") + Capability("rmkx") + cursorReset_);
   keys_.Setup();
+  // Until the screen has once been left with endwin, ncurses takes itself to be in use by a
+  // low-level terminfo program and writes out its buffer after every cursor move in an update:
+  // one answer to a key became several writes. Leaving and coming back at once, before anything
+  // is shown, puts it in its running state, where an update goes out as one write. The alternate
+  // screen is not left meanwhile: its two sequences are held back for the round.
+  {
+    char* leave = tigetstr("rmcup");
+    char* enter = tigetstr("smcup");
+    const bool held = leave != nullptr && leave != reinterpret_cast<char*>(-1) &&
+                      enter != nullptr && enter != reinterpret_cast<char*>(-1);
+    const char first[2] = {held ? leave[0] : '\0', held ? enter[0] : '\0'};
+    if (held) leave[0] = enter[0] = '\0';
+    endwin();
+    doupdate();
+    if (held) {
+      leave[0] = first[0];
+      enter[0] = first[1];
+    }
+  }
+  KeypadOn();
   FitToTerminal();
   return true;
+}
+
+void TerminalFrontEnd::KeypadOn() {
+  // endwin turned the terminal's keypad mode off; ncurses would turn it on again at its next read,
+  // but the keys are read here. The keys are decoded in either mode; the mode is kept as terminfo
+  // names the keys.
+  keypad(input_, TRUE);
 }
 
 TerminalFrontEnd::~TerminalFrontEnd() {
@@ -139,12 +169,8 @@ void TerminalFrontEnd::Restore() {
   LeaveCurses();
 }
 
-uint64_t TerminalFrontEnd::BytesWritten() const {
-  output_->Flush();
-  return output_->BytesRelayed();
-}
-
 void TerminalFrontEnd::FitToTerminal() {
+  const TerminalSignals::WritingScope writing;
   winsize size{};
   if (WindowSize(output_->TerminalFd(), size) || WindowSize(inFile_ ? fileno(inFile_) : -1, size)) {
     resize_term(size.ws_row, size.ws_col);
@@ -152,10 +178,10 @@ void TerminalFrontEnd::FitToTerminal() {
     graphics_.SetWindowCellSize(size.ws_xpixel / size.ws_col, size.ws_ypixel / size.ws_row);
   }
   // ncurses set the terminal's scrolling region for the size it started with (the terminfo
-  // entry's, as its output is the relay pipe); a region one row short makes the relative cursor
-  // moves of terminals such as the VT100 stop above, or scroll at, the last row. ncurses' own
-  // start-up bytes go out first. Setting the region homes the cursor, so the screen is cleared
-  // and drawn whole next.
+  // entry's, when the output is no terminal whose size it could ask); a region one row short makes
+  // the relative cursor moves of terminals such as the VT100 stop above, or scroll at, the last
+  // row. ncurses' own start-up bytes go out first. Setting the region homes the cursor, so the
+  // screen is cleared and drawn whole next.
   if (const std::string region = Capability("csr"); !region.empty()) {
     if (!hadPresent_) doupdate();
     output_->Write(tiparm(region.c_str(), 0, LINES - 1));
@@ -183,6 +209,7 @@ void TerminalFrontEnd::ShowCursor(CursorLook look) {
 }
 
 void TerminalFrontEnd::LeaveCurses() {
+  const TerminalSignals::WritingScope writing;
   // Kitty images outlive the screen they were put on: they go first. The picture is sent again
   // on return from a suspension.
   output_->Write(graphics_.Leave());
@@ -191,16 +218,14 @@ void TerminalFrontEnd::LeaveCurses() {
   if (!cursorReset_.empty()) output_->Write(cursorReset_);
   pendingCursorStyle_.clear();
   cursorLookKnown_ = false;
-  output_->Flush();
   modes_.RestoreSaved();
 }
 
 void TerminalFrontEnd::DecideGraphics(pc::Machine& machine) {
   GraphicsSupport support;
   if (ChoiceNeedsProbe(options_.graphics)) {
-    // Keys ncurses has already taken in go first, so the order of typing is kept.
-    while (keys_.ReadInto(input_, 0, machine)) {
-    }
+    // Every key read so far is in the machine already; keys typed from now on are the probe's to
+    // read, and follow them.
     ProbeOutcome outcome = ProbeTerminal(fileno(inFile_), *output_);
     keys_.QueueBytes(outcome.typed, machine);
     support = outcome.support;
@@ -217,6 +242,7 @@ void TerminalFrontEnd::DecideGraphics(pc::Machine& machine) {
 void TerminalFrontEnd::Present(pc::Machine& machine) {
   cellsDrawn_ = 0;
   if (!active_) return;
+  const TerminalSignals::WritingScope writing;
   if (COLS < pc::kTextColumns || LINES < kMinimumRows) {
     if (noticeShown_ && !fullRedraw_) return;
     output_->Write(graphics_.Leave());
@@ -301,7 +327,11 @@ void TerminalFrontEnd::Present(pc::Machine& machine) {
     move(originRow + cursorRow, originColumn + cursorColumn);
   }
   wnoutrefresh(stdscr);
-  doupdate();
+  doupdate();  // ends with ncurses' buffer written out, so what follows comes after it
+  if (resumed_) {
+    resumed_ = false;
+    KeypadOn();
+  }
   // After ncurses' update, so its blanks under the picture do not paint over the image.
   if (!image.empty()) output_->Write(image);
   if (!pendingCursorStyle_.empty()) {
@@ -327,7 +357,6 @@ void TerminalFrontEnd::HandleSignals(pc::Machine& machine) {
     Restore();
     TerminalSignals::DieOf(signo);
   }
-  if (output_->Failed()) EndAsHangUp();  // the terminal cannot be written to any more
   if (TerminalSignals::TakeStop()) {
     Suspend();
     TerminalSignals::StopProcess();
@@ -355,6 +384,7 @@ void TerminalFrontEnd::Resume() {
   TerminalSignals::TakeContinue();
   modes_.EnterRaw();
   cursorLookKnown_ = false;
+  resumed_ = true;  // the next present's update brings ncurses back from endwin
   FitToTerminal();  // the next present leaves endwin's state and repaints everything
 }
 
@@ -363,13 +393,22 @@ void TerminalFrontEnd::WaitForKey(pc::Machine& machine) {
   while (!machine.KeyWaiting()) {
     HandleSignals(machine);
     if (!active_) throw pc::ProgramExit{1};  // restored from outside: no terminal to read
+    // Output that cannot be written shows nothing: end the run as a hang-up does.
+    if (output_->Failed()) EndAsHangUp();
+    // Only a reply cut short has a time limit; otherwise nothing but a key or a signal wakes it.
+    const bool readable = WaitForInputOrSignal(fileno(inFile_), keys_.WaitLimitMs());
     // Keys typed while the notice hides the screen would act unseen; only Ctrl-Break counts.
     keys_.DropKeys(noticeShown_);
-    const bool read = keys_.ReadInto(input_, kPollMs, machine);
+    bool gone = false;
+    if (readable) {
+      // With the terminal gone (hung up, or the session orphaned) the input ends at once, and
+      // nothing will ever come: end the run as a hang-up does.
+      gone = !keys_.ReadFrom(fileno(inFile_), machine);
+    } else {
+      keys_.ExpireReply(machine);
+    }
     keys_.DropKeys(false);
-    // ncurses reports end of input as it reports a time-out; with the terminal gone (hung up, or
-    // the session orphaned) nothing will ever come: end the run as a hang-up does.
-    if (!read && InputGone(fileno(inFile_))) EndAsHangUp();
+    if (gone) EndAsHangUp();
   }
 }
 
@@ -387,14 +426,18 @@ void TerminalFrontEnd::Sleep(pc::Machine& machine, int ms) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
     if (left <= 0) break;
-    poll(nullptr, 0, static_cast<int>(left < kPollMs ? left : kPollMs));
+    if (output_->Failed()) EndAsHangUp();
+    WaitForInputOrSignal(-1, static_cast<int>(left));
   }
 }
 
 void TerminalFrontEnd::ToneChanged(pc::Machine& machine, int frequency) {
   (void)machine;
   // The terminal has one sound: a bell when the speaker starts from silence.
-  if (frequency != 0 && lastTone_ == 0 && active_) beep();
+  if (frequency != 0 && lastTone_ == 0 && active_) {
+    const TerminalSignals::WritingScope writing;
+    beep();
+  }
   lastTone_ = frequency;
 }
 

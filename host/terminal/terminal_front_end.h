@@ -43,8 +43,7 @@ class TerminalFrontEnd : public pc::FrontEnd {
   void Sleep(pc::Machine& machine, int ms) override;               // present, then really sleep ms
   void ToneChanged(pc::Machine& machine, int frequency) override;  // one bell per sound
   void Finish(pc::Machine& machine) override;                      // last present
-  void Restore();                 // endwin and terminal modes back; idempotent
-  uint64_t BytesWritten() const;  // bytes sent to the terminal so far (exact: waits for the relay)
+  void Restore();  // endwin and terminal modes back; idempotent
 
   // Shows what changed on the display since the last present (what every wait does first).
   void Present(pc::Machine& machine);
@@ -62,8 +61,8 @@ class TerminalFrontEnd : public pc::FrontEnd {
 
   explicit TerminalFrontEnd(const TerminalOptions& options);
   bool Start(FILE* in, FILE* out, std::string& error);
-  // Throws ProgramExit on SIGINT, SIGTERM, SIGHUP and when the terminal cannot be written to;
-  // dies of any other signal that ends the process.
+  // Throws ProgramExit on SIGINT, SIGTERM and SIGHUP; dies of any other signal that ends the
+  // process.
   void HandleSignals(pc::Machine& machine);
   [[noreturn]] void EndAsHangUp();  // restores what it can, then ends with status 128 + SIGHUP
   void Suspend();
@@ -71,6 +70,7 @@ class TerminalFrontEnd : public pc::FrontEnd {
   void FitToTerminal();  // takes the terminal's size and schedules a full redraw
   void ShowCursor(CursorLook look);
   void LeaveCurses();  // endwin, cursor and terminal modes as they were (suspend and restore)
+  void KeypadOn();     // the terminal's keypad (application) mode, as after newterm
   // Picks the graphics protocol, asking the terminal when the choice needs its answers; keys
   // typed meanwhile reach the machine in order.
   void DecideGraphics(pc::Machine& machine);
@@ -82,6 +82,7 @@ class TerminalFrontEnd : public pc::FrontEnd {
   WINDOW* input_ = nullptr;  // a pad: reading from it never repaints the screen
   FILE* inFile_ = nullptr;
   bool active_ = false;
+  bool resumed_ = false;  // back from a suspension, the keypad mode not yet on again
   KeyDecoder keys_;
   TextPresenter text_;
   GraphicsPresenter graphics_;

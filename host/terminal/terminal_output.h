@@ -1,57 +1,27 @@
-// The path from ncurses to the terminal. ncurses writes with write(2) on the descriptor of the
-// FILE it is given, so a FILE wrapper cannot see its output; instead ncurses writes into a pipe
-// and a relay thread copies every byte to the terminal, counting them. Direct output (graphics
-// later) goes into the same pipe, so it stays in order with what ncurses wrote before it.
+// The bytes the front-end sends to the terminal itself: pictures, queries and the modes ncurses has
+// no call for. ncurses writes its own output with write(2) on the same descriptor, from the same
+// thread, and empties its buffer at the end of every call that sends anything (doupdate, curs_set,
+// beep, endwin); bytes written here after such a call therefore follow ncurses' output in order.
 #pragma once
 
-#include <atomic>
-#include <condition_variable>
-#include <cstdint>
-#include <cstdio>
-#include <memory>
-#include <mutex>
-#include <string>
 #include <string_view>
-#include <thread>
 
 namespace host {
 
 class TerminalOutput {
  public:
-  // Relays to terminalFd (not owned). Returns nullptr and sets error when the pipe or thread
-  // cannot be made.
-  static std::unique_ptr<TerminalOutput> Start(int terminalFd, std::string& error);
-  ~TerminalOutput();  // relays what is left, then stops the thread
-  TerminalOutput(const TerminalOutput&) = delete;
-  TerminalOutput& operator=(const TerminalOutput&) = delete;
+  explicit TerminalOutput(int terminalFd) : terminalFd_(terminalFd) {}
 
-  // The FILE to give newterm as its output.
-  FILE* CursesFile() const { return cursesFile_; }
   int TerminalFd() const { return terminalFd_; }
-  // Queues bytes after everything ncurses has written so far.
+  // Writes all of bytes, waiting while the terminal takes them slowly.
   void Write(std::string_view bytes);
-  // Returns once every byte written into the pipe so far has reached the terminal.
-  void Flush();
-  // Bytes that reached the terminal; call Flush first for an exact figure.
-  uint64_t BytesRelayed() const { return relayed_.load(); }
-  // A write to the terminal failed (it hung up, or is a pipe nobody reads): nothing more reaches
-  // it.
-  bool Failed() const { return failed_.load(); }
+  // The terminal cannot be written to any more: a write failed, or the descriptor reports an
+  // error or a hang-up (a pipe nobody reads, a terminal that went away).
+  bool Failed() const;
 
  private:
-  TerminalOutput(int terminalFd, int readFd, FILE* cursesFile);
-  void Relay();
-  bool PipeEmpty() const;
-
   int terminalFd_;
-  int readFd_;
-  FILE* cursesFile_;  // owns the pipe's write end
-  std::atomic<uint64_t> relayed_{0};
-  std::atomic<bool> failed_{false};
-  std::mutex mutex_;
-  std::condition_variable idle_;
-  bool busy_ = false;  // the relay has taken bytes from the pipe and not yet written them all
-  std::thread thread_;
+  bool failed_ = false;
 };
 
 }  // namespace host

@@ -15,8 +15,7 @@ ProbeOutcome ProbeTerminal(int inputFd, TerminalOutput& output, const std::strin
                            int timeoutMs) {
   using Clock = std::chrono::steady_clock;
   GraphicsProbe probe;
-  output.Write(query);
-  output.Flush();  // the time counts from when the query has gone out
+  output.Write(query);  // the time counts from here: the query has gone out
   const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
   char buffer[512];
   while (!probe.Complete()) {

@@ -1,11 +1,13 @@
 #include "host/terminal/terminal_signals.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
 
 namespace host {
@@ -32,7 +34,10 @@ volatile sig_atomic_t gFatalSignal = 0;
 volatile sig_atomic_t gStop = 0;
 volatile sig_atomic_t gContinue = 0;
 volatile sig_atomic_t gResize = 0;
+volatile sig_atomic_t gWriting = 0;  // depth of WritingScope
 bool gInstalled = false;
+// The wait loop's wake-up pipe: read end, write end. Made once, kept for the process's life.
+int gWake[2] = {-1, -1};
 
 constexpr std::array kEndSignals = {SIGINT, SIGTERM, SIGHUP};
 // Signals whose default action ends the process and that come from outside, not from what the
@@ -48,12 +53,64 @@ constexpr std::array kFlagSignals = {SIGTSTP, SIGCONT, SIGWINCH};
 constexpr int kMaxSignal = 65;  // above SIGRTMAX
 struct sigaction gPrevious[kMaxSignal];
 
+void Wake() {
+  if (gWake[1] < 0) return;
+  const char byte = 0;
+  ssize_t ignored = write(gWake[1], &byte, 1);  // a full pipe is awake already
+  (void)ignored;
+}
+
+// The terminal back as it was, from a handler: the reset sequence (without waiting for a terminal
+// that may take nothing), then the saved modes.
+void RestoreFromHandler() {
+  const auto length = static_cast<size_t>(gCrash.resetLength);
+  if (gCrash.terminalFd >= 0 && length > 0) {
+    const int flags = fcntl(gCrash.terminalFd, F_GETFL);
+    if (flags >= 0) fcntl(gCrash.terminalFd, F_SETFL, flags | O_NONBLOCK);
+    ssize_t ignored = write(gCrash.terminalFd, gCrash.reset.data(), length);
+    (void)ignored;
+    if (flags >= 0) fcntl(gCrash.terminalFd, F_SETFL, flags);
+  }
+  if (gCrash.haveOut) tcsetattr(gCrash.outFd, TCSANOW, &gSavedOut);
+  if (gCrash.haveIn) tcsetattr(gCrash.inFd, TCSANOW, &gSavedIn);
+}
+
+// A write to the terminal is under way. It may wait for a terminal that takes nothing more, for
+// ever: ncurses repeats a write that a signal interrupted, so the loop would not see the signal.
+// Whether it waits cannot be told (a pseudo-terminal reports room it does not take), so the
+// handler ends the process itself, as the loop would have a moment later.
+bool Writing() {
+  return gWriting != 0;
+}
+
 void OnEndSignal(int signo) {
+  const int savedErrno = errno;  // ncurses looks at errno after the write this interrupted
   gEndSignal = signo;
+  if (Writing()) {
+    RestoreFromHandler();
+    _exit(128 + signo);
+  }
+  Wake();
+  errno = savedErrno;
 }
 
 void OnFatalSignal(int signo) {
+  const int savedErrno = errno;
   gFatalSignal = signo;
+  if (Writing()) {
+    RestoreFromHandler();
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    sigaction(signo, &byDefault, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signo);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(signo);
+  }
+  Wake();
+  errno = savedErrno;
 }
 
 // Every signal that goes to OnFatalSignal.
@@ -64,20 +121,17 @@ void ForEachFatalSignal(Each each) {
 }
 
 void OnFlagSignal(int signo) {
+  const int savedErrno = errno;
   if (signo == SIGTSTP) gStop = 1;
   if (signo == SIGCONT) gContinue = 1;
   if (signo == SIGWINCH) gResize = 1;
+  Wake();
+  errno = savedErrno;
 }
 
 void OnCrashSignal(int signo) {
   // SA_RESETHAND has put the default action back; restore the terminal, then die of the signal.
-  const auto length = static_cast<size_t>(gCrash.resetLength);
-  if (gCrash.terminalFd >= 0 && length > 0) {
-    ssize_t ignored = write(gCrash.terminalFd, gCrash.reset.data(), length);
-    (void)ignored;
-  }
-  if (gCrash.haveOut) tcsetattr(gCrash.outFd, TCSANOW, &gSavedOut);
-  if (gCrash.haveIn) tcsetattr(gCrash.inFd, TCSANOW, &gSavedIn);
+  RestoreFromHandler();
   raise(signo);
 }
 
@@ -137,6 +191,9 @@ void TerminalSignals::Install(const TerminalModes& modes, int terminalFd) {
   gContinue = 0;
   gResize = 0;
   gFatalSignal = 0;
+  gWriting = 0;
+  if (gWake[0] < 0 && pipe2(gWake, O_CLOEXEC | O_NONBLOCK) != 0) gWake[0] = gWake[1] = -1;
+  DrainWake();
   for (int signo : kEndSignals) Handle(signo, OnEndSignal, 0);
   ForEachFatalSignal([](int signo) { Handle(signo, OnFatalSignal, 0); });
   for (int signo : kFlagSignals) Handle(signo, OnFlagSignal, 0);
@@ -206,6 +263,25 @@ bool TerminalSignals::TakeResize() {
   const bool resize = gResize != 0;
   gResize = 0;
   return resize;
+}
+
+int TerminalSignals::WakeFd() {
+  return gWake[0];
+}
+
+void TerminalSignals::DrainWake() {
+  if (gWake[0] < 0) return;
+  char buffer[64];
+  while (read(gWake[0], buffer, sizeof buffer) > 0) {
+  }
+}
+
+TerminalSignals::WritingScope::WritingScope() : outer_(gWriting) {
+  gWriting = outer_ + 1;
+}
+
+TerminalSignals::WritingScope::~WritingScope() {
+  gWriting = outer_;
 }
 
 void TerminalSignals::StopProcess() {

@@ -1,7 +1,10 @@
 // The terminal's modes and the signals that must not leave it in raw mode. Handlers only record
-// what happened; the front-end's wait loop acts on it. A crash signal cannot wait for the loop, so
-// its handler puts back the saved terminal modes and writes a short, prepared reset sequence (only
-// async-signal-safe calls), then lets the signal's default action happen.
+// what happened and wake the front-end's wait loop (a byte into a pipe the loop waits on), which
+// acts on it. A crash signal cannot wait for the loop, so its handler puts back the saved terminal
+// modes and writes a short, prepared reset sequence (only async-signal-safe calls), then lets the
+// signal's default action happen. Nor can a signal that ends the process wait while a write to the
+// terminal is under way (the write may wait for ever for a terminal that stopped reading): it ends
+// the process the same way.
 #pragma once
 
 #include <string_view>
@@ -47,6 +50,25 @@ class TerminalSignals {
   static bool TakeResize();    // SIGWINCH
   // Stops the process as SIGTSTP would, with the handler out of the way; returns on SIGCONT.
   static void StopProcess();
+
+  // Readable after a handled signal: the wait loop polls it beside the terminal's input.
+  static int WakeFd();
+  // Empties WakeFd once the loop is awake (the flags above say what came).
+  static void DrainWake();
+
+  // Held while the front-end writes to the terminal (ncurses or its own bytes). A signal that ends
+  // the process, coming meanwhile, ends it from the handler: a write that waits for a terminal
+  // that stopped reading would otherwise keep the loop from ever seeing the signal.
+  class WritingScope {
+   public:
+    WritingScope();
+    ~WritingScope();
+    WritingScope(const WritingScope&) = delete;
+    WritingScope& operator=(const WritingScope&) = delete;
+
+   private:
+    int outer_;
+  };
 };
 
 }  // namespace host

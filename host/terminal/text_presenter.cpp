@@ -2,6 +2,8 @@
 
 #include <ncursesw/curses.h>
 
+#include <cstring>
+
 #include "host/codepage/screen_characters.h"
 
 namespace host {
@@ -47,14 +49,21 @@ int TextPresenter::Draw(const pc::Machine& machine, int originColumn, int origin
     valid_ = false;
   }
   int drawn = 0;
+  // The display memory begins at the mono segment; a row is 160 bytes, character then attribute
+  // for each cell. Rows that did not change (nearly all, after a key) are passed over whole.
+  constexpr std::size_t kRowBytes = pc::kTextColumns * 2;
+  const uint8_t* text = machine.Memory().data() +
+                        static_cast<std::size_t>(machine.TextSegment() - pc::kMonoSegment) * 16;
   for (int row = 0; row < visibleRows; ++row) {
+    const uint8_t* now = text + static_cast<std::size_t>(row) * kRowBytes;
+    uint8_t* shownRow = shown_.data() + static_cast<std::size_t>(row) * kRowBytes;
+    if (valid_ && std::memcmp(now, shownRow, kRowBytes) == 0) continue;
     for (int column = 0; column < pc::kTextColumns; ++column) {
-      const uint8_t code = machine.TextChar(column, row);
-      const uint8_t attribute = machine.TextAttr(column, row);
-      const auto cell = static_cast<uint16_t>(code << 8 | attribute);
-      uint16_t& shown = shown_[row * pc::kTextColumns + column];
-      if (valid_ && shown == cell) continue;
-      shown = cell;
+      const uint8_t code = now[column * 2];
+      const uint8_t attribute = now[column * 2 + 1];
+      if (valid_ && shownRow[column * 2] == code && shownRow[column * 2 + 1] == attribute) continue;
+      shownRow[column * 2] = code;
+      shownRow[column * 2 + 1] = attribute;
       ++drawn;
 
       const CellStyle style = StyleForAttribute(attribute, adapter_, depth_);
@@ -71,7 +80,9 @@ int TextPresenter::Draw(const pc::Machine& machine, int originColumn, int origin
       const wchar_t text[2] = {static_cast<wchar_t>(picture), L'\0'};
       cchar_t cchar;
       setcchar(&cchar, text, attrs, pair, nullptr);
-      mvadd_wch(originRow + row, originColumn + column, &cchar);
+      // Put in place as it is: the cursor is placed after the draw, and a cell needs none of
+      // wadd_wch's handling of control characters and line ends (less work on every key).
+      mvadd_wchnstr(originRow + row, originColumn + column, &cchar, 1);
     }
   }
   valid_ = true;

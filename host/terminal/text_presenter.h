@@ -34,7 +34,8 @@ class TextPresenter {
  private:
   ColourDepth depth_ = ColourDepth::None;
   pc::Adapter adapter_ = pc::Adapter::Colour;
-  std::array<uint16_t, pc::kTextColumns * pc::kTextRows> shown_{};  // character << 8 | attribute
+  // The text memory as last drawn: character and attribute of each cell, row by row.
+  std::array<uint8_t, pc::kTextColumns * pc::kTextRows * 2> shown_{};
   bool valid_ = false;
   const fenro::CodePage* page_ = &fenro::Cp437Page();
   std::array<short, 16 * 8> pairs_{};  // 0: not yet made

@@ -49,7 +49,6 @@ TEST(TerminalCrash, SegfaultRestoresModesAndScreenThenDiesOfTheSignal) {
     termios raw{};
     tcgetattr(STDIN_FILENO, &raw);
     if ((raw.c_lflag & ICANON) != 0) _exit(98);  // not raw: nothing to show
-    front->BytesWritten();                       // everything so far is on the terminal
     raise(SIGSEGV);
     _exit(97);
   }
@@ -195,6 +194,69 @@ TEST_P(TerminalSignalTable, RestoresTheTerminalFirst) {
 
 INSTANTIATE_TEST_SUITE_P(EverySignalThatEndsAProcess, TerminalSignalTable,
                          ::testing::ValuesIn(SignalCases()),
+                         [](const auto& info) { return SignalName(info.param); });
+
+// A terminal that stops reading (a stalled connection, a frozen window): the writes to it wait,
+// and a signal that ends the process must still end it, with the terminal's modes put back,
+// instead of waiting for the terminal for ever.
+class StalledTerminal : public ::testing::TestWithParam<SignalCase> {};
+
+TEST_P(StalledTerminal, ASignalStillEndsTheRun) {
+  const SignalCase c = GetParam();
+  int master = -1;
+  const pid_t child = ForkOnTerminal(master);
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::unique_ptr<TerminalFrontEnd> front = OpenFrontEndInChild();
+    pc::Machine machine(pc::Machine::Options{});
+    machine.SetFrontEnd(front.get());
+    try {
+      // Screen after screen of changing colours, far more than the terminal holds unread.
+      for (int round = 0; round < 2000; ++round) {
+        for (uint16_t offset = 0; offset < 80 * 25 * 2; offset += 2) {
+          machine.Poke(machine.TextSegment(), offset, static_cast<uint8_t>('A' + round % 26));
+          machine.Poke(machine.TextSegment(), static_cast<uint16_t>(offset + 1),
+                       static_cast<uint8_t>(1 + (offset / 2 + round) % 127));
+        }
+        front->Present(machine);
+      }
+      _exit(kTypedKeyStatus);  // the terminal took it all: it did not stall
+    } catch (const pc::ProgramExit& exit) {
+      front->Restore();
+      _exit(exit.code);
+    }
+  }
+  usleep(300 * 1000);  // nothing is read: the child's writes stall
+  ASSERT_EQ(kill(child, c.signo), 0);
+  int status = 0;
+  pid_t ended = 0;
+  for (int k = 0; k < 500 && ended == 0; ++k) {
+    ended = waitpid(child, &status, WNOHANG);
+    if (ended == 0) usleep(10 * 1000);
+  }
+  if (ended == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    FAIL() << "the signal did not end the run within 5 seconds";
+  }
+  if (c.outcome == Outcome::EndsTheRun) {
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 128 + c.signo);
+  } else {
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), c.signo);
+  }
+  termios modes{};
+  ASSERT_EQ(tcgetattr(master, &modes), 0);
+  EXPECT_NE(modes.c_lflag & ICANON, 0u);
+  EXPECT_NE(modes.c_lflag & ECHO, 0u);
+  close(master);
+}
+
+INSTANTIATE_TEST_SUITE_P(EndingSignals, StalledTerminal,
+                         ::testing::Values(SignalCase{SIGTERM, Outcome::EndsTheRun},
+                                           SignalCase{SIGHUP, Outcome::EndsTheRun},
+                                           SignalCase{SIGUSR1, Outcome::DiesOfIt}),
                          [](const auto& info) { return SignalName(info.param); });
 
 }  // namespace

@@ -2,6 +2,7 @@
 // keyboard, and what it sends to the terminal is captured in a file.
 #include <fcntl.h>
 #include <ncursesw/curses.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/codepage/code_page_by_name.h"
@@ -120,23 +122,35 @@ std::vector<KeyCase> KeysFor(const std::string& term) {
 class TerminalKeys : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(TerminalKeys, EveryKeyArrivesAsThePcReadsIt) {
-  TerminalSetup setup;
-  setup.term = GetParam();
-  TerminalUnderTest terminal(setup);
   for (const KeyCase& key : KeysFor(GetParam())) {
-    // A marker after each key shows that the key produced exactly the reads expected.
+    // A marker after each key shows that the key produced exactly the reads expected. The input
+    // ends after them, so a key that gives fewer reads ends the reading at once (as a hang-up)
+    // instead of waiting for a key that never comes.
     SCOPED_TRACE(key.name);
+    TerminalSetup setup;
+    setup.term = GetParam();
+    TerminalUnderTest terminal(setup);
     terminal.Type(key.sequence + "~");
+    terminal.EndInput();
     std::vector<int> expected = key.reads;
     expected.push_back('~');
-    EXPECT_EQ(Reads(terminal.machine(), expected.size()), expected) << key.name;
+    std::vector<int> reads;
+    bool ended = false;
+    try {
+      while (reads.size() < expected.size()) reads.push_back(terminal.machine().ReadKey());
+    } catch (const pc::ProgramExit&) {
+      ended = true;
+    }
+    EXPECT_EQ(reads, expected) << key.name << (ended ? ": no more reads came" : "");
     EXPECT_FALSE(terminal.machine().KeyWaiting()) << key.name;
   }
 }
 
+// vt100 names ^H as its Backspace, so the DEL its users' keyboards often send comes as a plain
+// character; the others name DEL.
 INSTANTIATE_TEST_SUITE_P(Terminals, TerminalKeys,
                          ::testing::Values("xterm-256color", "tmux-256color", "screen-256color",
-                                           "linux"),
+                                           "linux", "vt100"),
                          [](const auto& info) {
                            std::string name = info.param;
                            for (char& c : name) {
@@ -149,6 +163,54 @@ TEST(TerminalKeysAlone, LoneEscArrivesAfterTheShortDelay) {
   TerminalUnderTest terminal(TerminalSetup{});
   terminal.Type("\033");
   EXPECT_EQ(terminal.machine().ReadKey(), 27);
+}
+
+// A key whose bytes come in two reads (a slow connection): its rest, coming within the short
+// delay, completes the same key.
+TEST(TerminalKeysAlone, AKeyCutShortBetweenReadsWaitsForItsRest) {
+  const std::vector<KeyCase> cases = {
+      {"Up",
+       "\033O"
+       "A",
+       Extended(72)},
+      {"Ctrl-Left",
+       "\033[1;5"
+       "D",
+       Extended(115)},
+      {"Alt-Q",
+       "\033"
+       "q",
+       Extended(16)},
+      {"e acute",
+       "\xc3"
+       "\xa9",
+       {0x82}},
+      {"light shade",
+       "\xe2\x96"
+       "\x91",
+       {0xB0}},
+  };
+  for (const KeyCase& key : cases) {
+    SCOPED_TRACE(key.name);
+    TerminalUnderTest terminal(TerminalSetup{});
+    const std::size_t cut = key.sequence.size() - 1;
+    terminal.Type(key.sequence.substr(0, cut));
+    // The rest as soon as the front-end has read the beginning; the input ends after it.
+    std::thread rest([&] {
+      while (!terminal.TypedAllRead()) usleep(100);
+      terminal.Type(key.sequence.substr(cut) + "~");
+      terminal.EndInput();
+    });
+    std::vector<int> expected = key.reads;
+    expected.push_back('~');
+    std::vector<int> reads;
+    try {
+      while (reads.size() < expected.size()) reads.push_back(terminal.machine().ReadKey());
+    } catch (const pc::ProgramExit&) {
+    }
+    rest.join();
+    EXPECT_EQ(reads, expected);
+  }
 }
 
 TEST(TerminalKeysAlone, CharactersOutsideTheCodePageAreDropped) {
@@ -240,20 +302,23 @@ TEST(TerminalKeysAlone, CtrlBackslashIsCtrlBreak) {
 }
 
 // Replies to the graphics probe that come after it stopped listening. A decoder of the test's
-// own reads the terminal's input, so each piece of a reply has been read before the next is typed.
+// own reads an input of its own, so each piece of a reply has been read before the next is typed.
 class LateReplies : public ::testing::Test {
  protected:
-  LateReplies() : terminal_(TerminalSetup{}), pad_(newpad(1, 1)) {
-    KeyDecoder::PrepareWindow(pad_);
+  LateReplies() : terminal_(TerminalSetup{}) {
+    if (pipe(input_) != 0) std::abort();
     decoder_.Setup();
   }
-  ~LateReplies() override { delwin(pad_); }
+  ~LateReplies() override {
+    close(input_[0]);
+    close(input_[1]);
+  }
 
   // Types bytes and reads everything that has arrived.
   void Arrive(const std::string& bytes) {
-    terminal_.Type(bytes);
-    while (decoder_.ReadInto(pad_, 0, terminal_.machine())) {
-    }
+    ASSERT_EQ(write(input_[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    pollfd p{input_[0], POLLIN, 0};
+    while (poll(&p, 1, 0) > 0) ASSERT_TRUE(decoder_.ReadFrom(input_[0], terminal_.machine()));
   }
   std::vector<int> Queued() {
     std::vector<int> reads;
@@ -262,7 +327,7 @@ class LateReplies : public ::testing::Test {
   }
 
   TerminalUnderTest terminal_;
-  WINDOW* pad_;
+  int input_[2] = {-1, -1};
   KeyDecoder decoder_;
 };
 
@@ -324,7 +389,8 @@ TEST_F(LateReplies, AReplysBeginningWhoseRestNeverComesIsKeys) {
     SCOPED_TRACE(bytes);
     decoder_.QueueBytes(bytes, terminal_.machine());
     for (int wait = 0; wait < 50 && !terminal_.machine().KeyWaiting(); ++wait) {
-      decoder_.ReadInto(pad_, 100, terminal_.machine());
+      poll(nullptr, 0, std::max(decoder_.WaitLimitMs(), 0));
+      decoder_.ExpireReply(terminal_.machine());
     }
     std::vector<int> expected(bytes, bytes + std::strlen(bytes));
     EXPECT_EQ(Queued(), expected);

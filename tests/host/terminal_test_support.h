@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <ncursesw/curses.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -83,13 +84,17 @@ class TerminalUnderTest {
   void Type(const std::string& bytes) {
     ASSERT_EQ(write(typeFd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
+  // Everything typed so far has been read from the input.
+  bool TypedAllRead() const {
+    int pending = 0;
+    return ioctl(typeFd_, FIONREAD, &pending) == 0 && pending == 0;
+  }
   // Nothing more will be typed: the input ends, as when the terminal went away.
   void EndInput() {
     close(typeFd_);
     typeFd_ = -1;
   }
-  // Everything that reached the terminal so far, without waiting for the relay (safe to call
-  // from another thread).
+  // Everything that reached the terminal so far (safe to call from another thread).
   std::string SentSoFar() const {
     std::string bytes(1 << 16, '\0');
     const ssize_t n = pread(fileno(out_), bytes.data(), bytes.size(), 0);
@@ -98,7 +103,9 @@ class TerminalUnderTest {
   }
   // What reached the terminal since the last call.
   std::string NewOutput() {
-    const uint64_t total = front_->BytesWritten();
+    struct stat file {};
+    EXPECT_EQ(fstat(fileno(out_), &file), 0);
+    const auto total = static_cast<uint64_t>(file.st_size);
     std::string bytes(total - read_, '\0');
     EXPECT_EQ(pread(fileno(out_), bytes.data(), bytes.size(), static_cast<off_t>(read_)),
               static_cast<ssize_t>(bytes.size()));
