@@ -1,12 +1,13 @@
 // The terminal key decoder fed arbitrary bytes from the terminal: read outside ncurses (keys typed
 // while the terminal was being asked something, late replies to the graphics probe among them)
-// or, when bit 2 of byte 0 is set, read through ncurses from its input. Bits 0-1 of byte 0 split
-// the rest into up to four reads. What must hold: no crash; every byte gives at most two keyboard
-// reads (a sequence or Alt-letter is 0 and a scan code); text of printable ASCII alone gives
-// exactly its characters; Ctrl-Break comes only from a 1Ch byte (Ctrl-\), never from anything
-// else that decodes to 1Ch, such as an overlong UTF-8 form.
+// or, when bit 2 of byte 0 is set, read from the terminal's input as the front-end reads it. Bits
+// 0-1 of byte 0 split the rest into up to four reads. What must hold: no crash; every byte gives at
+// most two keyboard reads (a sequence or Alt-letter is 0 and a scan code); text of printable ASCII
+// alone gives exactly its characters; Ctrl-Break comes only from a 1Ch byte (Ctrl-\), never from
+// anything else that decodes to 1Ch, such as an overlong UTF-8 form.
 #include <curses.h>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -24,7 +25,8 @@ namespace {
 
 host::KeyDecoder* gDecoder = nullptr;
 WINDOW* gInput = nullptr;
-int gTypeFd = -1;  // the write end of ncurses' input
+int gTypeFd = -1;  // the write end of the terminal's input
+int gReadFd = -1;  // its read end, which the decoder reads
 
 }  // namespace
 
@@ -35,7 +37,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   // sequences it knows. No Esc delay: every input's bytes are all in the pipe before it is read.
   int fds[2];
   if (pipe(fds) != 0) return 0;
+  fcntl(fds[0], F_SETFL, O_NONBLOCK);
   fcntl(fds[1], F_SETFL, O_NONBLOCK);
+  gReadFd = fds[0];
   gTypeFd = fds[1];
   static std::FILE* out = std::fopen("/dev/null", "w");
   static std::FILE* in = fdopen(fds[0], "r");
@@ -67,10 +71,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     // A pipe holds 64 KiB, more than an input has.
     FUZZ_CHECK(write(gTypeFd, piece.data(), piece.size()) == static_cast<ssize_t>(piece.size()),
                "the input did not fit into the pipe");
-    while (decoder.ReadInto(gInput, 0, machine)) {
+    int pending = 0;
+    while (ioctl(gReadFd, FIONREAD, &pending) == 0 && pending > 0) {
+      FUZZ_CHECK(decoder.ReadFrom(gReadFd, machine), "the decoder took the input for its end");
     }
   }
-  if (throughCurses) flushinp();  // nothing of this input is left for the next
   std::vector<uint8_t> keys;
   bool broken = false;
   try {
