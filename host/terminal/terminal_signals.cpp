@@ -79,6 +79,20 @@ void RestoreFromHandler() {
 // ever: ncurses repeats a write that a signal interrupted, so the loop would not see the signal.
 // Whether it waits cannot be told (a pseudo-terminal reports room it does not take), so the
 // handler ends the process itself, as the loop would have a moment later.
+// The signal's default action, at once: the handler given back, the signal let through and
+// raised. Only calls a signal handler may make.
+void RaiseByDefault(int signo) {
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  sigaction(signo, &byDefault, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signo);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(signo);
+}
+
 bool Writing() {
   return gWriting != 0;
 }
@@ -99,15 +113,7 @@ void OnFatalSignal(int signo) {
   gFatalSignal = signo;
   if (Writing()) {
     RestoreFromHandler();
-    struct sigaction byDefault {};
-    byDefault.sa_handler = SIG_DFL;
-    sigemptyset(&byDefault.sa_mask);
-    sigaction(signo, &byDefault, nullptr);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, signo);
-    sigprocmask(SIG_UNBLOCK, &only, nullptr);
-    raise(signo);
+    RaiseByDefault(signo);
   }
   Wake();
   errno = savedErrno;
@@ -235,15 +241,7 @@ int TerminalSignals::TakeFatalSignal() {
 
 void TerminalSignals::DieOf(int signo) {
   Uninstall();
-  struct sigaction byDefault {};
-  byDefault.sa_handler = SIG_DFL;
-  sigemptyset(&byDefault.sa_mask);
-  sigaction(signo, &byDefault, nullptr);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, signo);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  raise(signo);
+  RaiseByDefault(signo);
   _exit(128 + signo);  // not reached: the default action of every such signal ends the process
 }
 
