@@ -447,14 +447,21 @@ int MemoryHostFolder::KeepAttributes(int fd, const std::string& oldPath) {
   return 0;
 }
 
+int MemoryHostFolder::TemporaryAndFolder(int fd, const std::string& path,
+                                         std::map<int, OpenFile>::iterator& it, NodePtr& dir,
+                                         std::string_view& name) {
+  it = open_.find(fd);
+  if (it == open_.end() || !it->second.temporary) return EBADF;
+  if (int error = FindParent(path, dir, name)) return error;
+  return (dir->mode & 0200) == 0 ? EACCES : 0;
+}
+
 int MemoryHostFolder::Replace(int fd, const std::string& path, const HostStat& old) {
   if (int error = Enter(Op::Replace)) return error;
-  auto it = open_.find(fd);
-  if (it == open_.end() || !it->second.temporary) return EBADF;
+  std::map<int, OpenFile>::iterator it;
   NodePtr dir;
   std::string_view name;
-  if (int error = FindParent(path, dir, name)) return error;
-  if ((dir->mode & 0200) == 0) return EACCES;
+  if (int error = TemporaryAndFolder(fd, path, it, dir, name)) return error;
   auto existing = dir->children.find(name);
   // Only the very file old was taken of is replaced.
   if (existing == dir->children.end() || existing->second->inode != old.inode ||
@@ -470,12 +477,10 @@ int MemoryHostFolder::Replace(int fd, const std::string& path, const HostStat& o
 
 int MemoryHostFolder::Publish(int fd, const std::string& path) {
   if (int error = Enter(Op::Publish)) return error;
-  auto it = open_.find(fd);
-  if (it == open_.end() || !it->second.temporary) return EBADF;
+  std::map<int, OpenFile>::iterator it;
   NodePtr dir;
   std::string_view name;
-  if (int error = FindParent(path, dir, name)) return error;
-  if ((dir->mode & 0200) == 0) return EACCES;
+  if (int error = TemporaryAndFolder(fd, path, it, dir, name)) return error;
   auto existing = dir->children.find(name);
   if (existing != dir->children.end()) {
     if (existing->second->kind == Kind::Directory) return EISDIR;

@@ -139,6 +139,10 @@ class MemoryHostFolder : public HostFolder {
   // The folder that holds path's last component, and that component.
   // (name is a view into path.)
   int FindParent(const std::string& path, NodePtr& parent, std::string_view& name) const;
+  // The temporary file open as fd, and the folder and name of path, which must be writable: the
+  // common start of publishing and replacing a name.
+  int TemporaryAndFolder(int fd, const std::string& path, std::map<int, OpenFile>::iterator& it,
+                         NodePtr& dir, std::string_view& name);
   static const std::string& DataOf(const Node& node);
   // A file's bytes to change, copied first if a clone still shares them.
   static std::string& WritableData(Node& node);

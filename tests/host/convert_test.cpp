@@ -60,6 +60,17 @@ class ConvertTest : public ::testing::Test {
     return status;
   }
 
+  // The conversion of `in` ends with status 2 and one line naming the file and saying
+  // `message`, and writes nothing.
+  void ExpectRefusedInOneLine(const fs::path& in, const std::string& message) {
+    const fs::path out = dir / "out.kdf";
+    EXPECT_EQ(Run({"--convert", in, out}), 2);
+    EXPECT_EQ(err.rfind("fenro: " + in.string() + ": ", 0), 0u) << err;
+    EXPECT_NE(err.find(message), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_FALSE(fs::exists(out));
+  }
+
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
@@ -92,12 +103,7 @@ TEST_F(ConvertTest, BadInputIsOneLineNamingTheFileAndWhereAndNothingIsWritten) {
   for (const Case& each : cases) {
     SCOPED_TRACE(each.name);
     const fs::path in = Write(each.name, each.content);
-    const fs::path out = dir / "out.kdf";
-    EXPECT_EQ(Run({"--convert", in, out}), 2);
-    EXPECT_EQ(err.rfind("fenro: " + in.string() + ": ", 0), 0u) << err;
-    EXPECT_NE(err.find(each.message), std::string::npos) << err;
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-    EXPECT_FALSE(fs::exists(out));
+    ExpectRefusedInOneLine(in, each.message);
     fs::remove(in);
   }
 }
@@ -156,12 +162,7 @@ TEST_F(ConvertTest, InputPastACapOrMalformedIsRefusedInOneLine) {
       std::ofstream(in, std::ios::binary) << "STARTFONT 2.1\n";
       fs::resize_file(in, (std::size_t{64} << 20) + 1);  // a hole: no disk used
     }
-    const fs::path out = dir / "out.kdf";
-    EXPECT_EQ(Run({"--convert", in, out}), 2);
-    EXPECT_EQ(err.rfind("fenro: " + in.string() + ": ", 0), 0u) << err;
-    EXPECT_NE(err.find(each.message), std::string::npos) << err;
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-    EXPECT_FALSE(fs::exists(out));
+    ExpectRefusedInOneLine(in, each.message);
     fs::remove(in);
   }
 }

@@ -19,6 +19,7 @@
 #include "dos_drive_test_support.h"
 #include "pc/host_dos_drive.h"
 #include "pc/posix_host_folder.h"
+#include "real_files.h"
 
 namespace pc {
 namespace {
@@ -39,16 +40,6 @@ const HostWay kWays[] = {
     {"KernelHidden", Resolution::Kernel, Temporaries::Hidden},
     {"ByHandNameless", Resolution::ByHand, Temporaries::Nameless},
 };
-
-void WriteFile(const fs::path& path, const std::string& bytes, mode_t mode = 0644) {
-  std::ofstream(path, std::ios::binary) << bytes;
-  chmod(path.c_str(), mode);
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::vector<std::string> Names(const fs::path& dir) {
   std::vector<std::string> names;

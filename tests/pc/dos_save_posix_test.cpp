@@ -26,22 +26,13 @@
 #include "dos_drive_test_support.h"
 #include "pc/host_dos_drive.h"
 #include "pc/posix_host_folder.h"
+#include "real_files.h"
 
 namespace pc {
 namespace {
 
 namespace fs = std::filesystem;
 using Temporaries = PosixHostFolder::Temporaries;
-
-void WriteFile(const fs::path& path, const std::string& bytes, mode_t mode = 0644) {
-  std::ofstream(path, std::ios::binary) << bytes;
-  chmod(path.c_str(), mode);
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // Every entry beneath dir, as paths from it, sorted.
 std::vector<std::string> Tree(const fs::path& dir) {
