@@ -55,7 +55,17 @@ void Machine::Poke(uint16_t segment, uint16_t offset, uint8_t value) {
   long index = Linear(segment, offset);
   if (index < 0) return;
   memory_[static_cast<std::size_t>(index)] = value;
+  TouchMemory(static_cast<std::size_t>(index), static_cast<std::size_t>(index));
+}
+
+void Machine::TouchMemory(std::size_t first, std::size_t last) {
   Touch();
+  const std::size_t base = static_cast<std::size_t>(TextSegment() - kMemoryBase) * 16;
+  if (last < base || first >= base + kTextBytes) return;
+  constexpr std::size_t kRowBytes = kTextColumns * 2;
+  const std::size_t firstRow = first > base ? (first - base) / kRowBytes : 0;
+  const std::size_t lastRow = std::min(last - base, kTextBytes - 1) / kRowBytes;
+  for (std::size_t row = firstRow; row <= lastRow; ++row) textRowGeneration_[row] = generation_;
 }
 
 bool Machine::BlockOnDisplay(uint16_t segment, uint16_t offset, std::size_t size) const {
@@ -73,7 +83,8 @@ void Machine::PokeCells(uint16_t segment, uint16_t offset, const uint8_t* chars,
     }
     return;
   }
-  uint8_t* cell = memory_.data() + Linear(segment, offset);
+  const auto start = static_cast<std::size_t>(Linear(segment, offset));
+  uint8_t* cell = memory_.data() + start;
   // Four cells at a time, read and written as whole blocks: under the sanitizers every access
   // is checked, and a check per block costs far less than one per byte.
   std::size_t i = 0;
@@ -87,7 +98,7 @@ void Machine::PokeCells(uint16_t segment, uint16_t offset, const uint8_t* chars,
     cell[2 * i] = chars[i];
     cell[2 * i + 1] = attr;
   }
-  Touch();
+  TouchMemory(start, start + count * 2 - 1);
 }
 
 void Machine::FillBlock(uint16_t segment, uint16_t offset, uint8_t value, std::size_t size) {
@@ -95,8 +106,9 @@ void Machine::FillBlock(uint16_t segment, uint16_t offset, uint8_t value, std::s
     for (std::size_t i = 0; i < size; ++i) Poke(segment, static_cast<uint16_t>(offset + i), value);
     return;
   }
-  std::fill_n(memory_.begin() + Linear(segment, offset), size, value);
-  Touch();
+  const auto start = static_cast<std::size_t>(Linear(segment, offset));
+  std::fill_n(memory_.begin() + static_cast<long>(start), size, value);
+  TouchMemory(start, start + size - 1);
 }
 
 uint8_t Machine::ReadPort(uint16_t port) {
@@ -166,7 +178,7 @@ void Machine::SetVideoMode(int mode) {
   cursorColumn_ = 0;
   cursorRow_ = 0;
   cursorShape_ = adapter_ == Adapter::Colour ? 0x0607 : 0x0B0C;
-  Touch();
+  TouchMemory(0, memory_.size() - 1);
 }
 
 void Machine::SetCursorShape(uint16_t shape) {

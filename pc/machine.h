@@ -128,6 +128,9 @@ class Machine {
   // Bumped on every change that can alter what the display shows, so a front-end can skip an
   // unchanged present cheaply.
   uint64_t DisplayGeneration() const { return generation_; }
+  // The display generation of the last write that reached each row of the text page (0-24), so
+  // a front-end passes over the rows no write has reached since it last looked.
+  uint64_t TextRowGeneration(int row) const { return textRowGeneration_[row]; }
 
   // --- Keyboard: a queue of console reads; an extended key is 0 and then its scan code. ---
   void PushKey(uint8_t code);
@@ -155,6 +158,9 @@ class Machine {
 
  private:
   void Touch() { ++generation_; }
+  // Touch for a write to the display area's bytes first..last (linear indexes), marking the rows
+  // of the text page it reaches.
+  void TouchMemory(std::size_t first, std::size_t last);
   // Whether all size bytes from segment:offset lie in what the display shows, without wrapping.
   bool BlockOnDisplay(uint16_t segment, uint16_t offset, std::size_t size) const;
   void FinishTone();
@@ -166,6 +172,7 @@ class Machine {
   WriteWatch writeWatch_;
   StrayWrites strays_;
   uint64_t generation_ = 0;
+  std::array<uint64_t, kTextRows> textRowGeneration_{};
 
   int mode_ = 3;
   uint16_t cursorShape_ = 0x0607;

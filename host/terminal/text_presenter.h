@@ -37,6 +37,10 @@ class TextPresenter {
   // The text memory as last drawn: character and attribute of each cell, row by row.
   std::array<uint8_t, pc::kTextColumns * pc::kTextRows * 2> shown_{};
   bool valid_ = false;
+  // The machine drawn last and its display generation then: rows it has not written since need
+  // no look at all.
+  const pc::Machine* drawnMachine_ = nullptr;
+  uint64_t drawnGeneration_ = 0;
   const fenro::CodePage* page_ = &fenro::Cp437Page();
   std::array<short, 16 * 8> pairs_{};  // 0: not yet made
   short nextPair_ = 1;

@@ -461,6 +461,20 @@ TEST(TerminalDisplay, OnlyChangedCellsAreSent) {
   EXPECT_EQ(terminal.NewOutput().size(), 0u);
 }
 
+// A machine whose writes the front-end has not followed (another one, with a display generation
+// far behind) is compared row by row, not taken as unchanged.
+TEST(TerminalDisplay, AnotherMachineIsComparedWhole) {
+  TerminalUnderTest terminal(TerminalSetup{});
+  for (int column = 0; column < 80; ++column) terminal.PutCell(column, 0, 'a', 0x07);
+  terminal.front().Present(terminal.machine());
+  ASSERT_EQ(TerminalUnderTest::ShownAt(0, 79), L'a');
+  pc::Machine other(pc::Machine::Options{});
+  other.Poke(other.TextSegment(), 2 * (80 * 3 + 5), 'q');
+  terminal.front().Present(other);
+  EXPECT_EQ(TerminalUnderTest::ShownAt(3, 5), L'q');
+  EXPECT_EQ(TerminalUnderTest::ShownAt(0, 79), L' ');
+}
+
 // What a key in the editing grid sends to xterm-256color: a grid cursor move is two cells in the
 // normal colours, 5 bytes; Reverse turns all 384 cells of a checkerboard, 525 bytes. Twice that
 // means the colours are being set and reset around every cell again.
