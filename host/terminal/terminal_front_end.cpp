@@ -72,10 +72,13 @@ TerminalFrontEnd::TerminalFrontEnd(const TerminalOptions& options) : options_(op
 
 bool TerminalFrontEnd::Start(FILE* in, FILE* out, std::string& error) {
   inFile_ = in;
-  output_ = std::make_unique<TerminalOutput>(fileno(out));
+  ownInput_ = std::make_unique<OwnTerminalInput>(fileno(in));
+  readFd_ = ownInput_->Fd() >= 0 ? ownInput_->Fd() : fileno(in);
+  output_ = std::make_unique<TerminalOutput>(fileno(out), fileno(in));
   modes_.Save(fileno(in), fileno(out));
   // Before newterm, so ncurses keeps its own handlers out of the way.
   TerminalSignals::Install(modes_, fileno(out));
+  TerminalSignals::InterruptReadsOf(ownInput_->Fd());
   const TerminalSignals::WritingScope writing;
   screen_ = newterm(nullptr, out, in);
   if (screen_ == nullptr) {
@@ -391,19 +394,25 @@ void TerminalFrontEnd::Resume() {
 void TerminalFrontEnd::WaitForKey(pc::Machine& machine) {
   Present(machine);
   while (!machine.KeyWaiting()) {
+    // Before the flags are looked at: a signal that comes after the look cuts the read short.
+    TerminalSignals::RearmReads();
     HandleSignals(machine);
     if (!active_) throw pc::ProgramExit{1};  // restored from outside: no terminal to read
     // Output that cannot be written shows nothing: end the run as a hang-up does.
     if (output_->Failed()) EndAsHangUp();
     // Only a reply cut short has a time limit; otherwise nothing but a key or a signal wakes it.
-    const bool readable = WaitForInputOrSignal(fileno(inFile_), keys_.WaitLimitMs());
+    // On a descriptor of its own the loop waits in the read itself: a key is answered one system
+    // call sooner.
+    const int limitMs = keys_.WaitLimitMs();
+    const bool readable =
+        (limitMs < 0 && ownInput_->Fd() >= 0) || WaitForInputOrSignal(readFd_, limitMs);
     // Keys typed while the notice hides the screen would act unseen; only Ctrl-Break counts.
     keys_.DropKeys(noticeShown_);
     bool gone = false;
     if (readable) {
       // With the terminal gone (hung up, or the session orphaned) the input ends at once, and
       // nothing will ever come: end the run as a hang-up does.
-      gone = !keys_.ReadFrom(fileno(inFile_), machine);
+      gone = !keys_.ReadFrom(readFd_, machine);
     } else {
       keys_.ExpireReply(machine);
     }

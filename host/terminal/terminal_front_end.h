@@ -11,6 +11,7 @@
 #include "host/terminal/cell_style.h"
 #include "host/terminal/graphics_presenter.h"
 #include "host/terminal/key_decoder.h"
+#include "host/terminal/own_terminal_input.h"
 #include "host/terminal/terminal_options.h"
 #include "host/terminal/terminal_signals.h"
 #include "host/terminal/text_presenter.h"
@@ -81,6 +82,8 @@ class TerminalFrontEnd : public pc::FrontEnd {
   SCREEN* screen_ = nullptr;
   WINDOW* input_ = nullptr;  // a pad: reading from it never repaints the screen
   FILE* inFile_ = nullptr;
+  std::unique_ptr<OwnTerminalInput> ownInput_;
+  int readFd_ = -1;  // the descriptor keys are read from: ownInput_'s, else inFile_'s
   bool active_ = false;
   bool resumed_ = false;  // back from a suspension, the keypad mode not yet on again
   KeyDecoder keys_;

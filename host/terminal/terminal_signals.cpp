@@ -38,6 +38,11 @@ volatile sig_atomic_t gWriting = 0;  // depth of WritingScope
 bool gInstalled = false;
 // The wait loop's wake-up pipe: read end, write end. Made once, kept for the process's life.
 int gWake[2] = {-1, -1};
+// The descriptor the loop blocks in reading, its file status flags, and whether a handler has
+// made it non-blocking since the loop last rearmed it.
+volatile sig_atomic_t gReadFd = -1;
+volatile sig_atomic_t gReadFlags = 0;
+volatile sig_atomic_t gReadsInterrupted = 0;
 
 constexpr std::array kEndSignals = {SIGINT, SIGTERM, SIGHUP};
 // Signals whose default action ends the process and that come from outside, not from what the
@@ -54,6 +59,10 @@ constexpr int kMaxSignal = 65;  // above SIGRTMAX
 struct sigaction gPrevious[kMaxSignal];
 
 void Wake() {
+  if (gReadFd >= 0) {
+    gReadsInterrupted = 1;  // first, so a rearm running now (interrupted) is done again
+    fcntl(gReadFd, F_SETFL, gReadFlags | O_NONBLOCK);
+  }
   if (gWake[1] < 0) return;
   const char byte = 0;
   ssize_t ignored = write(gWake[1], &byte, 1);  // a full pipe is awake already
@@ -224,6 +233,7 @@ void TerminalSignals::Uninstall() {
   for (int signo : kFlagSignals) sigaction(signo, &gPrevious[signo], nullptr);
   for (int signo : kCrashSignals) sigaction(signo, &gPrevious[signo], nullptr);
   gCrash.resetLength = 0;
+  gReadFd = -1;
   gInstalled = false;
 }
 
@@ -272,6 +282,22 @@ void TerminalSignals::DrainWake() {
   char buffer[64];
   while (read(gWake[0], buffer, sizeof buffer) > 0) {
   }
+}
+
+void TerminalSignals::InterruptReadsOf(int fd) {
+  gReadFd = -1;
+  gReadsInterrupted = 0;
+  const int flags = fd >= 0 ? fcntl(fd, F_GETFL) : -1;
+  if (flags < 0) return;
+  gReadFlags = flags & ~O_NONBLOCK;
+  fcntl(fd, F_SETFL, gReadFlags);
+  gReadFd = fd;
+}
+
+void TerminalSignals::RearmReads() {
+  if (gReadFd < 0 || gReadsInterrupted == 0) return;
+  gReadsInterrupted = 0;
+  fcntl(gReadFd, F_SETFL, gReadFlags);
 }
 
 TerminalSignals::WritingScope::WritingScope() : outer_(gWriting) {

@@ -51,10 +51,19 @@ class TerminalSignals {
   // Stops the process as SIGTSTP would, with the handler out of the way; returns on SIGCONT.
   static void StopProcess();
 
-  // Readable after a handled signal: the wait loop polls it beside the terminal's input.
+  // Readable after a handled signal: a wait loop that polls (for a time limit) watches it beside
+  // the terminal's input.
   static int WakeFd();
   // Empties WakeFd once the loop is awake (the flags above say what came).
   static void DrainWake();
+
+  // A loop that blocks in read(2) on `fd` (a descriptor no other process shares; -1 for none):
+  // every handled signal makes the descriptor non-blocking, so a read that begins after the
+  // signal, even just after the loop looked at the flags, returns at once; one under way returns
+  // with EINTR. The loop calls RearmReads before it looks at the flags.
+  static void InterruptReadsOf(int fd);
+  // Makes reads of that descriptor block again after a signal.
+  static void RearmReads();
 
   // Held while the front-end writes to the terminal (ncurses or its own bytes). A signal that ends
   // the process, coming meanwhile, ends it from the handler: a write that waits for a terminal

@@ -1,8 +1,10 @@
 // A crash signal while the front-end holds the terminal: the handler puts the terminal back
 // before the process dies of the signal. And every other signal that ends a process, sent from
 // outside while the program waits for a key: the terminal is put back first.
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -258,6 +260,52 @@ INSTANTIATE_TEST_SUITE_P(EndingSignals, StalledTerminal,
                                            SignalCase{SIGHUP, Outcome::EndsTheRun},
                                            SignalCase{SIGUSR1, Outcome::DiesOfIt}),
                          [](const auto& info) { return SignalName(info.param); });
+
+}  // namespace
+}  // namespace host
+
+namespace host {
+namespace {
+
+// Signals handled while the program waits for a key on a real terminal: each is acted on at once
+// (the resize repaints), the key typed afterwards still arrives, and the terminal's open file that
+// the shell shares is left blocking, as it was.
+TEST(TerminalWaiting, SignalsAreHandledAndTheSharedFileStaysBlocking) {
+  int master = -1;
+  const pid_t child = ForkOnTerminal(master);
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::unique_ptr<TerminalFrontEnd> front = OpenFrontEndInChild();
+    pc::Machine machine(pc::Machine::Options{});
+    machine.SetFrontEnd(front.get());
+    const std::string ready = "WAITING";
+    for (size_t k = 0; k < ready.size(); ++k) {
+      machine.Poke(machine.TextSegment(), static_cast<uint16_t>(k * 2), ready[k]);
+    }
+    const uint8_t key = machine.ReadKey();
+    const bool shared = (fcntl(STDIN_FILENO, F_GETFL) & O_NONBLOCK) == 0 &&
+                        (fcntl(STDOUT_FILENO, F_GETFL) & O_NONBLOCK) == 0;
+    front->Restore();
+    _exit(key == 'x' && shared ? kTypedKeyStatus : 1);
+  }
+  std::string output;
+  ASSERT_TRUE(ReadUntil(master, output, "WAITING")) << "the child did not start";
+  for (int round = 0; round < 3; ++round) {
+    output.clear();
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(25 + round + 1);
+    size.ws_col = 80;
+    ASSERT_EQ(ioctl(master, TIOCSWINSZ, &size), 0);  // the kernel sends SIGWINCH
+    EXPECT_TRUE(ReadUntil(master, output, "WAITING")) << "no repaint after resize " << round;
+  }
+  ASSERT_EQ(write(master, "x", 1), 1);
+  ReadUntil(master, output, "\n\n\n\nnever");
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), kTypedKeyStatus);
+  close(master);
+}
 
 }  // namespace
 }  // namespace host
