@@ -1,6 +1,7 @@
 #include "host/terminal/terminal_output.h"
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -33,8 +34,17 @@ void TerminalOutput::Write(std::string_view bytes) {
   }
 }
 
+TerminalOutput::TerminalOutput(int terminalFd, int inputFd) : terminalFd_(terminalFd) {
+  struct stat output {};
+  struct stat input {};
+  hangUpEndsInput_ = inputFd >= 0 && isatty(terminalFd) && isatty(inputFd) &&
+                     fstat(terminalFd, &output) == 0 && fstat(inputFd, &input) == 0 &&
+                     output.st_rdev == input.st_rdev;
+}
+
 bool TerminalOutput::Failed() const {
   if (failed_) return true;
+  if (hangUpEndsInput_) return false;
   pollfd p{terminalFd_, POLLOUT, 0};
   return poll(&p, 1, 0) > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0;
 }

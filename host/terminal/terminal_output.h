@@ -10,7 +10,8 @@ namespace host {
 
 class TerminalOutput {
  public:
-  explicit TerminalOutput(int terminalFd) : terminalFd_(terminalFd) {}
+  // inputFd: the descriptor the keys come from, or -1.
+  TerminalOutput(int terminalFd, int inputFd);
 
   int TerminalFd() const { return terminalFd_; }
   // Writes all of bytes, waiting while the terminal takes them slowly.
@@ -21,6 +22,9 @@ class TerminalOutput {
 
  private:
   int terminalFd_;
+  // The output is the terminal the keys come from: its hang-up ends the input too, which the
+  // loop sees at its next read, so the descriptor need not be asked after every answer.
+  bool hangUpEndsInput_ = false;
   bool failed_ = false;
 };
 
