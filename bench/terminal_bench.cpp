@@ -8,8 +8,10 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/editor_grid_cells.h"
 #include "host/terminal/terminal_front_end.h"
@@ -172,6 +174,31 @@ void BM_TerminalBytesGridCursorMove(benchmark::State& state) {
   state.counters["changed_cells"] = terminal.front().CellsDrawnLastPresent();
 }
 BENCHMARK(BM_TerminalBytesGridCursorMove)->Iterations(20)->Unit(benchmark::kMicrosecond);
+
+// The same move when the caches hold nothing of it, as after a pause at the keyboard, when other
+// programs have run: the present's cost is then mostly in fetching what it touches.
+void BM_TerminalGridCursorMoveColdCaches(benchmark::State& state) {
+  using Grid = host::EditorGridCells;
+  BenchTerminal terminal;
+  ShowEmptyGrid(terminal);
+  std::vector<uint8_t> other(64 << 20);
+  int column = 0;
+  uint8_t round = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (column == Grid::kColumns - 1) {
+      Grid::PutDot(terminal.machine(), column, 0, false);
+      column = 0;
+      terminal.PresentBytes();
+    }
+    std::memset(other.data(), ++round, other.size());  // what other programs would have touched
+    benchmark::ClobberMemory();
+    state.ResumeTiming();
+    Grid::MoveRight(terminal.machine(), column++, 0, false);
+    terminal.PresentBytes();
+  }
+}
+BENCHMARK(BM_TerminalGridCursorMoveColdCaches)->Unit(benchmark::kMicrosecond);
 
 // Reverse in the editor: all 384 cells of a checkerboard grid turn. The goal is 900 bytes at most.
 void BM_TerminalBytesWholeGridChange(benchmark::State& state) {
