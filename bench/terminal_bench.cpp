@@ -198,7 +198,7 @@ void BM_TerminalGridCursorMoveColdCaches(benchmark::State& state) {
     terminal.PresentBytes();
   }
 }
-BENCHMARK(BM_TerminalGridCursorMoveColdCaches)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TerminalGridCursorMoveColdCaches)->Iterations(400)->Unit(benchmark::kMicrosecond);
 
 // Reverse in the editor: all 384 cells of a checkerboard grid turn. The goal is 900 bytes at most.
 void BM_TerminalBytesWholeGridChange(benchmark::State& state) {
