@@ -11,6 +11,14 @@
 
 namespace host {
 
+TerminalOutput::TerminalOutput(int terminalFd, int inputFd) : terminalFd_(terminalFd) {
+  struct stat output {};
+  struct stat input {};
+  hangUpEndsInput_ = inputFd >= 0 && isatty(terminalFd) && isatty(inputFd) &&
+                     fstat(terminalFd, &output) == 0 && fstat(inputFd, &input) == 0 &&
+                     output.st_rdev == input.st_rdev;
+}
+
 void TerminalOutput::Write(std::string_view bytes) {
   if (failed_) return;
   const TerminalSignals::WritingScope writing;
@@ -32,14 +40,6 @@ void TerminalOutput::Write(std::string_view bytes) {
     data += n;
     size -= static_cast<std::size_t>(n);
   }
-}
-
-TerminalOutput::TerminalOutput(int terminalFd, int inputFd) : terminalFd_(terminalFd) {
-  struct stat output {};
-  struct stat input {};
-  hangUpEndsInput_ = inputFd >= 0 && isatty(terminalFd) && isatty(inputFd) &&
-                     fstat(terminalFd, &output) == 0 && fstat(inputFd, &input) == 0 &&
-                     output.st_rdev == input.st_rdev;
 }
 
 bool TerminalOutput::Failed() const {
