@@ -127,6 +127,22 @@ bool ReadUntil(int master, std::string& output, const std::string& text) {
   return true;
 }
 
+// In that child: the front-end and a machine it presents.
+struct ChildProgram {
+  ChildProgram() { machine.SetFrontEnd(front.get()); }
+  std::unique_ptr<TerminalFrontEnd> front = OpenFrontEndInChild();
+  pc::Machine machine{pc::Machine::Options{}};
+};
+
+// What the child shows once it waits for a key: the parent reads until it has come.
+void ShowWaiting(pc::Machine& machine) {
+  const std::string ready = "WAITING";
+  for (size_t k = 0; k < ready.size(); ++k) {
+    machine.Poke(machine.TextSegment(), static_cast<uint16_t>(k * 2), ready[k]);
+    machine.Poke(machine.TextSegment(), static_cast<uint16_t>(k * 2 + 1), 0x07);
+  }
+}
+
 class TerminalSignalTable : public ::testing::TestWithParam<SignalCase> {};
 
 TEST_P(TerminalSignalTable, RestoresTheTerminalFirst) {
@@ -135,15 +151,11 @@ TEST_P(TerminalSignalTable, RestoresTheTerminalFirst) {
   const pid_t child = ForkOnTerminal(master);
   ASSERT_GE(child, 0);
   if (child == 0) {
-    std::unique_ptr<TerminalFrontEnd> front = OpenFrontEndInChild();
-    pc::Machine machine(pc::Machine::Options{});
-    machine.SetFrontEnd(front.get());
+    ChildProgram program;
+    pc::Machine& machine = program.machine;
+    TerminalFrontEnd* front = program.front.get();
     machine.SetCursorShape(0x2000);  // hidden, so restoring must show it again
-    const std::string ready = "WAITING";
-    for (size_t k = 0; k < ready.size(); ++k) {
-      machine.Poke(machine.TextSegment(), static_cast<uint16_t>(k * 2), ready[k]);
-      machine.Poke(machine.TextSegment(), static_cast<uint16_t>(k * 2 + 1), 0x07);
-    }
+    ShowWaiting(machine);
     try {
       while (machine.ReadKey() != 'x') {
       }
@@ -209,9 +221,9 @@ TEST_P(StalledTerminal, ASignalStillEndsTheRun) {
   const pid_t child = ForkOnTerminal(master);
   ASSERT_GE(child, 0);
   if (child == 0) {
-    std::unique_ptr<TerminalFrontEnd> front = OpenFrontEndInChild();
-    pc::Machine machine(pc::Machine::Options{});
-    machine.SetFrontEnd(front.get());
+    ChildProgram program;
+    pc::Machine& machine = program.machine;
+    TerminalFrontEnd* front = program.front.get();
     try {
       // Screen after screen of changing colours, far more than the terminal holds unread.
       for (int round = 0; round < 2000; ++round) {
@@ -261,12 +273,6 @@ INSTANTIATE_TEST_SUITE_P(EndingSignals, StalledTerminal,
                                            SignalCase{SIGUSR1, Outcome::DiesOfIt}),
                          [](const auto& info) { return SignalName(info.param); });
 
-}  // namespace
-}  // namespace host
-
-namespace host {
-namespace {
-
 // Signals handled while the program waits for a key on a real terminal: each is acted on at once
 // (the resize repaints), the key typed afterwards still arrives, and the terminal's open file that
 // the shell shares is left blocking, as it was.
@@ -275,13 +281,10 @@ TEST(TerminalWaiting, SignalsAreHandledAndTheSharedFileStaysBlocking) {
   const pid_t child = ForkOnTerminal(master);
   ASSERT_GE(child, 0);
   if (child == 0) {
-    std::unique_ptr<TerminalFrontEnd> front = OpenFrontEndInChild();
-    pc::Machine machine(pc::Machine::Options{});
-    machine.SetFrontEnd(front.get());
-    const std::string ready = "WAITING";
-    for (size_t k = 0; k < ready.size(); ++k) {
-      machine.Poke(machine.TextSegment(), static_cast<uint16_t>(k * 2), ready[k]);
-    }
+    ChildProgram program;
+    pc::Machine& machine = program.machine;
+    TerminalFrontEnd* front = program.front.get();
+    ShowWaiting(machine);
     const uint8_t key = machine.ReadKey();
     const bool shared = (fcntl(STDIN_FILENO, F_GETFL) & O_NONBLOCK) == 0 &&
                         (fcntl(STDOUT_FILENO, F_GETFL) & O_NONBLOCK) == 0;
