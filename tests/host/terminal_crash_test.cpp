@@ -14,6 +14,7 @@
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -134,6 +135,23 @@ struct ChildProgram {
   pc::Machine machine{pc::Machine::Options{}};
 };
 
+// Forks a child on a new 80 x 25 terminal (its other end is master) that runs `run` on a
+// ChildProgram, restores the terminal and ends with the status `run` returns, or with that of the
+// run's end (128 + a signal). The parent gets the child's pid, or -1.
+pid_t ForkProgram(int& master, const std::function<int(ChildProgram&)>& run) {
+  const pid_t child = ForkOnTerminal(master);
+  if (child != 0) return child;
+  ChildProgram program;
+  int status = 0;
+  try {
+    status = run(program);
+  } catch (const pc::ProgramExit& exit) {
+    status = exit.code;
+  }
+  program.front->Restore();
+  _exit(status);
+}
+
 // What the child shows once it waits for a key: the parent reads until it has come.
 void ShowWaiting(pc::Machine& machine) {
   const std::string ready = "WAITING";
@@ -148,24 +166,14 @@ class TerminalSignalTable : public ::testing::TestWithParam<SignalCase> {};
 TEST_P(TerminalSignalTable, RestoresTheTerminalFirst) {
   const SignalCase c = GetParam();
   int master = -1;
-  const pid_t child = ForkOnTerminal(master);
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ChildProgram program;
-    pc::Machine& machine = program.machine;
-    TerminalFrontEnd* front = program.front.get();
-    machine.SetCursorShape(0x2000);  // hidden, so restoring must show it again
-    ShowWaiting(machine);
-    try {
-      while (machine.ReadKey() != 'x') {
-      }
-      front->Restore();
-      _exit(kTypedKeyStatus);
-    } catch (const pc::ProgramExit& exit) {
-      front->Restore();
-      _exit(exit.code);
+  const pid_t child = ForkProgram(master, [](ChildProgram& program) {
+    program.machine.SetCursorShape(0x2000);  // hidden, so restoring must show it again
+    ShowWaiting(program.machine);
+    while (program.machine.ReadKey() != 'x') {
     }
-  }
+    return kTypedKeyStatus;
+  });
+  ASSERT_GE(child, 0);
   std::string output;
   ASSERT_TRUE(ReadUntil(master, output, "WAITING")) << "the child did not start";
   const size_t entered = output.find("\033[?1049h");
@@ -218,28 +226,20 @@ class StalledTerminal : public ::testing::TestWithParam<SignalCase> {};
 TEST_P(StalledTerminal, ASignalStillEndsTheRun) {
   const SignalCase c = GetParam();
   int master = -1;
-  const pid_t child = ForkOnTerminal(master);
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ChildProgram program;
+  const pid_t child = ForkProgram(master, [](ChildProgram& program) {
     pc::Machine& machine = program.machine;
-    TerminalFrontEnd* front = program.front.get();
-    try {
-      // Screen after screen of changing colours, far more than the terminal holds unread.
-      for (int round = 0; round < 2000; ++round) {
-        for (uint16_t offset = 0; offset < 80 * 25 * 2; offset += 2) {
-          machine.Poke(machine.TextSegment(), offset, static_cast<uint8_t>('A' + round % 26));
-          machine.Poke(machine.TextSegment(), static_cast<uint16_t>(offset + 1),
-                       static_cast<uint8_t>(1 + (offset / 2 + round) % 127));
-        }
-        front->Present(machine);
+    // Screen after screen of changing colours, far more than the terminal holds unread.
+    for (int round = 0; round < 2000; ++round) {
+      for (uint16_t offset = 0; offset < 80 * 25 * 2; offset += 2) {
+        machine.Poke(machine.TextSegment(), offset, static_cast<uint8_t>('A' + round % 26));
+        machine.Poke(machine.TextSegment(), static_cast<uint16_t>(offset + 1),
+                     static_cast<uint8_t>(1 + (offset / 2 + round) % 127));
       }
-      _exit(kTypedKeyStatus);  // the terminal took it all: it did not stall
-    } catch (const pc::ProgramExit& exit) {
-      front->Restore();
-      _exit(exit.code);
+      program.front->Present(machine);
     }
-  }
+    return kTypedKeyStatus;  // the terminal took it all: it did not stall
+  });
+  ASSERT_GE(child, 0);
   usleep(300 * 1000);  // nothing is read: the child's writes stall
   ASSERT_EQ(kill(child, c.signo), 0);
   int status = 0;
@@ -278,19 +278,14 @@ INSTANTIATE_TEST_SUITE_P(EndingSignals, StalledTerminal,
 // the shell shares is left blocking, as it was.
 TEST(TerminalWaiting, SignalsAreHandledAndTheSharedFileStaysBlocking) {
   int master = -1;
-  const pid_t child = ForkOnTerminal(master);
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ChildProgram program;
-    pc::Machine& machine = program.machine;
-    TerminalFrontEnd* front = program.front.get();
-    ShowWaiting(machine);
-    const uint8_t key = machine.ReadKey();
+  const pid_t child = ForkProgram(master, [](ChildProgram& program) {
+    ShowWaiting(program.machine);
+    const uint8_t key = program.machine.ReadKey();
     const bool shared = (fcntl(STDIN_FILENO, F_GETFL) & O_NONBLOCK) == 0 &&
                         (fcntl(STDOUT_FILENO, F_GETFL) & O_NONBLOCK) == 0;
-    front->Restore();
-    _exit(key == 'x' && shared ? kTypedKeyStatus : 1);
-  }
+    return key == 'x' && shared ? kTypedKeyStatus : 1;
+  });
+  ASSERT_GE(child, 0);
   std::string output;
   ASSERT_TRUE(ReadUntil(master, output, "WAITING")) << "the child did not start";
   for (int round = 0; round < 3; ++round) {
