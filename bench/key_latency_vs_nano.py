@@ -103,6 +103,38 @@ class Program:
         os.close(self.master)
 
 
+def start_programs(fenro, folder):
+    """The editor at the editing grid of a font whose glyphs are checkerboards, and nano on a
+    file of 80-column lines, each on a pty of its own, both settled."""
+    root = os.path.join(folder, "root")
+    os.mkdir(root)
+    with open(os.path.join(root, "BENCH.KDF"), "wb") as f:
+        f.write(b"\x55\xaa" * (256 * 24))
+    text = os.path.join(folder, "text.txt")
+    with open(text, "w") as f:
+        f.write(("0" * 80 + "\n") * 40)
+
+    editor = Program("fenro", [fenro, "--root", root])
+    editor.read_until_quiet(0.5)
+    editor.type(b"\r")  # past the title screen
+    editor.type(b"\r")  # the font offered in the name prompt
+    editor.type(b"\t")  # from the character table into the grid
+    if b"Switch Table" not in editor.output:
+        raise SystemExit("fenro did not reach the editing grid")
+    nano = Program("nano", ["nano", "-I", "--restricted", text])
+    nano.read_until_quiet(0.5)
+    return [editor, nano]
+
+
+def type_keys(programs, count):
+    """Right and Left in turn, into one program and then the other."""
+    for k in range(count):
+        data = KEYS["Right" if k % 2 == 0 else "Left"]
+        # Each goes first in every other pair, so neither always follows the other.
+        for program in programs if k % 4 < 2 else reversed(programs):
+            program.key(data)
+
+
 def main():
     fenro = os.path.realpath(sys.argv[1] if len(sys.argv) > 1 else "build-ci/fenro")
     count = int(sys.argv[2]) if len(sys.argv) > 2 else 200
@@ -110,31 +142,11 @@ def main():
         raise SystemExit("nano is not installed")
     folder = tempfile.mkdtemp()
     try:
-        root = os.path.join(folder, "root")
-        os.mkdir(root)
-        with open(os.path.join(root, "BENCH.KDF"), "wb") as f:
-            f.write(b"\x55\xaa" * (256 * 24))
-        text = os.path.join(folder, "text.txt")
-        with open(text, "w") as f:
-            f.write(("0" * 80 + "\n") * 40)
-
-        editor = Program("fenro", [fenro, "--root", root])
-        editor.read_until_quiet(0.5)
-        editor.type(b"\r")  # past the title screen
-        editor.type(b"\r")  # the font offered in the name prompt
-        editor.type(b"\t")  # from the character table into the grid
-        if b"Switch Table" not in editor.output:
-            raise SystemExit("fenro did not reach the editing grid")
-        nano = Program("nano", ["nano", "-I", "--restricted", text])
-        nano.read_until_quiet(0.5)
-        programs = [editor, nano]
+        programs = start_programs(fenro, folder)
+        editor, nano = programs
 
         cpu_before = [p.cpu_ns() for p in programs]
-        for k in range(count):
-            data = KEYS["Right" if k % 2 == 0 else "Left"]
-            # Each goes first in every other pair, so neither always follows the other.
-            for program in programs if k % 4 < 2 else reversed(programs):
-                program.key(data)
+        type_keys(programs, count)
         cpu_per_key_us = [(p.cpu_ns() - before) / count / 1000 for p, before in zip(programs, cpu_before)]
 
         for program in programs:
