@@ -8,17 +8,21 @@
 
 namespace host {
 
+bool SameTerminal(int a, int b) {
+  struct stat first {};
+  struct stat second {};
+  return a >= 0 && b >= 0 && isatty(a) && isatty(b) && fstat(a, &first) == 0 &&
+         fstat(b, &second) == 0 && first.st_rdev == second.st_rdev;
+}
+
 OwnTerminalInput::OwnTerminalInput(int fd) {
-  struct stat inherited {};
-  if (fd < 0 || !isatty(fd) || fstat(fd, &inherited) != 0) return;
+  if (fd < 0 || !isatty(fd)) return;
   // Opening the descriptor's /proc entry opens its device anew: a new open file of the same
   // terminal, whatever name the terminal has in /dev (or none).
   const std::string path = "/proc/self/fd/" + std::to_string(fd);
   const int own = open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
   if (own < 0) return;
-  struct stat reopened {};
-  if (fstat(own, &reopened) != 0 || !S_ISCHR(reopened.st_mode) ||
-      reopened.st_rdev != inherited.st_rdev) {
+  if (!SameTerminal(own, fd)) {
     close(own);
     return;
   }

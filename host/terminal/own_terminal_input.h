@@ -6,6 +6,9 @@
 
 namespace host {
 
+// Whether descriptors `a` and `b` are both open on the same terminal device.
+bool SameTerminal(int a, int b);
+
 class OwnTerminalInput {
  public:
   // Opens the terminal that `fd` reads; none (Fd() is -1) when it is no terminal or cannot be

@@ -1,23 +1,18 @@
 #include "host/terminal/terminal_output.h"
 
 #include <poll.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
 
+#include "host/terminal/own_terminal_input.h"
 #include "host/terminal/terminal_signals.h"
 
 namespace host {
 
-TerminalOutput::TerminalOutput(int terminalFd, int inputFd) : terminalFd_(terminalFd) {
-  struct stat output {};
-  struct stat input {};
-  hangUpEndsInput_ = inputFd >= 0 && isatty(terminalFd) && isatty(inputFd) &&
-                     fstat(terminalFd, &output) == 0 && fstat(inputFd, &input) == 0 &&
-                     output.st_rdev == input.st_rdev;
-}
+TerminalOutput::TerminalOutput(int terminalFd, int inputFd)
+    : terminalFd_(terminalFd), hangUpEndsInput_(SameTerminal(terminalFd, inputFd)) {}
 
 void TerminalOutput::Write(std::string_view bytes) {
   if (failed_) return;
