@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "font/bdf.h"
@@ -217,8 +218,21 @@ TEST(SfntTables, TheCharacterMapsFindEveryCharacterOfThePage) {
   std::string error;
   const std::optional<CodePage> koi8 = host::CodePageByName("KOI8-R", error);
   ASSERT_TRUE(koi8) << error;
+  // Pages of 7 and 15 characters apart from one another: with the closing segment, 8 and 16
+  // segments, where a binary search's fields change.
+  std::vector<CodePage> spread;
+  for (int characters : {7, 15}) {
+    CodePage page;
+    page.name = std::to_string(characters) + " apart";
+    page.characters.fill(CodePage::kNoCharacter);
+    for (int code = 0; code < characters; ++code) {
+      page.characters[static_cast<std::size_t>(code)] = static_cast<char32_t>(0x410 + 2 * code);
+    }
+    spread.push_back(page);
+  }
   for (const Written& written : kFormats) {
-    for (const CodePage* page : {&Cp437Page(), &NoCodePage(), &*koi8}) {
+    for (const CodePage* page : {&Cp437Page(), &NoCodePage(), &*koi8, &std::as_const(spread)[0],
+                                 &std::as_const(spread)[1]}) {
       SCOPED_TRACE(std::string(written.format) + " " + page->name);
       const Bytes bytes = written.write(Font{}, *page, "Map", kWholeCell);
       ExpectSearchFields(bytes, 6, Be16(bytes, 4), 16);
@@ -251,7 +265,7 @@ TEST(SfntTables, TheCharacterMapsFindEveryCharacterOfThePage) {
               << "map " << m << " code " << code;
           ++found;
         }
-        EXPECT_GT(found, 100);
+        EXPECT_GT(found, 0);
       }
     }
   }
