@@ -131,8 +131,12 @@ TEST(SfntTables, EveryTableGivesTheCellAsTheLine) {
       ASSERT_TRUE(face.Opened());
       const auto& hhea = face.Sfnt<TT_HoriHeader>(FT_SFNT_HHEA);
       const auto& os2 = face.Sfnt<TT_OS2>(FT_SFNT_OS2);
-      const int descent = BdfDescent(cell.height) * kUnitsPerDot;
-      const int ascent = cell.height * kUnitsPerDot - descent;
+      // The em is the cell's height.
+      const int em = face.Sfnt<TT_Header>(FT_SFNT_HEAD).Units_Per_EM;
+      ASSERT_EQ(em % cell.height, 0) << em;
+      const int unitsPerDot = em / cell.height;
+      const int descent = BdfDescent(cell.height) * unitsPerDot;
+      const int ascent = cell.height * unitsPerDot - descent;
       EXPECT_EQ(hhea.Ascender, ascent);
       EXPECT_EQ(hhea.Descender, -descent);
       EXPECT_EQ(hhea.Line_Gap, 0);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -139,7 +140,10 @@ Bytes BdfOfOneGlyph(int width, int height) {
 Bytes TtfWithOneBox(int width, int height, const std::string& name) {
   std::vector<fenro::SfntTable> tables =
       TablesOf(fenro::WriteTtf(fenro::Font{}, fenro::Cp437Page(), "Box"));
-  const int unitsPerPixel = fenro::kUnitsPerDot;  // the whole cell's em is 16 pixels
+  const auto head = std::find_if(tables.begin(), tables.end(),
+                                 [](const fenro::SfntTable& table) { return table.tag == "head"; });
+  const int unitsPerEm = head->data[18] << 8 | head->data[19];
+  const int unitsPerPixel = unitsPerEm / fenro::kGlyphRows;  // the whole cell's em is 16 pixels
   fenro::SfntBytes box;
   box.S16(1);  // one contour
   box.S16(0);
