@@ -188,6 +188,17 @@ TEST(Psf, BadInputNamesTheOffset) {
   Bytes tooWide = psf2;
   tooWide[28] = 1;
   tooWide[29] = 2;  // 513 dots
+  // One glyph at the largest size a side may have, 8 x 512 dots and 512 x 1.
+  auto oneGlyph = [&](uint32_t width, uint32_t height) {
+    Bytes bytes(psf2.begin(), psf2.begin() + 32);
+    const uint32_t glyphBytes = (width + 7) / 8 * height;
+    for (const auto& [at, value] :
+         {std::pair{12, 0u}, {16, 1u}, {20, glyphBytes}, {24, height}, {28, width}}) {
+      for (int k = 0; k < 4; ++k) bytes[at + k] = static_cast<uint8_t>(value >> (8 * k));
+    }
+    bytes.resize(32 + glyphBytes, 0x5A);
+    return bytes;
+  };
   // Code 'A' (bytes 0x41, 0xFF at its entry) named otherwise: overlong, a surrogate, beyond
   // U+10FFFF.
   auto withCharacter = [&](const Bytes& utf8) {
@@ -215,6 +226,8 @@ TEST(Psf, BadInputNamesTheOffset) {
       {{0x36, 0x04, 0, 16, 1, 2}, "offset 6: the glyphs are cut short"},
       {noGlyphs, "offset 16: a PSF2 font of 0 glyphs"},
       {tooMany, "offset 16: more than 262144 glyphs, the most a font may have"},
+      {oneGlyph(8, 512), ""},
+      {oneGlyph(512, 1), ""},
       {tooWide,
        "offset 24: glyphs of 513 x 16 dots, larger than 512 x 512 dots, the most a glyph "
        "may be"},

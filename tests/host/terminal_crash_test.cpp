@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -302,6 +304,45 @@ TEST(TerminalWaiting, SignalsAreHandledAndTheSharedFileStaysBlocking) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), kTypedKeyStatus);
+  close(master);
+}
+
+// An idle run uses no processor time, after a window resize too: the handled signal leaves the
+// key wait blocking in its read again, and a timed wait that follows (the program's own pause)
+// empties the wake-up pipe instead of finding it ready again and again. The child's processor
+// time is counted by the kernel, whatever the load of the machine meanwhile.
+TEST(TerminalWaiting, AnIdleRunUsesNoProcessorAfterAResize) {
+  constexpr int kPauseMs = 600;
+  int master = -1;
+  const pid_t child = ForkProgram(master, [](ChildProgram& program) {
+    ShowWaiting(program.machine);
+    const uint8_t key = program.machine.ReadKey();
+    program.machine.Wait(kPauseMs);
+    return key == 'x' ? kTypedKeyStatus : 1;
+  });
+  ASSERT_GE(child, 0);
+  std::string output;
+  ASSERT_TRUE(ReadUntil(master, output, "WAITING")) << "the child did not start";
+  output.clear();
+  winsize size{};
+  size.ws_row = 30;
+  size.ws_col = 90;
+  ASSERT_EQ(ioctl(master, TIOCSWINSZ, &size), 0);  // the kernel sends SIGWINCH
+  ASSERT_TRUE(ReadUntil(master, output, "WAITING")) << "no repaint after the resize";
+  usleep(400 * 1000);  // idle, waiting for a key
+  ASSERT_EQ(write(master, "x", 1), 1);
+  ReadUntil(master, output, "\n\n\n\nnever");  // everything until the child has gone
+  int status = 0;
+  rusage usage{};
+  ASSERT_EQ(wait4(child, &status, 0, &usage), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), kTypedKeyStatus);
+  const double cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                       (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+  std::cout << "[ figures  ] " << cpuMs << " ms of processor time in a run of about "
+            << 400 + kPauseMs << " ms\n";
+  // Start-up and two screens take a few milliseconds; a loop that spins takes all of its time.
+  EXPECT_LT(cpuMs, 100);
   close(master);
 }
 

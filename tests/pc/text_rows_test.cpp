@@ -40,7 +40,7 @@ TEST_P(TextRows, AWriteMarksTheRowsItReaches) {
   EXPECT_GT(machine.DisplayGeneration(), before);
 }
 
-const uint8_t kCells[] = {'a', 'b', 'c', 'd', 'e'};
+const uint8_t kCells[] = {'a', 'b', 'c', 'd', 'e', 'f'};
 
 INSTANTIATE_TEST_SUITE_P(
     Writes, TextRows,
@@ -68,6 +68,10 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"CellsAcrossTwoRows",
                   Adapter::Colour,
                   [](Machine& m) { m.PokeCells(0xB800, 156, kCells, 5, 0x07); },
+                  {0, 1}},
+        WriteCase{"CellsWhoseLastBeginsTheNextRow",
+                  Adapter::Colour,
+                  [](Machine& m) { m.PokeCells(0xB800, 150, kCells, 6, 0x07); },
                   {0, 1}},
         WriteCase{"CellsWrappingPastTheSegmentEnd",
                   Adapter::Colour,
