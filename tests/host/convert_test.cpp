@@ -304,11 +304,7 @@ TEST_F(ConvertTest, AFontWithNoGlyphOnAnyCodeIsRefusedSayingWhereItsGlyphsLie) {
        "none of its glyphs lies at a code from 0 to 255: its 2 glyphs lie at codes 8481..32382 of "
        "its own encoding"},
       {"empty.hex", "", {}, "the font holds no glyphs"},
-      {"unnamed.psf",
-       AsString(fenro::WritePsf2(fenro::Font{}, &fenro::Cp437Page())).substr(0, 32 + 256 * 48) +
-           std::string(256, '\xFF'),
-       {},
-       "its 256 glyphs name no characters"},
+      {"unencoded.bdf", BdfAt("ISO10646", "1", {-1, -1}), {}, "its 2 glyphs name no characters"},
   };
   for (const Case& each : cases) {
     SCOPED_TRACE(each.name);
@@ -324,8 +320,9 @@ TEST_F(ConvertTest, AFontWithNoGlyphOnAnyCodeIsRefusedSayingWhereItsGlyphsLie) {
   // One glyph on a code is enough.
   const fs::path some = Write("some.bdf", BdfAt("ISO10646", "1", {0x4E00, 0x41}));
   EXPECT_EQ(Run({"--convert", some, dir / "out.kdf"}), 0) << err;
-  EXPECT_EQ(err,
-            "fenro: " + some.string() + ": 255 of 256 codes have no glyph and are left blank\n");
+  EXPECT_EQ(err, "fenro: " + some.string() +
+                     ": 1 of its 2 glyphs fall on no code of CP437 and are left out\n" + "fenro: " +
+                     some.string() + ": 255 of 256 codes have no glyph and are left blank\n");
 }
 
 TEST_F(ConvertTest, AKdfOfAnotherSizeIsReadAsGetReadsItAndSaysSo) {
@@ -369,8 +366,8 @@ TEST_F(ConvertTest, ConversionsGoThroughTheCodePage) {
   const fs::path hex = dir / "latin2.hex";
   ASSERT_EQ(Run({"--convert", in, hex, "--codepage", "iso-8859-2"}), 0) << err;
   EXPECT_EQ(err, "fenro: " + hex.string() +
-                     ": 64 glyphs left out, at codes ISO-8859-2 gives no character of their own "
-                     "(01h 02h 03h 04h 05h 06h 07h 08h ...)\n");
+                     ": 64 glyphs left out, at codes ISO-8859-2 gives no character of their own: "
+                     "01h-1Fh 7Fh-9Fh\n");
   const std::string lines = ReadFile(hex);
   EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 256 - 65);
 }
