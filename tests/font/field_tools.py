@@ -28,7 +28,9 @@
   specimen draws the glyphs.
 - FreeType's formats: every PCF font of the X server converts as the BDF pcf2bdf makes of it
   does (two readers that share nothing), keeping its cell; the Windows FON fonts convert with the
-  glyphs FreeType shows; Terminus's OpenType bitmap strikes convert as its PCF fonts do.
+  glyphs FreeType shows, each in the code page of its own charset (courer.fon's 204 is CP1251,
+  whose A lands on CP866's code of it under --codepage cp866); Terminus's OpenType bitmap strikes
+  convert as its PCF fonts do.
 
 The code pages' tables come from Python's own codecs, or where Python has none from the iconv
 command one byte at a time; DOS pages show the PC's pictures at 01h-1Fh and 7Fh.
@@ -801,6 +803,26 @@ def check_fon_fonts(work):
             converted += 1
     print(f"Windows FON fonts: {len(names)} in {WINDOWS_FONTS}, {converted} converted, "
           f"{refused} with no strike that fits 24 x 16")
+    check_own_charset(work)
+
+
+# A font's own charset is its code page unless --codepage names another: courer.fon's charset
+# 204 is CP1251, whose capital A (C0h) is CP866's 80h; the KOI8-R X fonts are KOI8-R.
+def check_own_charset(work):
+    own, cp866 = os.path.join(work, "own.kdf"), os.path.join(work, "cp866.kdf")
+    path = os.path.join(WINDOWS_FONTS, "courer.fon")
+    first = fenro("--convert", path, own)
+    second = fenro("--convert", path, cp866, "--codepage", "cp866")
+    if first.returncode or "code page CP1251, the font's own charset CP1251" not in first.stderr:
+        fail(f"courer.fon: no line naming CP1251: {first.stderr.strip()}")
+    if second.returncode or "CP1251" in second.stderr:
+        fail(f"courer.fon under CP866: {second.stderr.strip()}")
+    mine, theirs = read_kdf(own), read_kdf(cp866)
+    if kdf_dots(mine, 0xC0) != kdf_dots(theirs, 0x80) or not any(kdf_dots(mine, 0xC0)):
+        fail("courer.fon: CP1251's A (C0h) is not at CP866's 80h under --codepage cp866")
+    koi8 = fenro("--convert", os.path.join(X_FONTS, "6x13-KOI8-R.pcf.gz"), own)
+    if koi8.returncode or "code page KOI8-R, the font's own charset KOI8-R" not in koi8.stderr:
+        fail(f"6x13-KOI8-R.pcf.gz: no line naming KOI8-R: {koi8.stderr.strip()}")
 
 
 # Terminus's OpenType bitmap strikes that fit the cell, each chosen by --size, convert to the
