@@ -174,11 +174,11 @@ std::vector<std::string> IconvNames() {
 TEST(CodePageByName, EveryOneBytePageRoundTripsOrSaysWhatItLeftOut) {
   const std::vector<std::string> names = IconvNames();
   ASSERT_GT(names.size(), 100u);
-  std::map<std::pair<std::array<char32_t, 256>, bool>, std::string> pages;
+  std::map<std::pair<std::array<char32_t, 256>, bool>, fenro::CodePage> pages;
   for (const std::string& name : names) {
     std::string error;
     std::optional<fenro::CodePage> page = CodePageByName(name, error);
-    if (page) pages.emplace(std::make_pair(page->characters, page->oem), name);
+    if (page) pages.emplace(std::make_pair(page->characters, page->oem), std::move(*page));
   }
   const fenro::Font font = fenro::RandomFont(21);
   using Reader = std::function<fenro::SourceFont(const fenro::CodePage&)>;
@@ -205,9 +205,8 @@ TEST(CodePageByName, EveryOneBytePageRoundTripsOrSaysWhatItLeftOut) {
   int whole = 0;
   int said = 0;
   int neither = 0;
-  for (const auto& [table, name] : pages) {
-    std::string error;
-    const fenro::CodePage page = *CodePageByName(name, error);
+  for (const auto& [table, page] : pages) {
+    const std::string& name = page.name;
     const std::vector<uint8_t> leftOut = CodesLeftOut(font, page);
     bool right = true;
     for (const auto& [format, read] : formats) {
