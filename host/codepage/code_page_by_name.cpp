@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cerrno>
 #include <memory>
+#include <vector>
 
 #include "font/quote_input.h"
 
@@ -64,10 +65,16 @@ Outcome IconvTable(const std::string& name, std::array<char32_t, 256>& table) {
 }
 
 bool IsDosTable(const std::array<char32_t, 256>& table) {
-  return std::any_of(std::begin(kDosPages), std::end(kDosPages), [&](const char* dos) {
-    std::array<char32_t, 256> theirs{};
-    return IconvTable(dos, theirs) == Outcome::Table && theirs == table;
-  });
+  // The DOS pages' tables, made once: a look-up by name would else make them all each time.
+  static const std::vector<std::array<char32_t, 256>> dosTables = [] {
+    std::vector<std::array<char32_t, 256>> tables;
+    for (const char* dos : kDosPages) {
+      std::array<char32_t, 256> theirs{};
+      if (IconvTable(dos, theirs) == Outcome::Table) tables.push_back(theirs);
+    }
+    return tables;
+  }();
+  return std::find(dosTables.begin(), dosTables.end(), table) != dosTables.end();
 }
 
 std::string Upper(std::string text) {
@@ -111,6 +118,16 @@ std::optional<CodePage> CodePageByName(const std::string& name, std::string& err
     }
   }
   return page;
+}
+
+std::optional<CodePage> CodePageOfCharset(const std::string& charset) {
+  // X fonts name Windows pages "MICROSOFT-CP1251"; iconv knows them as "CP1251".
+  const std::string prefix = "MICROSOFT-";
+  const std::string upper = Upper(charset);
+  const std::string bare = upper.rfind(prefix, 0) == 0 ? upper.substr(prefix.size()) : upper;
+  if (bare.empty() || bare == "NONE") return std::nullopt;  // "none" is no charset
+  std::string error;
+  return CodePageByName(bare, error);
 }
 
 }  // namespace host

@@ -1,7 +1,9 @@
 #include "host/web/web_convert.h"
 
+#include <cctype>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 #include "font/bdf.h"
 #include "font/hex.h"
@@ -16,6 +18,22 @@ constexpr std::string_view kFamily = "Fenro";
 
 const fenro::CodePage& Page() {
   return fenro::Cp437Page();
+}
+
+// A BDF of ISO 8859-1 names its own codes, which are Unicode's first 256: the page has no iconv
+// to look the charset up, so Latin-1's table is made here, its control codes without a
+// character as iconv's page has them.
+fenro::SourceFont NamedAsLatin1(fenro::SourceFont source) {
+  std::string upper = source.charset;
+  for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  if (source.unicode || upper != "ISO8859-1") return source;
+  fenro::CodePage latin1{"ISO-8859-1", {}, false, true};
+  for (int code = 0; code < fenro::kFontGlyphs; ++code) {
+    const bool control = code < 0x20 || (code >= 0x7F && code < 0xA0);
+    latin1.characters[static_cast<std::size_t>(code)] =
+        control ? fenro::CodePage::kNoCharacter : static_cast<char32_t>(code);
+  }
+  return fenro::NamedThrough(std::move(source), latin1);
 }
 
 std::string_view AsText(const std::vector<uint8_t>& bytes) {
@@ -35,7 +53,7 @@ std::vector<uint8_t> WebFontToKdf(const std::vector<uint8_t>& bytes, const std::
     if (format == "psf") {
       source = fenro::ReadPsf(bytes);
     } else if (format == "bdf") {
-      source = fenro::ReadBdf(AsText(bytes));
+      source = NamedAsLatin1(fenro::ReadBdf(AsText(bytes)));
     } else if (format == "hex") {
       source = fenro::ReadHex(AsText(bytes));
     } else {
