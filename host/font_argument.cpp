@@ -29,8 +29,12 @@ bool PlaceFontArgument(const std::string& font, const std::optional<std::string>
     return false;
   }
   if (!root) {
-    placed.root = path.has_parent_path() ? path.parent_path().string() : ".";
-    placed.inRoot = path.filename().string();
+    // A symbolic link is followed to the font it names, whose folder becomes drive C:, since a
+    // link that leads out of its folder could not be opened there.
+    fs::path font = fs::is_symlink(path, ec) ? fs::canonical(path, ec) : path;
+    if (ec) font = path;
+    placed.root = font.has_parent_path() ? font.parent_path().string() : ".";
+    placed.inRoot = font.filename().string();
     return true;
   }
   // The folders are compared as the file system resolves them; the font's own name is kept, so

@@ -17,7 +17,8 @@ struct FontArgument {
 };
 
 // Without --root, drive C: is the font's own folder (so any font can be opened, and Save lists
-// the folder beside it); with --root, the font must lie in that folder. False, with error set,
+// the folder beside it), a symbolic link's target's; with --root, the font must lie in that
+// folder. False, with error set,
 // for a folder or a font outside the root.
 bool PlaceFontArgument(const std::string& font, const std::optional<std::string>& root,
                        FontArgument& placed, std::string& error);

@@ -214,7 +214,9 @@ TEST_F(FenroCommandTest, AFontNamedIsOpenedAsIfTypedAtTheFirstPrompt) {
   std::string font(12288, '\0');
   for (std::size_t i = 48; i < 96; ++i) font[i] = '\xFF';  // glyph 1 full
   Write("fonts/My Font.kdf", font);
-  for (const char* name : {"fonts/My Font.kdf", "./fonts/My Font.kdf"}) {
+  fs::create_directory(dir / "elsewhere");
+  fs::create_symlink("../fonts/My Font.kdf", dir / "elsewhere/link.kdf");
+  for (const char* name : {"fonts/My Font.kdf", "./fonts/My Font.kdf", "elsewhere/link.kdf"}) {
     fs::path keys = Write("keys.txt", "<Dump>x<Dump><Tab><Space><Tab>S<Enter>QYN");
     fs::path dump = dir / "dump.txt";
     fs::remove(dump);
