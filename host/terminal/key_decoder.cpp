@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "host/codepage/screen_characters.h"
+#include "host/terminal/mouse_report.h"
 
 namespace host {
 namespace {
@@ -263,6 +264,10 @@ void KeyDecoder::QueueBytes(std::string_view bytes, pc::Machine& machine) {
       ++at;
       continue;
     }
+    if (const std::size_t report = MouseReportAt(bytes, at)) {
+      at += report;
+      continue;
+    }
     if (static_cast<unsigned char>(bytes[at]) == kEsc && at + 1 < bytes.size() &&
         (bytes[at + 1] == '[' || bytes[at + 1] == '_') && SequenceAt(bytes, at, code) == 0) {
       StartReply(bytes[at + 1]);
@@ -273,9 +278,33 @@ void KeyDecoder::QueueBytes(std::string_view bytes, pc::Machine& machine) {
   }
 }
 
+std::size_t KeyDecoder::MouseReportAt(std::string_view bytes, std::size_t at) {
+  if (static_cast<unsigned char>(bytes[at]) != kEsc) return 0;
+  std::size_t length = 0;
+  MouseReport report;
+  switch (MatchMouseReport(bytes.substr(at), length, report)) {
+    case ReportMatch::None:
+      return 0;
+    case ReportMatch::Partial:
+      // A lone Esc or Esc [ at the end may be keys; only the report's own beginning is dropped.
+      return bytes.size() - at >= 3 ? bytes.size() - at : 0;
+    case ReportMatch::Whole:
+      if (const auto event = report.AsPointerEvent(); event && !dropKeys_)
+        pointer_.push_back(*event);
+      return length;
+  }
+  return 0;
+}
+
 bool KeyDecoder::EndsWithAKeyCutShort(std::string_view bytes) const {
   const std::size_t from = bytes.size() > kLongestSequence ? bytes.size() - kLongestSequence : 0;
   const std::size_t esc = bytes.find_last_of(static_cast<char>(kEsc));
+  std::size_t length = 0;
+  MouseReport report;
+  if (esc != std::string_view::npos &&
+      MatchMouseReport(bytes.substr(esc), length, report) == ReportMatch::Partial) {
+    return true;  // a mouse report, its rest on the way
+  }
   if (esc != std::string_view::npos && esc >= from && Defined(bytes.substr(esc)) < 0) {
     return true;  // ncurses: "a prefix of a longer key"
   }
