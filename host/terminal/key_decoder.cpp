@@ -256,6 +256,10 @@ std::size_t KeyDecoder::QueueKeyAt(std::string_view bytes, std::size_t at,
 }
 
 void KeyDecoder::QueueBytes(std::string_view bytes, pc::Machine& machine) {
+  if (!held_.empty()) {
+    held_.append(bytes);  // after what is held back already
+    return;
+  }
   std::size_t at = 0;
   int code = 0;
   while (at < bytes.size()) {
@@ -264,8 +268,13 @@ void KeyDecoder::QueueBytes(std::string_view bytes, pc::Machine& machine) {
       ++at;
       continue;
     }
+    const std::size_t events = pointer_.size();
     if (const std::size_t report = MouseReportAt(bytes, at)) {
       at += report;
+      if (pointer_.size() > events && at < bytes.size()) {
+        held_.assign(bytes.substr(at));
+        return;
+      }
       continue;
     }
     if (static_cast<unsigned char>(bytes[at]) == kEsc && at + 1 < bytes.size() &&
@@ -276,6 +285,12 @@ void KeyDecoder::QueueBytes(std::string_view bytes, pc::Machine& machine) {
     }
     at += QueueKeyAt(bytes, at, machine);
   }
+}
+
+void KeyDecoder::QueueHeldBytes(pc::Machine& machine) {
+  const std::string bytes = std::move(held_);
+  held_.clear();
+  QueueBytes(bytes, machine);
 }
 
 std::size_t KeyDecoder::MouseReportAt(std::string_view bytes, std::size_t at) {

@@ -57,6 +57,10 @@ class KeyDecoder {
   // The mouse's reports read since the last call (xterm's SGR form, among the keys), in terminal
   // cells from 0.
   std::vector<PointerEvent> TakePointerEvents() { return std::exchange(pointer_, {}); }
+  // What came after a mouse report is held back until the report's keys have been typed, so that
+  // a key typed after a click reaches the program after the click's keys.
+  bool HasHeldBytes() const { return !held_.empty(); }
+  void QueueHeldBytes(pc::Machine& machine);
 
   // While set, keys are decoded and dropped, all but Ctrl-Break (the program cannot be seen).
   void DropKeys(bool drop) { dropKeys_ = drop; }
@@ -102,6 +106,7 @@ class KeyDecoder {
 
   std::unordered_map<int, uint8_t> scanCodes_;
   std::vector<PointerEvent> pointer_;
+  std::string held_;
   struct TextHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view text) const {

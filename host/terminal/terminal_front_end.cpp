@@ -416,6 +416,11 @@ void TerminalFrontEnd::WaitForKey(pc::Machine& machine) {
   while (!machine.KeyWaiting()) {
     // A click or a drag still to be typed goes on from what the program drew for its last keys.
     if (pointer_.TypeInto(machine)) break;
+    if (keys_.HasHeldBytes()) {
+      keys_.QueueHeldBytes(machine);
+      TakePointerEvents(machine);
+      continue;
+    }
     // Before the flags are looked at: a signal that comes after the look cuts the read short.
     TerminalSignals::RearmReads();
     HandleSignals(machine);

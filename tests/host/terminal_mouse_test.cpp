@@ -39,6 +39,15 @@ class MouseReports : public ::testing::Test {
     while (terminal_.machine().KeyWaiting()) reads.push_back(terminal_.machine().ReadKey());
     return reads;
   }
+  // The keys and events of everything read, what was held back after a report included.
+  void TakeAll(std::vector<int>& keys, std::vector<PointerEvent>& events) {
+    for (;;) {
+      for (int key : Queued()) keys.push_back(key);
+      for (const PointerEvent& event : decoder_.TakePointerEvents()) events.push_back(event);
+      if (!decoder_.HasHeldBytes()) return;
+      decoder_.QueueHeldBytes(terminal_.machine());
+    }
+  }
   static std::vector<std::string> Names(const std::vector<PointerEvent>& events) {
     static const char* const kActions[] = {"press", "move", "release", "wheel up", "wheel down"};
     std::vector<std::string> names;
@@ -56,15 +65,19 @@ class MouseReports : public ::testing::Test {
 
 TEST_F(MouseReports, AreTakenFromAmongTheKeysInOrder) {
   // The main button pressed, dragged past column 223, released; the wheel both ways; the right
-  // button and a motion with no button, which draw nothing.
+  // button and a motion with no button, which draw nothing. What follows a report waits until
+  // the report has been taken.
   Arrive(
       "a\033[<0;10;5M\033[<32;300;5Mb\033[<0;12;5m\033[<64;1;2M\033[<65;3;4M"
       "\033[<2;3;3M\033[<35;7;7M\033OA");
-  EXPECT_EQ(Queued(), (std::vector<int>{'a', 'b', 0, 72}));
-  EXPECT_EQ(Names(decoder_.TakePointerEvents()),
-            (std::vector<std::string>{"press 9,4", "move 299,4", "release 11,4", "wheel up 0,1",
-                                      "wheel down 2,3"}));
-  EXPECT_TRUE(decoder_.TakePointerEvents().empty());
+  std::vector<int> keys = Queued();
+  std::vector<PointerEvent> events = decoder_.TakePointerEvents();
+  EXPECT_EQ(keys, std::vector<int>{'a'});
+  EXPECT_EQ(Names(events), std::vector<std::string>{"press 9,4"});
+  TakeAll(keys, events);
+  EXPECT_EQ(keys, (std::vector<int>{'a', 'b', 0, 72}));
+  EXPECT_EQ(Names(events), (std::vector<std::string>{"press 9,4", "move 299,4", "release 11,4",
+                                                     "wheel up 0,1", "wheel down 2,3"}));
 }
 
 TEST_F(MouseReports, CutShortBetweenReadsWaitForTheirRest) {
@@ -80,8 +93,11 @@ TEST_F(MouseReports, CutShortBetweenReadsWaitForTheirRest) {
     Arrive(cut);
     later.join();
     Arrive("");
-    EXPECT_EQ(Queued(), std::vector<int>{'x'});
-    EXPECT_EQ(Names(decoder_.TakePointerEvents()), std::vector<std::string>{"press 9,4"});
+    std::vector<int> keys;
+    std::vector<PointerEvent> events;
+    TakeAll(keys, events);
+    EXPECT_EQ(keys, std::vector<int>{'x'});
+    EXPECT_EQ(Names(events), std::vector<std::string>{"press 9,4"});
   }
 }
 
