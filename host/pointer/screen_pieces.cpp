@@ -91,7 +91,7 @@ std::optional<int> CommandBarRow(const TextScreen& screen) {
 std::optional<EditorView> ReadEditor(const TextScreen& screen) {
   if (!CommandBarRow(screen)) return std::nullopt;
   // The grid box and the table box stand side by side with their tops on one row: the first row
-  // below the command bar that holds two top-left corners.
+  // that holds two whole boxes.
   for (int row = 0; row < TextScreen::kRows; ++row) {
     std::vector<CellArea> boxes;
     for (int column = 0; column < TextScreen::kColumns && boxes.size() < 2; ++column) {

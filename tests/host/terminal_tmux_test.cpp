@@ -269,7 +269,7 @@ TEST_F(TerminalTmux, PreviewShowsBrailleThenTheEditorAgain) {
 // sends them. The inner tmux hands them to fenro in the form fenro asked for, at the pane's cells.
 class MouseInTmux {
  public:
-  explicit MouseInTmux(const std::string& root)
+  explicit MouseInTmux(const std::string& root, int columns = 80)
       : outer_("fenro-mouse-" + std::to_string(getpid())),
         inner_("fenro-mouse-in-" + std::to_string(getpid())),
         config_(root + "/.tmux.conf") {
@@ -277,8 +277,9 @@ class MouseInTmux {
     const std::string fenro = "env TERM=tmux-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 " +
                               std::string(FENRO_BINARY) + " --root " + root;
     const std::string script = fenro + "; echo fenro-ended-with \\$?; exec sleep 60";
-    Inner("new-session -d -s fenro -x 80 -y 25 \"sh -c '" + script + "'\"");
-    Outer("new-session -d -s client -x 80 -y 25 \"env TERM=xterm-256color tmux -L " + inner_ +
+    const std::string size = "-x " + std::to_string(columns) + " -y 25 ";
+    Inner("new-session -d -s fenro " + size + "\"sh -c '" + script + "'\"");
+    Outer("new-session -d -s client " + size + "\"env TERM=xterm-256color tmux -L " + inner_ +
           " attach -t fenro\"");
   }
   ~MouseInTmux() {
@@ -414,6 +415,27 @@ TEST_F(TerminalTmux, TheMouseTypesTheKeysAHandTypes) {
   for (const char* name : {"/keys", "/dump", "/DRAWN.KDF"}) unlink((keysRoot + name).c_str());
   rmdir(keysRoot.c_str());
   unlink((root_ + "/DRAWN.KDF").c_str());
+}
+
+// In a terminal 400 columns wide the screen is centred at column 160: the table's right half lies
+// past column 223, where only the SGR form of the reports reaches.
+TEST_F(TerminalTmux, TheMouseReachesPastColumn223) {
+  MouseInTmux tmux(root_, 400);
+  ASSERT_TRUE(tmux.WaitForText("Press Any Key to Continue")) << tmux.Screen();
+  tmux.Keys("Enter");
+  ASSERT_TRUE(tmux.WaitForText("Enter Name of font")) << tmux.Screen();
+  tmux.Keys("Escape");
+  ASSERT_TRUE(tmux.WaitForText("Copy  Erase")) << tmux.Screen();
+  // The code of "L": the screen's column 65, the terminal's 226 counted from 1.
+  tmux.Mouse(0, 160 + 65 + 1, 12);
+  tmux.Mouse(0, 160 + 65 + 1, 12, true);
+  EXPECT_TRUE(tmux.WaitForText("Char [ L ] Ascii [ 76]")) << tmux.Screen();
+  tmux.Keys("q");
+  ASSERT_TRUE(tmux.WaitForText("EXIT  Editor ?")) << tmux.Screen();
+  tmux.Keys("y");
+  ASSERT_TRUE(tmux.WaitForText("Save Font ?")) << tmux.Screen();
+  tmux.Keys("n");
+  EXPECT_TRUE(tmux.WaitForText("fenro-ended-with 0")) << tmux.Screen();
 }
 
 }  // namespace
