@@ -88,6 +88,7 @@ std::vector<ScriptEvent> PointerTyping::NextKeys(const TextScreen& screen) {
     const PointerEvent event = events_.front();
     switch (event.action) {
       case PointerEvent::Action::Press:
+        stroking_ = false;  // a stroke whose release never came ends here
         if (!PressKeys(screen, event, keys)) return keys;
         break;
       case PointerEvent::Action::Move:

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,11 @@ struct Case {
   bool files = false;
 };
 
+// A failing case is named by its words, not by its bytes.
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
+
 PointerEvent Press(int column, int row) {
   return {Action::Press, column, row};
 }
@@ -166,6 +172,10 @@ const Case kCases[] = {
      kEnterEditor,
      {PressDot(1, 1), MoveDot(3, 1), ReleaseDot(3, 1)},
      "<Tab><PgDn><Space><Right><Space><Right><Space>"},
+    {"a press elsewhere ends a stroke whose release was lost",
+     kEnterEditor + "<Tab>",
+     {PressDot(1, 0), Press(30, 15), MoveDot(3, 0)},
+     "<Right><Space>"},
     {"a click on a code in table mode walks the table to it",
      kEnterEditor,
      {PressCode(65)},
