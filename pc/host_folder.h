@@ -99,6 +99,13 @@ class HostFolder {
   // past that limit. Hidden names that saves give the file for a moment are no names of it.
   virtual int OtherNames(const std::string& path, std::vector<std::string>& names,
                          bool& complete) = 0;
+  // How many names the file that Publish put the temporary file of fd in place of still has:
+  // names of it that nobody gave the new file (a hard link made while the save ran). 0 where
+  // that file had no further name, or where a folder cannot tell.
+  virtual int NamesLeftOfReplaced(int /*fd*/, uint64_t& names) {
+    names = 0;
+    return 0;
+  }
   // The host clock, on the scale of HostStat::mtimeNs.
   virtual int64_t NowNs() = 0;
 };

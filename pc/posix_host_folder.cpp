@@ -7,6 +7,7 @@
 #include <linux/openat2.h>
 #include <stdio.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
@@ -95,19 +96,55 @@ std::string HiddenName(int slot) {
   return name;
 }
 
-bool IsTemporaryName(const char* name) {
+// Sixteen hex digits from the kernel's random source, where the few fixed names are taken.
+constexpr std::size_t kRandomDigits = 16;
+constexpr int kRandomTries = 8;
+
+std::string RandomHiddenName() {
+  unsigned char bytes[kRandomDigits / 2] = {};
+  std::size_t got = 0;
+  while (got < sizeof bytes) {
+    const ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
+    if (n <= 0 && errno != EINTR) break;
+    if (n > 0) got += static_cast<std::size_t>(n);
+  }
+  std::string name = PosixHostFolder::kTemporaryPrefix;
+  for (unsigned char byte : bytes) {
+    char digits[3];
+    std::snprintf(digits, sizeof digits, "%02x", byte);
+    name += digits;
+  }
+  return name;
+}
+
+bool AllOf(const char* text, std::size_t count, int (*is)(int)) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!is(static_cast<unsigned char>(text[i]))) return false;
+  }
+  return true;
+}
+
+bool IsRandomHiddenName(const char* name) {
   const std::size_t prefix = std::strlen(PosixHostFolder::kTemporaryPrefix);
   return std::strncmp(name, PosixHostFolder::kTemporaryPrefix, prefix) == 0 &&
-         std::strlen(name) == prefix + 2 &&
-         std::isdigit(static_cast<unsigned char>(name[prefix])) &&
-         std::isdigit(static_cast<unsigned char>(name[prefix + 1]));
+         std::strlen(name) == prefix + kRandomDigits &&
+         AllOf(name + prefix, kRandomDigits,
+               [](int c) { return std::isdigit(c) || (c >= 'a' && c <= 'f') ? 1 : 0; });
+}
+
+// A hidden name a save gives a file for a moment: one of the fixed few, or a random one.
+bool IsTemporaryName(const char* name) {
+  const std::size_t prefix = std::strlen(PosixHostFolder::kTemporaryPrefix);
+  const bool fixed = std::strncmp(name, PosixHostFolder::kTemporaryPrefix, prefix) == 0 &&
+                     std::strlen(name) == prefix + 2 && AllOf(name + prefix, 2, isdigit);
+  return fixed || IsRandomHiddenName(name);
 }
 
 // A file this program's save made carries kMadeHere, whose value is the file's own inode number:
-// another file, a copy of it included, does not. A save that swaps the old file out to a hidden
-// name records on its own file, in kSwappedOut, which hidden name and which inode that was.
+// another file, a copy of it included, does not. What a mark cannot tell (the old file a save
+// swaps out to a hidden name, a name nobody can guess) a record in the user's folder of records
+// tells.
 constexpr const char* kMadeHere = "user.fenro.temporary";
-constexpr const char* kSwappedOut = "user.fenro.swapped-out";
 
 std::string AttributeOf(int fd, const char* attribute) {
   char value[64];
@@ -134,7 +171,8 @@ int CopiedAttribute(const char* name, struct error_context* context) {
 
 std::unique_ptr<PosixHostFolder> PosixHostFolder::Open(const std::string& rootDir,
                                                        std::string& error, Resolution resolution,
-                                                       Temporaries temporaries) {
+                                                       Temporaries temporaries, Marks marks,
+                                                       const std::string& recordsFolder) {
   const int fd = open(rootDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
     error = rootDir + ": " + std::strerror(errno);
@@ -148,7 +186,8 @@ std::unique_ptr<PosixHostFolder> PosixHostFolder::Open(const std::string& rootDi
     return nullptr;
   }
   closedir(probe);
-  return std::unique_ptr<PosixHostFolder>(new PosixHostFolder(fd, resolution, temporaries));
+  return std::unique_ptr<PosixHostFolder>(
+      new PosixHostFolder(fd, resolution, temporaries, marks, recordsFolder));
 }
 
 PosixHostFolder::~PosixHostFolder() {
@@ -436,11 +475,20 @@ int PosixHostFolder::Read(int fd, uint8_t* buffer, std::size_t size, std::size_t
   return 0;
 }
 
-// A file with a hidden name is made with no permissions at all, and marked before it gets any
-// bytes or permissions.
+namespace {
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// A file with a hidden name is made with the sticky bit alone, which no save leaves on a font and
+// which a user's own empty file with no permissions lacks, and marked before it gets any bytes or
+// permissions.
+constexpr mode_t kJustCreatedMode = S_ISVTX;
+
 bool IsJustCreated(const struct stat& st) {
-  return S_ISREG(st.st_mode) && (st.st_mode & 07777) == 0 && st.st_size == 0 && st.st_nlink == 1 &&
-         st.st_uid == geteuid();
+  return S_ISREG(st.st_mode) && (st.st_mode & 07777) == kJustCreatedMode && st.st_size == 0 &&
+         st.st_nlink == 1 && st.st_uid == geteuid();
 }
 
 // The process's umask, which only setting it tells; it is set back at once.
@@ -450,15 +498,25 @@ mode_t Umask() {
   return current;
 }
 
+}  // namespace
+
 // A hidden name is removed only when what it leads to can be told to be a killed save's:
 //  - a file marked kMadeHere with its own inode that no running save holds locked (every save
 //    locks its file from creation to close); its content is a new font never published, or one
 //    that has its published names as well;
-//  - or the old file a save swapped out, where the file that save published under the old
-//    file's name records that very name and inode in kSwappedOut and is no longer locked;
-//  - or, where nameless files cannot be made, a file as the creation of one with a hidden name
-//    leaves it for a moment before its mark: the user's own, empty, with no permission bits.
+//  - or a file that a record of a killed save (see pc/leftover_records.h) names in that folder
+//    under that name: the save's new file, or the old file it swapped out;
+//  - or a file as the creation of one with a fixed hidden name leaves it for a moment before its
+//    mark or record: the user's own, empty, with the sticky bit alone.
 // Anything else under a hidden name, a user's file of the same name included, stays.
+void PosixHostFolder::SweepLeftovers(int dirFd) {
+  SweepTemporaries(dirFd);
+  struct stat folder;
+  if (fstat(dirFd, &folder) != 0) return;
+  records_.Sweep(folder.st_dev, folder.st_ino,
+                 [&](const LeftoverRecord& record) { RemoveRecorded(dirFd, record); });
+}
+
 void PosixHostFolder::SweepTemporaries(int dirFd) {
   for (int slot = 0; slot < kHiddenNames; ++slot) {
     const std::string name = HiddenName(slot);
@@ -473,47 +531,107 @@ void PosixHostFolder::SweepTemporaries(int dirFd) {
     struct stat st, named;
     if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && MadeHere(fd, st) &&
         flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-        fstatat(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-        named.st_ino == st.st_ino && named.st_dev == st.st_dev) {
+        fstatat(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(named, st)) {
       unlinkat(dirFd, name.c_str(), 0);
     }
     close(fd);
   }
 }
 
-void PosixHostFolder::SweepSwappedOut(int dirFd, const std::string& name) {
-  const int fd = OpenToLook(dirFd, name.c_str());
-  if (fd < 0) return;
-  struct stat st;
-  const std::string record = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && MadeHere(fd, st)
-                                 ? AttributeOf(fd, kSwappedOut)
-                                 : std::string();
-  // The record names the folder too: the file has its other names in other folders.
-  struct stat folder;
-  const std::size_t colon = record.find(':');
-  if (colon != std::string::npos && fstat(dirFd, &folder) == 0 &&
-      record.substr(colon + 1).rfind(std::to_string(folder.st_ino) + ":", 0) == 0 &&
-      flock(fd, LOCK_EX | LOCK_NB) == 0) {
-    const std::string hidden = record.substr(0, colon);
-    const std::string inode = record.substr(record.rfind(':') + 1);
-    const int out = IsTemporaryName(hidden.c_str()) ? OpenToLook(dirFd, hidden.c_str()) : -1;
-    struct stat outStat;
-    // A running save's file is locked: an inode number used again is never taken for the old.
-    if (out >= 0 && fstat(out, &outStat) == 0 && S_ISREG(outStat.st_mode) &&
-        outStat.st_dev == st.st_dev && std::to_string(outStat.st_ino) == inode &&
-        flock(out, LOCK_EX | LOCK_NB) == 0) {
-      unlinkat(dirFd, hidden.c_str(), 0);
+// A file with a fixed hidden name that could not be marked moves to a name nobody can guess,
+// recorded first: a record that named a fixed name could, once the file is gone, name another
+// user's file there that happens to have its inode number.
+void PosixHostFolder::RecordUnmarked(int dirFd, int fd, Temporary& temporary) {
+  struct stat st, folder;
+  if (fstat(fd, &st) != 0 || fstat(dirFd, &folder) != 0) return;
+  for (int attempt = 0; attempt < kRandomTries; ++attempt) {
+    const std::string name = RandomHiddenName();
+    const int record = records_.Keep({folder.st_dev, folder.st_ino, name, {st.st_ino}});
+    if (record < 0) return;  // no record can be kept: the fixed name stays, as on a mark's lack
+    if (renameat2(dirFd, temporary.name.c_str(), dirFd, name.c_str(), RENAME_NOREPLACE) == 0) {
+      temporary.name = name;
+      temporary.record = record;
+      return;
     }
-    if (out >= 0) close(out);
-    fremovexattr(fd, kSwappedOut);
+    records_.Drop(record);
+    if (errno != EEXIST) return;
+  }
+}
+
+void PosixHostFolder::RemoveRecorded(int dirFd, const LeftoverRecord& record) {
+  const char* name = record.name.c_str();
+  if (!IsRandomHiddenName(name)) return;
+  const int fd = OpenToLook(dirFd, name);
+  if (fd < 0) return;
+  struct stat st, named;
+  // Records name only names nobody could guess; a record made before its file holds no inode.
+  // A running save's own file is locked.
+  const auto recorded = [&] {
+    if (record.inodes.empty()) return st.st_uid == geteuid();
+    return std::find(record.inodes.begin(), record.inodes.end(), st.st_ino) != record.inodes.end();
+  };
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && recorded() &&
+      flock(fd, LOCK_EX | LOCK_NB) == 0 && fstatat(dirFd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+      SameFile(named, st)) {
+    unlinkat(dirFd, name, 0);
   }
   close(fd);
+}
+
+bool PosixHostFolder::Mark(int fd) {
+  struct stat st;
+  if (marks_ == Marks::None || fstat(fd, &st) != 0) return false;
+  const std::string inode = std::to_string(st.st_ino);
+  return fsetxattr(fd, kMadeHere, inode.data(), inode.size(), 0) == 0;
+}
+
+int PosixHostFolder::CreateHidden(int dirFd, std::string& name, int& record, int& fd) {
+  record = -1;
+  struct stat folder;
+  if (fstat(dirFd, &folder) != 0) return errno;
+  // The fixed names first, then names nobody can guess, each recorded before it is made.
+  for (int attempt = 0; attempt < kHiddenNames + kRandomTries; ++attempt) {
+    const bool fixed = attempt < kHiddenNames;
+    name = fixed ? HiddenName(attempt) : RandomHiddenName();
+    if (!fixed) {
+      const LeftoverRecord made{folder.st_dev, folder.st_ino, name, {}};
+      if (record < 0) {
+        record = records_.Keep(made);
+      } else {
+        records_.Rewrite(record, made);
+      }
+    }
+    const int opened = System([&] {
+      return openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    kJustCreatedMode);
+    });
+    if (opened < 0) {
+      if (errno == EEXIST) continue;
+      const int error = errno;
+      records_.Drop(record);
+      record = -1;
+      return error;
+    }
+    // Another save's sweep may have taken the file for a dead one before it was locked here;
+    // it is ours only if the lock holds and the name still leads to it.
+    struct stat mine, named;
+    if (flock(opened, LOCK_EX | LOCK_NB) != 0 || fstat(opened, &mine) != 0 ||
+        fstatat(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(mine, named)) {
+      close(opened);
+      continue;
+    }
+    fd = opened;
+    return 0;
+  }
+  records_.Drop(record);
+  record = -1;
+  return EBUSY;
 }
 
 int PosixHostFolder::CreateTemporary(const std::string& dir, uint32_t mode, int& fd) {
   int dirFd = -1;
   if (int error = OpenBeneath(dir, O_RDONLY | O_DIRECTORY, 0, dirFd)) return error;
-  SweepTemporaries(dirFd);
+  SweepLeftovers(dirFd);
   Temporary temporary;
   int opened = -1;
   if (temporaryKind_ == Temporaries::Nameless && NamelessFilesUsable()) {
@@ -523,48 +641,25 @@ int PosixHostFolder::CreateTemporary(const std::string& dir, uint32_t mode, int&
   }
   if (opened < 0) {
     // File systems without nameless files (and EISDIR from kernels that predate them).
-    errno = EEXIST;
-    for (int slot = 0; slot < kHiddenNames && opened < 0; ++slot) {
-      temporary.name = HiddenName(slot);
-      opened = System([&] {
-        return openat(dirFd, temporary.name.c_str(),
-                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0);
-      });
-      if (opened < 0) {
-        if (errno != EEXIST) break;
-        continue;
-      }
-      // Another save's sweep may have taken the file for a dead one before it was locked here;
-      // it is ours only if the lock holds and the name still leads to it.
-      struct stat mine, named;
-      if (flock(opened, LOCK_EX | LOCK_NB) != 0 || fstat(opened, &mine) != 0 ||
-          fstatat(dirFd, temporary.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
-          mine.st_ino != named.st_ino || mine.st_dev != named.st_dev) {
-        close(opened);
-        opened = -1;
-        errno = EEXIST;
-      }
-    }
-    if (opened < 0) {
-      const int error = errno == EEXIST ? EBUSY : errno;  // every hidden name is in use
+    if (int error = CreateHidden(dirFd, temporary.name, temporary.record, opened)) {
       close(dirFd);
       return error;
     }
     temporary.hidden = true;
   }
   if (!temporary.hidden) flock(opened, LOCK_EX | LOCK_NB);  // nameless: nobody else can hold it
-  // The mark that tells a later save this file is one of its own (where the file system keeps
-  // attributes; elsewhere a killed save's file is never removed).
-  struct stat st;
-  if (fstat(opened, &st) == 0) {
-    const std::string inode = std::to_string(st.st_ino);
-    fsetxattr(opened, kMadeHere, inode.data(), inode.size(), 0);
+  // The mark that tells a later save this file is one of its own; where the file system keeps no
+  // such mark, a record says so instead.
+  temporary.marked = Mark(opened);
+  if (temporary.hidden && !temporary.marked && temporary.record < 0) {
+    RecordUnmarked(dirFd, opened, temporary);
   }
   // A hidden one was made with no permissions, so that until now it showed as just made.
   if (temporary.hidden &&
       System([&] { return fchmod(opened, static_cast<mode_t>(mode) & ~Umask()); }) != 0) {
     const int error = errno;
     unlinkat(dirFd, temporary.name.c_str(), 0);
+    records_.Drop(temporary.record);
     close(opened);
     close(dirFd);
     return error;
@@ -599,9 +694,11 @@ int PosixHostFolder::Close(int fd) {
     Temporary& t = temporary->second;
     if (t.hidden) {
       unlinkat(t.dirFd, t.name.c_str(), 0);  // never published
-    } else if (!t.name.empty()) {
+    } else if (!t.name.empty() && t.marked) {
       fremovexattr(fd, kMadeHere);  // published: a font like any other now
     }
+    records_.Drop(t.record);
+    if (t.replacedFd >= 0) close(t.replacedFd);
     close(t.dirFd);
     temporaries_.erase(temporary);
   }
@@ -674,10 +771,27 @@ int PosixHostFolder::KeepAttributes(int fd, const std::string& oldPath) {
   return error;
 }
 
-int PosixHostFolder::LinkHidden(int fd, const Temporary& t, int dirFd, std::string& hidden) {
-  int error = EBUSY;  // every hidden name is in use
-  for (int slot = 0; slot < kHiddenNames; ++slot) {
-    hidden = HiddenName(slot);
+int PosixHostFolder::LinkHidden(int fd, const Temporary& t, int dirFd, uint64_t swappedOut,
+                                std::string& hidden, int& record) {
+  record = -1;
+  struct stat mine, folder;
+  if (fstat(fd, &mine) != 0 || fstat(dirFd, &folder) != 0) return errno;
+  // Where no mark tells the file for a save's own, and where the name is to hold the old file
+  // swapped out, the name is one nobody can guess, recorded before the file gets it; so is it
+  // where the fixed names are taken.
+  LeftoverRecord made{folder.st_dev, folder.st_ino, "", {mine.st_ino}};
+  if (swappedOut != 0) made.inodes.push_back(swappedOut);
+  const int fixedNames = !t.marked || swappedOut != 0 ? 0 : kHiddenNames;
+  for (int attempt = 0; attempt < fixedNames + kRandomTries; ++attempt) {
+    hidden = attempt < fixedNames ? HiddenName(attempt) : RandomHiddenName();
+    if (attempt >= fixedNames) {
+      made.name = hidden;
+      if (record < 0) {
+        record = records_.Keep(made);
+      } else {
+        records_.Rewrite(record, made);
+      }
+    }
     // Through the descriptor where the host allows it: a name the file had may meanwhile
     // belong to another save's file.
     int linked = -1;
@@ -692,25 +806,23 @@ int PosixHostFolder::LinkHidden(int fd, const Temporary& t, int dirFd, std::stri
     }
     if (linked == 0) {
       // Linked by name, it is the file only if nobody put another under that name meanwhile.
-      struct stat mine, named;
-      if (fstat(fd, &mine) == 0 &&
-          fstatat(dirFd, hidden.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-          mine.st_ino == named.st_ino && mine.st_dev == named.st_dev) {
+      struct stat named;
+      if (fstatat(dirFd, hidden.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+          SameFile(mine, named)) {
         return 0;
       }
       unlinkat(dirFd, hidden.c_str(), 0);
+      records_.Drop(record);
+      record = -1;
       return EAGAIN;
     }
-    if (errno != EEXIST) return errno;
+    if (errno != EEXIST) break;
   }
+  const int error = errno == EEXIST ? EBUSY : errno;
+  records_.Drop(record);
+  record = -1;
   return error;
 }
-
-namespace {
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-}  // namespace
 
 int PosixHostFolder::Publish(int fd, const std::string& path) {
   auto it = temporaries_.find(fd);
@@ -721,37 +833,54 @@ int PosixHostFolder::Publish(int fd, const std::string& path) {
   if (int error = OpenParent(path, dirFd, name)) return error;
   // rename replaces a name in one step but takes a name, so the file first gets a hidden one in
   // the target's folder: its own, or a fresh link.
-  SweepSwappedOut(dirFd, name);
   std::string hidden;
-  if (t.hidden) {
-    struct stat here, there;
-    if (fstat(dirFd, &here) == 0 && fstat(t.dirFd, &there) == 0 && SameFile(here, there)) {
-      hidden = t.name;
-    }
-  }
-  if (hidden.empty()) {
-    if (t.dirFd >= 0) {
-      struct stat here, there;
-      if (fstat(dirFd, &here) != 0 || fstat(t.dirFd, &there) != 0 || !SameFile(here, there)) {
-        SweepTemporaries(dirFd);
-      }
-    }
-    if (int error = LinkHidden(fd, t, dirFd, hidden)) {
+  int record = -1;
+  struct stat here, there;
+  const bool sameFolder = t.dirFd >= 0 && fstat(dirFd, &here) == 0 && fstat(t.dirFd, &there) == 0 &&
+                          SameFile(here, there);
+  if (t.hidden && sameFolder) {
+    hidden = t.name;
+    record = t.record;
+  } else {
+    if (!sameFolder) SweepLeftovers(dirFd);
+    if (int error = LinkHidden(fd, t, dirFd, 0, hidden, record)) {
       close(dirFd);
       return error;
     }
   }
+  // What the name holds now is kept (without opening it) to tell afterwards whether it still
+  // has names this save did not reach.
+  const int replaced = openat(dirFd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
   if (System([&] { return renameat(dirFd, hidden.c_str(), dirFd, name.c_str()); }) != 0) {
     const int error = errno;
-    if (hidden != t.name) unlinkat(dirFd, hidden.c_str(), 0);
+    if (hidden != t.name) {
+      unlinkat(dirFd, hidden.c_str(), 0);
+      records_.Drop(record);
+    }
+    if (replaced >= 0) close(replaced);
     close(dirFd);
     return error;
   }
   // From now on the file is known by its published name.
+  if (record != t.record) records_.Drop(record);
+  records_.Drop(t.record);
+  t.record = -1;
   if (t.dirFd >= 0) close(t.dirFd);
+  if (t.replacedFd >= 0) close(t.replacedFd);
+  t.replacedFd = replaced;
   t.dirFd = dirFd;
   t.name = name;
   t.hidden = false;
+  return 0;
+}
+
+int PosixHostFolder::NamesLeftOfReplaced(int fd, uint64_t& names) {
+  names = 0;
+  auto it = temporaries_.find(fd);
+  if (it == temporaries_.end() || it->second.replacedFd < 0) return 0;
+  struct stat st;
+  if (fstat(it->second.replacedFd, &st) != 0) return errno;
+  if (S_ISREG(st.st_mode)) names = st.st_nlink;
   return 0;
 }
 
@@ -762,47 +891,40 @@ int PosixHostFolder::Replace(int fd, const std::string& path, const HostStat& ol
   int dirFd = -1;
   std::string name;
   if (int error = OpenParent(path, dirFd, name)) return error;
+  int record = -1;
   auto finish = [&](int error) {
+    records_.Drop(record);
     close(dirFd);
     return error;
   };
-  SweepTemporaries(dirFd);
-  SweepSwappedOut(dirFd, name);
-  std::string hidden;
-  if (int error = LinkHidden(fd, t, dirFd, hidden)) return finish(error);
+  SweepLeftovers(dirFd);
   // The swap puts the new file under the name and what the name held under the hidden one, in
   // one step; only then is it known what that was. Should a kill come before the hidden name is
-  // gone, the record on the new file lets a later save remove it.
-  struct stat mine, folder;
-  if (fstat(fd, &mine) == 0 && fstat(dirFd, &folder) == 0) {
-    const std::string record =
-        hidden + ":" + std::to_string(folder.st_ino) + ":" + std::to_string(old.inode);
-    fsetxattr(fd, kSwappedOut, record.data(), record.size(), 0);
-  }
-  auto dropRecord = [&] { fremovexattr(fd, kSwappedOut); };
+  // gone, its record lets a later save remove it.
+  std::string hidden;
+  if (int error = LinkHidden(fd, t, dirFd, old.inode, hidden, record)) return finish(error);
   if (System([&] {
         return renameat2(dirFd, hidden.c_str(), dirFd, name.c_str(), RENAME_EXCHANGE);
       }) != 0) {
     const int error = errno == ENOENT ? ESTALE : errno;
     unlinkat(dirFd, hidden.c_str(), 0);
-    dropRecord();
     return finish(error);
   }
+  Checkpoint();
   struct stat out;
   const bool wasOld = fstatat(dirFd, hidden.c_str(), &out, AT_SYMLINK_NOFOLLOW) == 0 &&
                       S_ISREG(out.st_mode) && out.st_dev == old.device && out.st_ino == old.inode;
   if (wasOld) {
     unlinkat(dirFd, hidden.c_str(), 0);
-    dropRecord();
     return finish(0);
   }
   // Another file was there: it goes back under its name, and the new file's hidden name goes.
   renameat2(dirFd, hidden.c_str(), dirFd, name.c_str(), RENAME_EXCHANGE);
-  struct stat back;
-  if (fstatat(dirFd, hidden.c_str(), &back, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(back, mine)) {
+  struct stat mine, back;
+  if (fstat(fd, &mine) == 0 && fstatat(dirFd, hidden.c_str(), &back, AT_SYMLINK_NOFOLLOW) == 0 &&
+      SameFile(back, mine)) {
     unlinkat(dirFd, hidden.c_str(), 0);
   }
-  dropRecord();
   return finish(ESTALE);
 }
 
@@ -890,7 +1012,7 @@ int PosixHostFolder::OtherNames(const std::string& path, std::vector<std::string
         }
       }
     }
-    if (sweep) SweepTemporaries(dirfd(stream));
+    if (sweep) SweepLeftovers(dirfd(stream));
     closedir(stream);
   }
   // The count now, after the sweep, and without the running saves' hidden names met.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pc/host_folder.h"
+#include "pc/leftover_records.h"
 
 namespace pc {
 
@@ -20,11 +21,16 @@ class PosixHostFolder : public HostFolder {
   enum class Resolution { Kernel, ByHand };
   // Nameless temporary files (O_TMPFILE), or hidden named ones as where the host lacks them.
   enum class Temporaries { Nameless, Hidden };
+  // A save's files marked as its own with a user extended attribute, or not, as on a file system
+  // without them (ramfs).
+  enum class Marks { Attributes, None };
   // Opens rootDir; on failure returns null and sets error. Kernel and Nameless fall back to
-  // ByHand and Hidden by themselves where the host lacks them; the others are for tests.
-  static std::unique_ptr<PosixHostFolder> Open(const std::string& rootDir, std::string& error,
-                                               Resolution resolution = Resolution::Kernel,
-                                               Temporaries temporaries = Temporaries::Nameless);
+  // ByHand and Hidden by themselves where the host lacks them, and Attributes to None; the others
+  // are for tests. The records of what a killed save may leave are kept in recordsFolder.
+  static std::unique_ptr<PosixHostFolder> Open(
+      const std::string& rootDir, std::string& error, Resolution resolution = Resolution::Kernel,
+      Temporaries temporaries = Temporaries::Nameless, Marks marks = Marks::Attributes,
+      const std::string& recordsFolder = LeftoverRecords::UserFolder());
   ~PosixHostFolder() override;
   PosixHostFolder(const PosixHostFolder&) = delete;
   PosixHostFolder& operator=(const PosixHostFolder&) = delete;
@@ -46,10 +52,12 @@ class PosixHostFolder : public HostFolder {
   int SyncDirectory(const std::string& dir) override;
   int ResolveLink(const std::string& path, std::string& target) override;
   int OtherNames(const std::string& path, std::vector<std::string>& names, bool& complete) override;
+  int NamesLeftOfReplaced(int fd, uint64_t& names) override;
   int64_t NowNs() override;
 
   // The start of a hidden temporary file's name. Each folder has a few such names, the same few
-  // in every folder, so a save finds what a killed one left by looking at them alone.
+  // in every folder, so a save finds what a killed one left by looking at them alone. Where
+  // others took them all, a save uses a name nobody can guess, which its record tells.
   static constexpr const char* kTemporaryPrefix = ".fenro-";
   static constexpr int kHiddenNames = 16;
 
@@ -68,10 +76,18 @@ class PosixHostFolder : public HostFolder {
     int dirFd = -1;       // the folder it is named in, once it has a name
     std::string name;     // its current name there; empty while it has none
     bool hidden = false;  // the name is a hidden temporary one, removed if never published
+    bool marked = false;  // carries the mark of a save's own file
+    int record = -1;      // the record of its hidden name, where it has one
+    int replacedFd = -1;  // the file Publish put it in place of (O_PATH), to count its names
   };
 
-  PosixHostFolder(int rootFd, Resolution resolution, Temporaries temporaries)
-      : rootFd_(rootFd), resolution_(resolution), temporaryKind_(temporaries) {}
+  PosixHostFolder(int rootFd, Resolution resolution, Temporaries temporaries, Marks marks,
+                  const std::string& recordsFolder)
+      : rootFd_(rootFd),
+        resolution_(resolution),
+        temporaryKind_(temporaries),
+        marks_(marks),
+        records_(recordsFolder) {}
   // Opens path beneath the root with flags (O_NOFOLLOW applies to the last component).
   int OpenBeneath(const std::string& path, int flags, mode_t mode, int& fd);
   // Resolves path one component at a time: dirFd receives the folder that holds the last
@@ -82,6 +98,11 @@ class PosixHostFolder : public HostFolder {
            std::string& name);
   // The folder holding path's last component, opened beneath the root, and that component.
   int OpenParent(const std::string& path, int& dirFd, std::string& name);
+  // A moment a test may pause or end a save at where no call that can fail is made (the hook is
+  // told, and what it returns ignored): the old file swapped out, before its hidden name goes.
+  void Checkpoint() {
+    if (hook_) hook_(++systemCalls_);
+  }
   // Runs a system call through the hook: its result, or -1 with errno set by the hook.
   template <typename Call>
   auto System(Call call) -> decltype(call()) {
@@ -94,13 +115,21 @@ class PosixHostFolder : public HostFolder {
     return call();
   }
   // Removes, of the hidden names in dirFd, those that lead to a file a killed save of this
-  // program left (see the .cpp for how that is told).
+  // program left (see the .cpp for how that is told), and those the records of killed saves
+  // name there.
+  void SweepLeftovers(int dirFd);
   void SweepTemporaries(int dirFd);
-  // Where the file at name in dirFd records that a killed save swapped the old file out to a
-  // hidden name, removes that name.
-  void SweepSwappedOut(int dirFd, const std::string& name);
-  // Gives the temporary file of fd a free hidden name in dirFd: 0 and hidden, or an errno.
-  int LinkHidden(int fd, const Temporary& t, int dirFd, std::string& hidden);
+  void RemoveRecorded(int dirFd, const LeftoverRecord& record);
+  void RecordUnmarked(int dirFd, int fd, Temporary& temporary);
+  // Marks a new temporary file as a save's own, where the file system keeps the mark.
+  bool Mark(int fd);
+  // Makes a hidden temporary file in dirFd: 0, its name and its record (if any), or an errno.
+  int CreateHidden(int dirFd, std::string& name, int& record, int& fd);
+  // Gives the temporary file of fd a free hidden name in dirFd, recorded first where need be or
+  // with swappedOut (the inode of the file the name will hold once swapped): 0, the name and its
+  // record (-1 for none), or an errno.
+  int LinkHidden(int fd, const Temporary& t, int dirFd, uint64_t swappedOut, std::string& hidden,
+                 int& record);
   HostEntryType LinkType(const std::string& path);
 
   // Folders Stat last found beneath the root, kept open so that the stats of their entries that
@@ -119,6 +148,8 @@ class PosixHostFolder : public HostFolder {
   int rootFd_;
   Resolution resolution_;
   Temporaries temporaryKind_;
+  Marks marks_;
+  LeftoverRecords records_;
   std::map<int, Temporary> temporaries_;
   SystemCallHook hook_;
   int systemCalls_ = 0;

@@ -275,8 +275,8 @@ TEST_P(BeneathTest, TemporaryFileIsNoMoreReadableThanTheFileItReplaces) {
 // A save killed before it finished may leave a file under one of the few hidden names; the next
 // save in that folder removes it, but only where it can tell its own: a file that carries the
 // save's mark naming its own inode and that no running save holds, or one left at the instant of
-// its creation (empty, no permissions, the user's). A user's file under such a name, a copy of a
-// marked file, a marked file a running save holds, and the old sweep's names all stay, and no
+// its creation (empty, the sticky bit alone, the user's). A user's file under such a name, a copy
+// of a marked file, a marked file a running save holds, and the old sweep's names all stay, and no
 // folder is read in full for it.
 TEST_P(BeneathTest, NextSaveRemovesOnlyWhatKilledSavesOfItsOwnLeft) {
   const auto mark = [](const fs::path& path, const std::string& value) {
@@ -296,11 +296,12 @@ TEST_P(BeneathTest, NextSaveRemovesOnlyWhatKilledSavesOfItsOwnLeft) {
   mark(root / ".fenro-02", inodeOf(root / ".fenro-01"));
   WriteFile(root / ".fenro-03", "held");  // a running save's
   mark(root / ".fenro-03", inodeOf(root / ".fenro-03"));
-  WriteFile(root / ".fenro-04", "", 0);     // made, never marked: empty
-  WriteFile(root / ".fenro-05", "", 0644);  // empty but with permissions: a user's
+  WriteFile(root / ".fenro-04", "", S_ISVTX);  // made, never marked: empty, the sticky bit alone
+  WriteFile(root / ".fenro-05", "", 0644);     // empty but with permissions: a user's
+  WriteFile(root / ".fenro-08", "", 0);        // empty with no permissions at all: a user's too
   const bool superuser = geteuid() == 0;
   if (superuser) {  // as one just made, but another user's
-    WriteFile(root / ".fenro-07", "", 0);
+    WriteFile(root / ".fenro-07", "", S_ISVTX);
     ASSERT_EQ(chown((root / ".fenro-07").c_str(), 4321, 4321), 0);
   }
   WriteFile(root / "sub" / ".fenro-06", "elsewhere");
@@ -312,9 +313,9 @@ TEST_P(BeneathTest, NextSaveRemovesOnlyWhatKilledSavesOfItsOwnLeft) {
   ASSERT_EQ(Save("FONT.KDF", "new"), kDosOk);
   close(held);
   EXPECT_EQ(ReadFile(root / "font.kdf"), "new");
-  std::vector<std::string> kept = {
-      ".fenro-00", ".fenro-0123456789ab", ".fenro-02", ".fenro-03", ".fenro-05", "font.kdf", "real",
-      "sub"};
+  std::vector<std::string> kept = {".fenro-00", ".fenro-0123456789ab", ".fenro-02", ".fenro-03",
+                                   ".fenro-05", ".fenro-08",           "font.kdf",  "real",
+                                   "sub"};
   if (superuser) kept.insert(kept.begin() + 5, ".fenro-07");
   EXPECT_EQ(Names(root), kept);
   EXPECT_EQ(ReadFile(root / ".fenro-00"), "a user's own");
