@@ -686,6 +686,9 @@ int HostDosDrive::FinishCreated(OpenFile& file) {
       dirs.push_back(HostParent(name));
     }
   }
+  // A name the search did not find (a link made while the save ran) still holds the old file.
+  uint64_t namesLeft = 0;
+  if (folder_->NamesLeftOfReplaced(file.fd, namesLeft) == 0 && namesLeft > 0) split = true;
   if (split) result = kDosLinksSplit;
   // Its data was flushed before it was put in place, so a failing close loses nothing.
   file.fdOpen = false;

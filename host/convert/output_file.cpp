@@ -57,6 +57,9 @@ bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& byt
       split = true;
     }
   }
+  // A name the search did not find (a link made meanwhile) still holds the old file.
+  uint64_t namesLeft = 0;
+  if (!code && folder->NamesLeftOfReplaced(fd, namesLeft) == 0 && namesLeft > 0) split = true;
   if (int closed = folder->Close(fd); !code) code = closed;
   if (code) return fail(code);
   for (const std::string& other : others) {

@@ -87,6 +87,9 @@ class BorrowedFolder : public HostFolder {
   int OtherNames(const std::string& p, std::vector<std::string>& n, bool& c) override {
     return folder_.OtherNames(p, n, c);
   }
+  int NamesLeftOfReplaced(int fd, uint64_t& names) override {
+    return folder_.NamesLeftOfReplaced(fd, names);
+  }
   int64_t NowNs() override { return folder_.NowNs(); }
 
  private:

@@ -272,6 +272,39 @@ TEST_F(SavePosixTest, AnotherProgramsFileUnderALinkIsNeverOverwritten) {
             << " saves raced by another program replacing a link, its file kept every time\n";
 }
 
+// Another program gives the font a further name (a hard link) at every step of a save in turn:
+// the new name has the new font too, or the close says a link was split, never a silent old font.
+TEST_F(SavePosixTest, ALinkMadeWhileASaveRunsGetsTheNewFontOrIsTold) {
+  int told = 0;
+  for (Temporaries temporaries : {Temporaries::Nameless, Temporaries::Hidden}) {
+    for (int nth = 1;; ++nth) {
+      SCOPED_TRACE("linked at call " + std::to_string(nth));
+      Build({"a.kdf"});
+      PosixHostFolder& folder = OpenDrive(temporaries);
+      bool fired = false;
+      folder.SetSystemCallHook([&](int call) {
+        if (call == nth) {
+          fired = true;
+          fs::create_hard_link(root / "a.kdf", root / "sub" / "late.kdf");
+        }
+        return 0;
+      });
+      const int code = SaveThrough(*drive, "A.KDF", "new");
+      folder.SetSystemCallHook(nullptr);
+      if (!fired) break;
+      EXPECT_EQ(ReadFile(root / "a.kdf"), "new");
+      if (ReadFile(root / "sub" / "late.kdf") == "new") {
+        EXPECT_EQ(code, kDosOk);
+      } else {
+        EXPECT_EQ(code, kDosLinksSplit) << "a name keeps the old font without a word";
+        ++told;
+      }
+      ASSERT_LT(nth, 1000);
+    }
+  }
+  EXPECT_GT(told, 0);
+}
+
 // The search for a font's other names reads each folder once: a root of 51,000 entries is well
 // within its limit, so a link in a folder below it is found and gets the new font.
 TEST_F(SavePosixTest, ALinkBelowAHugeRootIsFound) {
