@@ -578,13 +578,12 @@ int HostDosDrive::Create(const std::string& path, int& handle) {
     }
     // Through a symbolic link the real file is replaced, and the link stays.
     if (folder_->ResolveLink(hostPath, file.targetPath) != 0) return kDosAccessDenied;
-    if (stat.linkCount > 1) {
-      bool complete = true;
-      if (folder_->OtherNames(file.targetPath, file.otherNames, complete) != 0) {
-        return kDosAccessDenied;
-      }
-      file.split = !complete;  // some names are out of reach: they keep the old file
+    // Asked even of a file with one name: a killed save may have left its other names split.
+    bool complete = true;
+    if (folder_->OtherNames(file.targetPath, file.otherNames, complete) != 0) {
+      return kDosAccessDenied;
     }
+    file.split = !complete;  // some names are out of reach: they keep the old file
     file.replacing = true;
     file.old = stat;
   } else {
@@ -660,6 +659,7 @@ int HostDosDrive::FinishCreated(OpenFile& file) {
     Discard(file);
     return kDosWriteFault;
   }
+  folder_->RecordLinksToReplace(file.fd, file.otherNames, file.old);
   if (int error = folder_->Publish(file.fd, file.targetPath)) {
     Discard(file);
     return error == EACCES || error == EPERM ? kDosAccessDenied : kDosWriteFault;

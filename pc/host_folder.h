@@ -96,9 +96,16 @@ class HostFolder {
   // The other names beneath the root of the regular file at path (its hard links), found by
   // looking through the root's folders until all its links are found or a limit is reached.
   // complete tells whether every name it has was found: not where some are outside the root or
-  // past that limit. Hidden names that saves give the file for a moment are no names of it.
+  // past that limit. Hidden names that saves give the file for a moment are no names of it. The
+  // names a killed save was to give the file (RecordLinksToReplace) and that still hold the file
+  // it replaced come too, and Replace takes that file for old there.
   virtual int OtherNames(const std::string& path, std::vector<std::string>& names,
                          bool& complete) = 0;
+  // Before the temporary file of fd is published: names (OtherNames') it is to be given after, by
+  // Replace, in place of old. Where a kill comes between, the next save of the font gives them
+  // its own file (OtherNames names them again). Nothing where a folder cannot keep it.
+  virtual void RecordLinksToReplace(int /*fd*/, const std::vector<std::string>& /*names*/,
+                                    const HostStat& /*old*/) {}
   // How many names the file that Publish put the temporary file of fd in place of still has:
   // names of it that nobody gave the new file (a hard link made while the save ran). 0 where
   // that file had no further name, or where a folder cannot tell.

@@ -8,6 +8,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,7 @@ namespace pc {
 namespace {
 
 constexpr std::string_view kHeader = "fenro leftover 1\n";
+constexpr std::string_view kLinksHeader = "fenro links 1\n";
 // A record is made under a name of this start and renamed once written and locked, so a sweep
 // never takes one half-made for a killed Save's; one a kill left so is removed when it is old.
 constexpr const char* kUnfinished = ".new-";
@@ -70,7 +72,9 @@ bool MakeFolders(const std::string& path) {
 }  // namespace
 
 std::string LeftoverRecord::Format() const {
-  std::string text(kHeader);
+  std::string text(links.empty() ? kHeader : kLinksHeader);
+  for (const Link& link : links) text += std::to_string(link.inode) + " " + link.path + "\n";
+  if (!links.empty()) text += "\n";
   text += std::to_string(folderDevice) + " " + std::to_string(folderInode) + "\n" + name + "\n";
   for (uint64_t inode : inodes) text += std::to_string(inode) + " ";
   text += "\n";
@@ -78,14 +82,33 @@ std::string LeftoverRecord::Format() const {
 }
 
 bool LeftoverRecord::Parse(std::string_view text, LeftoverRecord& record) {
-  if (text.substr(0, kHeader.size()) != kHeader) return false;
-  text.remove_prefix(kHeader.size());
   record = LeftoverRecord();
+  if (text.substr(0, kLinksHeader.size()) == kLinksHeader) {
+    // The paths, one a line, up to an empty line.
+    text.remove_prefix(kLinksHeader.size());
+    for (std::size_t end = text.find('\n'); end != 0; end = text.find('\n')) {
+      if (end == std::string_view::npos) return false;
+      Link link;
+      if (!ReadNumber(text, link.inode, ' ')) return false;
+      const std::size_t pathEnd = text.find('\n');
+      if (pathEnd == std::string_view::npos) return false;
+      link.path = std::string(text.substr(0, pathEnd));
+      if (link.path.empty()) return false;
+      record.links.push_back(std::move(link));
+      text.remove_prefix(pathEnd + 1);
+    }
+    text.remove_prefix(1);
+    if (record.links.empty()) return false;
+  } else if (text.substr(0, kHeader.size()) == kHeader) {
+    text.remove_prefix(kHeader.size());
+  } else {
+    return false;
+  }
   if (!ReadNumber(text, record.folderDevice, ' ') || !ReadNumber(text, record.folderInode, '\n')) {
     return false;
   }
   const std::size_t end = text.find('\n');
-  if (end == std::string_view::npos || end == 0) return false;
+  if (end == std::string_view::npos || (end == 0 && record.links.empty())) return false;
   record.name = std::string(text.substr(0, end));
   text.remove_prefix(end + 1);
   while (!text.empty() && text.front() != '\n') {
@@ -151,6 +174,46 @@ void LeftoverRecords::Drop(int id) {
 }
 
 void LeftoverRecords::Sweep(uint64_t folderDevice, uint64_t folderInode, const Remover& remove) {
+  Visit([&](const LeftoverRecord& record, const char*) {
+    if (!record.links.empty() || record.folderDevice != folderDevice ||
+        record.folderInode != folderInode) {
+      return false;
+    }
+    remove(record);
+    return true;
+  });
+}
+
+bool LeftoverRecords::FindLinks(uint64_t rootDevice, uint64_t rootInode, uint64_t inode,
+                                LeftoverRecord& record, std::string& id) {
+  bool found = false;
+  Visit([&](const LeftoverRecord& seen, const char* seenId) {
+    if (!found && !seen.links.empty() && seen.folderDevice == rootDevice &&
+        seen.folderInode == rootInode &&
+        std::find(seen.inodes.begin(), seen.inodes.end(), inode) != seen.inodes.end()) {
+      record = seen;
+      id = seenId;
+      found = true;
+    }
+    return false;
+  });
+  return found;
+}
+
+void LeftoverRecords::Remove(const std::string& id) {
+  const int dirFd = OpenFolder(false);
+  if (dirFd < 0 || id.empty() || id.find('/') != std::string::npos) {
+    if (dirFd >= 0) close(dirFd);
+    return;
+  }
+  const int fd = openat(dirFd, id.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0) unlinkat(dirFd, id.c_str(), 0);
+  if (fd >= 0) close(fd);
+  close(dirFd);
+}
+
+void LeftoverRecords::Visit(
+    const std::function<bool(const LeftoverRecord&, const char* id)>& take) {
   const int dirFd = OpenFolder(false);
   if (dirFd < 0) return;
   DIR* stream = fdopendir(dirFd);
@@ -177,17 +240,13 @@ void LeftoverRecords::Sweep(uint64_t folderDevice, uint64_t folderInode, const R
       close(fd);
       continue;
     }
-    char text[4096];
-    const ssize_t n = pread(fd, text, sizeof text, 0);
+    std::string text(64 * 1024, '\0');
+    const ssize_t n = pread(fd, text.data(), text.size(), 0);
     LeftoverRecord record;
     const bool whole =
-        n > 0 && LeftoverRecord::Parse(std::string_view(text, static_cast<std::size_t>(n)), record);
-    if (!whole) {
-      unlinkat(dirfd(stream), name, 0);
-    } else if (record.folderDevice == folderDevice && record.folderInode == folderInode) {
-      remove(record);
-      unlinkat(dirfd(stream), name, 0);
-    }
+        n > 0 &&
+        LeftoverRecord::Parse(std::string_view(text.data(), static_cast<std::size_t>(n)), record);
+    if (!whole || take(record, name)) unlinkat(dirfd(stream), name, 0);
     close(fd);
   }
   closedir(stream);

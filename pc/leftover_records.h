@@ -23,6 +23,16 @@ struct LeftoverRecord {
   uint64_t folderInode = 0;
   std::string name;
   std::vector<uint64_t> inodes;
+  // Where the record is of the names a Save is to give its new file once it is published (the
+  // hard links of the old one): those names, as paths beneath the root (the folder above), each
+  // with the inode of the file it holds, and inodes the new file's and the one it replaces (which
+  // the name still holds where the kill came before the new file was put in place). The next
+  // Save of the font gives them its own.
+  struct Link {
+    std::string path;
+    uint64_t inode = 0;
+  };
+  std::vector<Link> links;
 
   std::string Format() const;
   // False for anything but a whole record in Format's form.
@@ -54,9 +64,18 @@ class LeftoverRecords {
   // by a kill while they were written go too.
   using Remover = std::function<void(const LeftoverRecord&)>;
   void Sweep(uint64_t folderDevice, uint64_t folderInode, const Remover& remove);
+  // The record of the names a killed Save left on the old file, where that Save's new file is
+  // the file of inode beneath the root of that device and inode, and its id for Remove. False
+  // where none is.
+  bool FindLinks(uint64_t rootDevice, uint64_t rootInode, uint64_t inode, LeftoverRecord& record,
+                 std::string& id);
+  // A record FindLinks found goes, once another holds what it told (or it tells nothing now).
+  void Remove(const std::string& id);
 
  private:
   int OpenFolder(bool create);
+  // Hands every record nobody holds to take, with its id, which says whether it goes.
+  void Visit(const std::function<bool(const LeftoverRecord&, const char* id)>& take);
 
   std::string folder_;
   std::map<int, std::string> kept_;  // by descriptor, the file names of the records held

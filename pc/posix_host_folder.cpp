@@ -546,7 +546,7 @@ void PosixHostFolder::RecordUnmarked(int dirFd, int fd, Temporary& temporary) {
   if (fstat(fd, &st) != 0 || fstat(dirFd, &folder) != 0) return;
   for (int attempt = 0; attempt < kRandomTries; ++attempt) {
     const std::string name = RandomHiddenName();
-    const int record = records_.Keep({folder.st_dev, folder.st_ino, name, {st.st_ino}});
+    const int record = records_.Keep({folder.st_dev, folder.st_ino, name, {st.st_ino}, {}});
     if (record < 0) return;  // no record can be kept: the fixed name stays, as on a mark's lack
     if (renameat2(dirFd, temporary.name.c_str(), dirFd, name.c_str(), RENAME_NOREPLACE) == 0) {
       temporary.name = name;
@@ -594,7 +594,7 @@ int PosixHostFolder::CreateHidden(int dirFd, std::string& name, int& record, int
     const bool fixed = attempt < kHiddenNames;
     name = fixed ? HiddenName(attempt) : RandomHiddenName();
     if (!fixed) {
-      const LeftoverRecord made{folder.st_dev, folder.st_ino, name, {}};
+      const LeftoverRecord made{folder.st_dev, folder.st_ino, name, {}, {}};
       if (record < 0) {
         record = records_.Keep(made);
       } else {
@@ -698,6 +698,7 @@ int PosixHostFolder::Close(int fd) {
       fremovexattr(fd, kMadeHere);  // published: a font like any other now
     }
     records_.Drop(t.record);
+    records_.Drop(t.linksRecord);
     if (t.replacedFd >= 0) close(t.replacedFd);
     close(t.dirFd);
     temporaries_.erase(temporary);
@@ -779,7 +780,7 @@ int PosixHostFolder::LinkHidden(int fd, const Temporary& t, int dirFd, uint64_t 
   // Where no mark tells the file for a save's own, and where the name is to hold the old file
   // swapped out, the name is one nobody can guess, recorded before the file gets it; so is it
   // where the fixed names are taken.
-  LeftoverRecord made{folder.st_dev, folder.st_ino, "", {mine.st_ino}};
+  LeftoverRecord made{folder.st_dev, folder.st_ino, "", {mine.st_ino}, {}};
   if (swappedOut != 0) made.inodes.push_back(swappedOut);
   const int fixedNames = !t.marked || swappedOut != 0 ? 0 : kHiddenNames;
   for (int attempt = 0; attempt < fixedNames + kRandomTries; ++attempt) {
@@ -874,6 +875,26 @@ int PosixHostFolder::Publish(int fd, const std::string& path) {
   return 0;
 }
 
+void PosixHostFolder::RecordLinksToReplace(int fd, const std::vector<std::string>& names,
+                                           const HostStat& old) {
+  auto it = temporaries_.find(fd);
+  struct stat mine, root;
+  if (it == temporaries_.end() || names.empty() || fstat(fd, &mine) != 0 ||
+      fstat(rootFd_, &root) != 0) {
+    return;
+  }
+  LeftoverRecord record{root.st_dev, root.st_ino, "", {mine.st_ino, old.inode}, {}};
+  for (const std::string& name : names) {
+    const auto mended = mending_.find(name);
+    record.links.push_back({name, mended != mending_.end() ? mended->second : old.inode});
+  }
+  records_.Drop(it->second.linksRecord);
+  it->second.linksRecord = records_.Keep(record);
+  // This record holds the names the killed save's told, if any.
+  if (it->second.linksRecord >= 0 && !mendingRecord_.empty()) records_.Remove(mendingRecord_);
+  mendingRecord_.clear();
+}
+
 int PosixHostFolder::NamesLeftOfReplaced(int fd, uint64_t& names) {
   names = 0;
   auto it = temporaries_.find(fd);
@@ -901,8 +922,10 @@ int PosixHostFolder::Replace(int fd, const std::string& path, const HostStat& ol
   // The swap puts the new file under the name and what the name held under the hidden one, in
   // one step; only then is it known what that was. Should a kill come before the hidden name is
   // gone, its record lets a later save remove it.
+  const auto mended = mending_.find(path);
+  const uint64_t oldInode = mended != mending_.end() ? mended->second : old.inode;
   std::string hidden;
-  if (int error = LinkHidden(fd, t, dirFd, old.inode, hidden, record)) return finish(error);
+  if (int error = LinkHidden(fd, t, dirFd, oldInode, hidden, record)) return finish(error);
   if (System([&] {
         return renameat2(dirFd, hidden.c_str(), dirFd, name.c_str(), RENAME_EXCHANGE);
       }) != 0) {
@@ -913,7 +936,7 @@ int PosixHostFolder::Replace(int fd, const std::string& path, const HostStat& ol
   Checkpoint();
   struct stat out;
   const bool wasOld = fstatat(dirFd, hidden.c_str(), &out, AT_SYMLINK_NOFOLLOW) == 0 &&
-                      S_ISREG(out.st_mode) && out.st_dev == old.device && out.st_ino == old.inode;
+                      S_ISREG(out.st_mode) && out.st_dev == old.device && out.st_ino == oldInode;
   if (wasOld) {
     unlinkat(dirFd, hidden.c_str(), 0);
     return finish(0);
@@ -964,8 +987,10 @@ int PosixHostFolder::OtherNames(const std::string& path, std::vector<std::string
     close(fd);
     return error;
   }
+  MendingNames(file, self, names);
   if (file.st_nlink <= 1) {
     close(fd);
+    AddMendingNames(names);
     return 0;
   }
   // Hard links share the file system, so the search never enters another one, nor a link. The
@@ -1020,7 +1045,43 @@ int PosixHostFolder::OtherNames(const std::string& path, std::vector<std::string
   const std::size_t count = fstat(fd, &now) == 0 ? now.st_nlink : file.st_nlink;
   close(fd);
   complete = names.size() + hidden + 1 >= count;
+  AddMendingNames(names);
   return 0;
+}
+
+void PosixHostFolder::MendingNames(const struct stat& file, const std::string& self,
+                                   std::vector<std::string>& found) {
+  mending_.clear();
+  mendingRecord_.clear();
+  struct stat root;
+  LeftoverRecord record;
+  std::string id;
+  if (fstat(rootFd_, &root) != 0 ||
+      !records_.FindLinks(root.st_dev, root.st_ino, file.st_ino, record, id)) {
+    return;
+  }
+  // Only a name that still holds the file it held then is mended: another program may have put
+  // its own there since, or a later save its new font.
+  for (const LeftoverRecord::Link& link : record.links) {
+    HostStat now;
+    if (link.path != self && Stat(link.path, now) == 0 && now.type == HostEntryType::Regular &&
+        now.device == file.st_dev && now.inode == link.inode &&
+        std::find(found.begin(), found.end(), link.path) == found.end()) {
+      mending_[link.path] = link.inode;
+    }
+  }
+  // The record goes once this save's own holds its names; at once where it names none now.
+  if (mending_.empty()) {
+    records_.Remove(id);
+  } else {
+    mendingRecord_ = id;
+  }
+}
+
+void PosixHostFolder::AddMendingNames(std::vector<std::string>& names) {
+  for (const auto& [path, inode] : mending_) {
+    if (std::find(names.begin(), names.end(), path) == names.end()) names.push_back(path);
+  }
 }
 
 int64_t PosixHostFolder::NowNs() {

@@ -4,6 +4,8 @@
 // otherwise one component at a time without following links, each link read and checked here.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <functional>
 #include <map>
@@ -52,6 +54,8 @@ class PosixHostFolder : public HostFolder {
   int SyncDirectory(const std::string& dir) override;
   int ResolveLink(const std::string& path, std::string& target) override;
   int OtherNames(const std::string& path, std::vector<std::string>& names, bool& complete) override;
+  void RecordLinksToReplace(int fd, const std::vector<std::string>& names,
+                            const HostStat& old) override;
   int NamesLeftOfReplaced(int fd, uint64_t& names) override;
   int64_t NowNs() override;
 
@@ -73,12 +77,13 @@ class PosixHostFolder : public HostFolder {
  private:
   // A file being written for a save, by its descriptor.
   struct Temporary {
-    int dirFd = -1;       // the folder it is named in, once it has a name
-    std::string name;     // its current name there; empty while it has none
-    bool hidden = false;  // the name is a hidden temporary one, removed if never published
-    bool marked = false;  // carries the mark of a save's own file
-    int record = -1;      // the record of its hidden name, where it has one
-    int replacedFd = -1;  // the file Publish put it in place of (O_PATH), to count its names
+    int dirFd = -1;        // the folder it is named in, once it has a name
+    std::string name;      // its current name there; empty while it has none
+    bool hidden = false;   // the name is a hidden temporary one, removed if never published
+    bool marked = false;   // carries the mark of a save's own file
+    int record = -1;       // the record of its hidden name, where it has one
+    int replacedFd = -1;   // the file Publish put it in place of (O_PATH), to count its names
+    int linksRecord = -1;  // the record of the names it is to be given after its publication
   };
 
   PosixHostFolder(int rootFd, Resolution resolution, Temporaries temporaries, Marks marks,
@@ -131,6 +136,11 @@ class PosixHostFolder : public HostFolder {
   int LinkHidden(int fd, const Temporary& t, int dirFd, uint64_t swappedOut, std::string& hidden,
                  int& record);
   HostEntryType LinkType(const std::string& path);
+  // The names a killed save was to give the file (stat file, at path self) and left holding the
+  // file it replaced: into mending_, then added to names.
+  void MendingNames(const struct stat& file, const std::string& self,
+                    std::vector<std::string>& found);
+  void AddMendingNames(std::vector<std::string>& names);
 
   // Folders Stat last found beneath the root, kept open so that the stats of their entries that
   // follow (a listing stats every entry) need no resolution each. A folder is found again, and
@@ -151,6 +161,10 @@ class PosixHostFolder : public HostFolder {
   Marks marks_;
   LeftoverRecords records_;
   std::map<int, Temporary> temporaries_;
+  // The names the last OtherNames found that a killed save left on the file it replaced, with
+  // that file's inode: Replace takes that for the old file there.
+  std::map<std::string, uint64_t> mending_;
+  std::string mendingRecord_;  // the id of the record that told them
   SystemCallHook hook_;
   int systemCalls_ = 0;
 };

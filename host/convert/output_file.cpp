@@ -38,7 +38,8 @@ bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& byt
   // too.
   std::vector<std::string> others;
   bool split = false;
-  if (replacing && old.linkCount > 1) {
+  if (replacing) {
+    // Asked even of a file with one name: a killed save may have left its other names split.
     bool complete = true;
     if (int code = folder->OtherNames(name, others, complete)) return fail(code);
     split = !complete;
@@ -49,6 +50,7 @@ bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& byt
   int code = folder->Write(fd, bytes.data(), bytes.size());
   if (!code) code = folder->Flush(fd);
   if (!code && replacing) code = pc::KeepOwnership(*folder, fd, old, name);
+  if (!code) folder->RecordLinksToReplace(fd, others, old);
   if (!code) code = folder->Publish(fd, name);
   for (const std::string& other : others) {
     if (code) break;

@@ -87,6 +87,10 @@ class BorrowedFolder : public HostFolder {
   int OtherNames(const std::string& p, std::vector<std::string>& n, bool& c) override {
     return folder_.OtherNames(p, n, c);
   }
+  void RecordLinksToReplace(int fd, const std::vector<std::string>& names,
+                            const HostStat& old) override {
+    folder_.RecordLinksToReplace(fd, names, old);
+  }
   int NamesLeftOfReplaced(int fd, uint64_t& names) override {
     return folder_.NamesLeftOfReplaced(fd, names);
   }

@@ -390,10 +390,10 @@ TEST_F(SavePosixTest, ACLAndAttributesStayThroughASaveAndAConversion) {
 
 // A save of a hard-linked font killed at each of its system calls in turn, then (for some kinds
 // of folder) the next save killed at each of its own, then a save that runs to its end: every
-// name holds a whole font, and the last save leaves nothing behind, whatever the killed ones
-// left: with nameless files or hidden ones, with the marks of a save's own files or without
-// them (as on ramfs, where only the records tell), and with every fixed hidden name another
-// user's.
+// name holds a whole font, and the last save leaves nothing behind and gives every name its
+// font, whatever the killed ones left: with nameless files or hidden ones, with the marks of a
+// save's own files or without them (as on ramfs, where only the records tell), and with every fixed
+// hidden name another user's.
 TEST_F(SavePosixTest, KilledSavesAtEveryStepLeaveNothingBehindTheNextSave) {
   struct Case {
     const char* name;
@@ -410,7 +410,6 @@ TEST_F(SavePosixTest, KilledSavesAtEveryStepLeaveNothingBehindTheNextSave) {
       {"NamelessNamesTaken", Temporaries::Nameless, Marks::Attributes, true, false},
       {"HiddenUnmarkedNamesTaken", Temporaries::Hidden, Marks::None, true, false},
   };
-  const std::vector<std::string> fonts = {"old", "first", "second", "last"};
   int kills = 0;
   for (const Case& c : cases) {
     for (int first = 1;; ++first) {
@@ -418,8 +417,8 @@ TEST_F(SavePosixTest, KilledSavesAtEveryStepLeaveNothingBehindTheNextSave) {
       for (int second = 0;; ++second) {
         SCOPED_TRACE(std::string(c.name) + " killed at call " + std::to_string(first) +
                      ", the next at " + std::to_string(second));
-        Build({"a.kdf", "b.kdf"});
-        std::vector<std::string> expected = {"a.kdf", "b.kdf", "sub"};
+        Build({"a.kdf", "sub/b.kdf"});
+        std::vector<std::string> expected = {"a.kdf", "sub", "sub/b.kdf"};
         if (c.namesTaken) {
           const std::vector<std::string> taken = TakeHiddenNames();
           expected.insert(expected.end(), taken.begin(), taken.end());
@@ -435,8 +434,9 @@ TEST_F(SavePosixTest, KilledSavesAtEveryStepLeaveNothingBehindTheNextSave) {
         EXPECT_TRUE(code == kDosOk || code == kDosLinksSplit) << code;
         drive.reset();
         EXPECT_EQ(ReadFile(root / "a.kdf"), "last");
-        const std::string other = ReadFile(root / "b.kdf");
-        EXPECT_NE(std::find(fonts.begin(), fonts.end(), other), fonts.end()) << other;
+        // The names a killed save left split are one file again.
+        EXPECT_EQ(ReadFile(root / "sub" / "b.kdf"), "last");
+        EXPECT_EQ(StatOf(root / "a.kdf").st_ino, StatOf(root / "sub" / "b.kdf").st_ino);
         std::vector<std::string> left;
         const std::vector<std::string> now = Tree(root);
         std::set_difference(now.begin(), now.end(), expected.begin(), expected.end(),
