@@ -44,8 +44,7 @@ void FillStat(const struct stat& st, HostStat& out) {
   out.mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   const uint64_t ctimeNs = static_cast<uint64_t>(st.st_ctim.tv_sec) * 1000000000 +
                            static_cast<uint64_t>(st.st_ctim.tv_nsec);
-  out.changeStamp = (static_cast<uint64_t>(st.st_ino) * 0x9E3779B97F4A7C15ull) ^ ctimeNs ^
-                    (static_cast<uint64_t>(st.st_nlink) << 48) ^ static_cast<uint64_t>(st.st_size);
+  out.changeStamp = ChangeStamp(st.st_ino, ctimeNs, st.st_nlink, static_cast<uint64_t>(st.st_size));
   out.owner = st.st_uid;
   out.group = st.st_gid;
   out.linkCount = st.st_nlink;
@@ -319,13 +318,6 @@ HostEntryType PosixHostFolder::LinkType(const std::string& path) {
   const HostEntryType type = fstat(fd, &st) == 0 ? TypeOf(st.st_mode) : HostEntryType::Other;
   close(fd);
   return type;
-}
-
-int PosixHostFolder::ListDirectory(const std::string& dir, std::vector<HostEntry>& entries) {
-  entries.clear();
-  return VisitDirectory(dir, [&](std::string_view name, HostEntryType type) {
-    entries.push_back({std::string(name), type});
-  });
 }
 
 int PosixHostFolder::VisitDirectory(const std::string& dir, const EntryVisitor& visit) {
@@ -721,7 +713,7 @@ int PosixHostFolder::SetMode(int fd, uint32_t mode) {
   return System([&] { return fchmod(fd, static_cast<mode_t>(mode)); }) == 0 ? 0 : errno;
 }
 
-int PosixHostFolder::KeepAttributes(int fd, const std::string& oldPath) {
+int PosixHostFolder::CopyAclAndXattrs(int fd, const std::string& oldPath) {
   // The old file is looked at before it is opened, so nothing but a regular file is ever opened
   // (a device swapped in meanwhile is not), and opened again through that very descriptor.
   int looked = -1;
@@ -829,6 +821,7 @@ int PosixHostFolder::Publish(int fd, const std::string& path) {
   auto it = temporaries_.find(fd);
   if (it == temporaries_.end()) return EBADF;
   Temporary& t = it->second;
+  if (!t.hidden && !t.name.empty()) return EINVAL;  // published already: it has its name
   int dirFd = -1;
   std::string name;
   if (int error = OpenParent(path, dirFd, name)) return error;
@@ -905,7 +898,7 @@ int PosixHostFolder::NamesLeftOfReplaced(int fd, uint64_t& names) {
   return 0;
 }
 
-int PosixHostFolder::Replace(int fd, const std::string& path, const HostStat& old) {
+int PosixHostFolder::ReplaceIfUnchanged(int fd, const std::string& path, const HostStat& old) {
   auto it = temporaries_.find(fd);
   if (it == temporaries_.end() || it->second.hidden || it->second.name.empty()) return EBADF;
   Temporary& t = it->second;
@@ -970,8 +963,8 @@ int PosixHostFolder::ResolveLink(const std::string& path, std::string& target) {
   return 0;
 }
 
-int PosixHostFolder::OtherNames(const std::string& path, std::vector<std::string>& names,
-                                bool& complete) {
+int PosixHostFolder::FindHardLinks(const std::string& path, std::vector<std::string>& names,
+                                   bool& complete) {
   names.clear();
   complete = true;
   int fd = -1;

@@ -18,7 +18,7 @@
 
 namespace pc {
 
-class PosixHostFolder : public HostFolder {
+class PosixHostFolder : public HostFolder, public HostHardLinks {
  public:
   enum class Resolution { Kernel, ByHand };
   // Nameless temporary files (O_TMPFILE), or hidden named ones as where the host lacks them.
@@ -37,7 +37,6 @@ class PosixHostFolder : public HostFolder {
   PosixHostFolder(const PosixHostFolder&) = delete;
   PosixHostFolder& operator=(const PosixHostFolder&) = delete;
 
-  int ListDirectory(const std::string& dir, std::vector<HostEntry>& entries) override;
   int VisitDirectory(const std::string& dir, const EntryVisitor& visit) override;
   int Stat(const std::string& path, HostStat& stat) override;
   int OpenRead(const std::string& path, int& fd) override;
@@ -48,16 +47,19 @@ class PosixHostFolder : public HostFolder {
   int Close(int fd) override;
   int SetOwner(int fd, uint32_t owner, uint32_t group) override;
   int SetMode(int fd, uint32_t mode) override;
-  int KeepAttributes(int fd, const std::string& oldPath) override;
+  int CopyAclAndXattrs(int fd, const std::string& oldPath) override;
   int Publish(int fd, const std::string& path) override;
-  int Replace(int fd, const std::string& path, const HostStat& old) override;
   int SyncDirectory(const std::string& dir) override;
   int ResolveLink(const std::string& path, std::string& target) override;
-  int OtherNames(const std::string& path, std::vector<std::string>& names, bool& complete) override;
+  int64_t NowNs() override;
+  HostHardLinks* HardLinks() override { return this; }
+
+  int FindHardLinks(const std::string& path, std::vector<std::string>& names,
+                    bool& complete) override;
+  int ReplaceIfUnchanged(int fd, const std::string& path, const HostStat& old) override;
   void RecordLinksToReplace(int fd, const std::vector<std::string>& names,
                             const HostStat& old) override;
   int NamesLeftOfReplaced(int fd, uint64_t& names) override;
-  int64_t NowNs() override;
 
   // The start of a hidden temporary file's name. Each folder has a few such names, the same few
   // in every folder, so a save finds what a killed one left by looking at them alone. Where
@@ -161,8 +163,8 @@ class PosixHostFolder : public HostFolder {
   Marks marks_;
   LeftoverRecords records_;
   std::map<int, Temporary> temporaries_;
-  // The names the last OtherNames found that a killed save left on the file it replaced, with
-  // that file's inode: Replace takes that for the old file there.
+  // The names the last FindHardLinks found that a killed save left on the file it replaced, with
+  // that file's inode: ReplaceIfUnchanged takes that for the old file there.
   std::map<std::string, uint64_t> mending_;
   std::string mendingRecord_;  // the id of the record that told them
   SystemCallHook hook_;

@@ -28,8 +28,10 @@ int ReplacingWrite::Begin(const std::string& path, const HostStat* old) {
     old_ = *old;
     // Asked even of a file with one name: a killed save may have left its other names split.
     bool complete = true;
-    if (int error = folder_.OtherNames(path_, otherNames_, complete)) {
-      return Fail(Step::FindNames, error);
+    if (links_ != nullptr) {
+      if (int error = links_->FindHardLinks(path_, otherNames_, complete)) {
+        return Fail(Step::FindNames, error);
+      }
     }
     split_ = !complete;  // some names are out of reach: they keep the old file
   }
@@ -56,14 +58,16 @@ int ReplacingWrite::Commit() {
       return Fail(Step::KeepOwnership, error);
     }
   }
-  folder_.RecordLinksToReplace(fd_, otherNames_, old_);
+  if (links_ != nullptr) links_->RecordLinksToReplace(fd_, otherNames_, old_);
   if (int error = folder_.Publish(fd_, path_)) return Fail(Step::Publish, error);
   inPlace_ = true;
   std::vector<std::string> changedFolders{HostParent(path_)};
   if (ReplaceOtherNames(changedFolders)) split_ = true;
   // A name the search did not find (a link made while the write ran) still holds the old file.
   uint64_t namesLeft = 0;
-  if (folder_.NamesLeftOfReplaced(fd_, namesLeft) == 0 && namesLeft > 0) split_ = true;
+  if (links_ != nullptr && links_->NamesLeftOfReplaced(fd_, namesLeft) == 0 && namesLeft > 0) {
+    split_ = true;
+  }
   // Its data was flushed before it was put in place, so a failing close loses nothing.
   folder_.Close(fd_);
   fd_ = -1;
@@ -73,7 +77,7 @@ int ReplacingWrite::Commit() {
 bool ReplacingWrite::ReplaceOtherNames(std::vector<std::string>& changedFolders) {
   bool split = false;
   for (const std::string& name : otherNames_) {
-    if (const int error = folder_.Replace(fd_, name, old_); error != 0) {
+    if (const int error = links_->ReplaceIfUnchanged(fd_, name, old_); error != 0) {
       if (error != ESTALE) split = true;
       continue;
     }

@@ -25,7 +25,7 @@ class ReplacingWrite {
   // The step a write failed at, for callers that tell them apart.
   enum class Step { None, FindNames, CreateTemporary, Write, Flush, KeepOwnership, Publish, Sync };
 
-  explicit ReplacingWrite(HostFolder& folder) : folder_(folder) {}
+  explicit ReplacingWrite(HostFolder& folder) : folder_(folder), links_(folder.HardLinks()) {}
   // Drops the temporary file of a write never committed.
   ~ReplacingWrite();
   ReplacingWrite(const ReplacingWrite&) = delete;
@@ -58,6 +58,7 @@ class ReplacingWrite {
   int SyncFolders(const std::vector<std::string>& folders);
 
   HostFolder& folder_;
+  HostHardLinks* links_;  // null where the folder's files have one name each
   std::string path_;
   bool replacing_ = false;
   HostStat old_;

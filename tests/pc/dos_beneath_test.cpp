@@ -195,10 +195,10 @@ TEST_P(BeneathTest, EveryHostCallRefusesAPathThatLeavesTheRoot) {
   EXPECT_EQ(folder->Stat("loop/x", stat), ELOOP);
   EXPECT_EQ(folder->OpenRead("esc/x", fd), EXDEV);
   EXPECT_EQ(folder->OpenRead("file", fd), EXDEV);
-  EXPECT_EQ(folder->ListDirectory("esc", entries), EXDEV);
+  EXPECT_EQ(ListDirectory(*folder, "esc", entries), EXDEV);
   EXPECT_EQ(folder->ResolveLink("file", target), EXDEV);
   EXPECT_EQ(folder->ResolveLink("esc/x", target), EXDEV);
-  EXPECT_EQ(folder->OtherNames("esc/x", names, complete), EXDEV);
+  EXPECT_EQ(folder->FindHardLinks("esc/x", names, complete), EXDEV);
   EXPECT_EQ(folder->SyncDirectory("esc"), EXDEV);
   EXPECT_EQ(folder->CreateTemporary("esc", 0600, fd), EXDEV);
   ASSERT_EQ(folder->CreateTemporary("", 0600, fd), 0);
