@@ -42,6 +42,7 @@ struct HostStat {
 uint64_t ChangeStamp(uint64_t inode, uint64_t ctimeNs, uint64_t linkCount, uint64_t size);
 
 class HostHardLinks;
+class HostLeftovers;
 
 // What every folder does. What only some can do is an optional part a folder hands out or not.
 class HostFolder {
@@ -94,6 +95,9 @@ class HostFolder {
 
   // The optional part of a folder whose files can have several names: null where they cannot.
   virtual HostHardLinks* HardLinks() { return nullptr; }
+  // The optional part of a folder where a killed save can leave files behind: null where none
+  // can be.
+  virtual HostLeftovers* Leftovers() { return nullptr; }
 };
 
 // Hard links, for a folder that has them.
@@ -105,9 +109,11 @@ class HostHardLinks {
   // complete tells whether every name it has was found: not where some are outside the root or
   // past that limit. Hidden names that saves give the file for a moment are no names of it. The
   // names a killed save was to give the file (RecordLinksToReplace) and that still hold the file
-  // it replaced come too, and ReplaceIfUnchanged takes that file for old there.
+  // it replaced come too, and ReplaceIfUnchanged takes that file for old there. Folders where
+  // the search met hidden names of the file (what a killed save left) go to leftoversIn, if
+  // given, for a sweep.
   virtual int FindHardLinks(const std::string& path, std::vector<std::string>& names,
-                            bool& complete) = 0;
+                            bool& complete, std::vector<std::string>* leftoversIn) = 0;
   // Gives path the temporary file of fd (published already) in one step, but only if path still
   // names the file old was taken of at that very moment: ESTALE, with path as it was, where it
   // names another file (another program put its own there) or nothing.
@@ -125,6 +131,17 @@ class HostHardLinks {
     names = 0;
     return 0;
   }
+};
+
+// What a killed save left, for a folder where a save can leave something: a save sweeps each
+// folder it is to change before it changes it.
+class HostLeftovers {
+ public:
+  virtual ~HostLeftovers() = default;
+  // Removes, of what a killed save may have left in dir, what can be told to be a killed save's
+  // and nothing else (a user's file under such a name stays). Never fails a save: what cannot be
+  // removed stays.
+  virtual void SweepLeftovers(const std::string& dir) = 0;
 };
 
 // The entries of a folder, as VisitDirectory gives them, into entries.

@@ -549,7 +549,7 @@ void MemoryHostFolder::FindNames(const NodePtr& dir, const std::string& dirPath,
 }
 
 int MemoryHostFolder::FindHardLinks(const std::string& path, std::vector<std::string>& names,
-                                    bool& complete) {
+                                    bool& complete, std::vector<std::string>* /*leftoversIn*/) {
   names.clear();
   complete = true;  // nothing is outside this root
   if (int error = Enter(Op::OtherNames)) return error;

@@ -98,8 +98,8 @@ class MemoryHostFolder : public HostFolder, public HostHardLinks {
   int64_t NowNs() override;
   HostHardLinks* HardLinks() override { return this; }
 
-  int FindHardLinks(const std::string& path, std::vector<std::string>& names,
-                    bool& complete) override;
+  int FindHardLinks(const std::string& path, std::vector<std::string>& names, bool& complete,
+                    std::vector<std::string>* leftoversIn) override;
   int ReplaceIfUnchanged(int fd, const std::string& path, const HostStat& old) override;
 
   // A folder of its own with the same tree, modes, times, call counts and injected faults, and

@@ -501,6 +501,13 @@ mode_t Umask() {
 //  - or a file as the creation of one with a fixed hidden name leaves it for a moment before its
 //    mark or record: the user's own, empty, with the sticky bit alone.
 // Anything else under a hidden name, a user's file of the same name included, stays.
+void PosixHostFolder::SweepLeftovers(const std::string& dir) {
+  int dirFd = -1;
+  if (OpenBeneath(dir, O_RDONLY | O_DIRECTORY, 0, dirFd) != 0) return;
+  SweepLeftovers(dirFd);
+  close(dirFd);
+}
+
 void PosixHostFolder::SweepLeftovers(int dirFd) {
   SweepTemporaries(dirFd);
   struct stat folder;
@@ -620,13 +627,16 @@ int PosixHostFolder::CreateHidden(int dirFd, std::string& name, int& record, int
   return EBUSY;
 }
 
+bool PosixHostFolder::ThroughProc() const {
+  return temporaryKind_ == Temporaries::Nameless && NamelessFilesUsable();
+}
+
 int PosixHostFolder::CreateTemporary(const std::string& dir, uint32_t mode, int& fd) {
   int dirFd = -1;
   if (int error = OpenBeneath(dir, O_RDONLY | O_DIRECTORY, 0, dirFd)) return error;
-  SweepLeftovers(dirFd);
   Temporary temporary;
   int opened = -1;
-  if (temporaryKind_ == Temporaries::Nameless && NamelessFilesUsable()) {
+  if (ThroughProc()) {
     opened = System([&] {
       return openat(dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, static_cast<mode_t>(mode));
     });
@@ -713,30 +723,46 @@ int PosixHostFolder::SetMode(int fd, uint32_t mode) {
   return System([&] { return fchmod(fd, static_cast<mode_t>(mode)); }) == 0 ? 0 : errno;
 }
 
-int PosixHostFolder::CopyAclAndXattrs(int fd, const std::string& oldPath) {
+int PosixHostFolder::OpenToCopy(const std::string& oldPath, int& looked, int& old) {
   // The old file is looked at before it is opened, so nothing but a regular file is ever opened
-  // (a device swapped in meanwhile is not), and opened again through that very descriptor.
-  int looked = -1;
-  if (int error = OpenBeneath(oldPath, O_PATH, 0, looked)) return error;
-  struct stat st;
-  if (fstat(looked, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(looked);
-    return EACCES;
-  }
-  const std::string self = "/proc/self/fd/" + std::to_string(looked);
-  int old = -1;
-  if (NamelessFilesUsable()) {
-    old = System([&] { return open(self.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
-  } else {
-    OpenBeneath(oldPath, O_RDONLY | O_NONBLOCK | O_NOCTTY, 0, old);
-    struct stat opened;
-    if (old >= 0 &&
-        (fstat(old, &opened) != 0 || opened.st_ino != st.st_ino || opened.st_dev != st.st_dev)) {
-      close(old);
-      old = -1;
-      errno = EACCES;
+  // (a device swapped in meanwhile is not), and opened again through that very descriptor;
+  // without /proc, by its name, and only if that still leads to it. Another program (a save
+  // racing this one) may have put another file there meanwhile: its attributes are the ones the
+  // name shows then.
+  constexpr int kTries = 8;
+  for (int attempt = 0;; ++attempt) {
+    if (int error = OpenBeneath(oldPath, O_PATH, 0, looked)) return error;
+    struct stat st;
+    if (fstat(looked, &st) != 0 || !S_ISREG(st.st_mode)) {
+      close(looked);
+      looked = -1;
+      return EACCES;
     }
+    if (ThroughProc()) {
+      const std::string self = "/proc/self/fd/" + std::to_string(looked);
+      old =
+          System([&] { return open(self.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
+      return old >= 0 ? 0 : errno;
+    }
+    if (int error = OpenBeneath(oldPath, O_RDONLY | O_NONBLOCK | O_NOCTTY, 0, old)) return error;
+    struct stat opened;
+    if (fstat(old, &opened) == 0 && SameFile(opened, st)) return 0;
+    close(old);
+    old = -1;
+    if (attempt + 1 == kTries) return EACCES;
+    close(looked);
+    looked = -1;
   }
+}
+
+int PosixHostFolder::CopyAclAndXattrs(int fd, const std::string& oldPath) {
+  // Where the file was looked at but cannot be opened, errno tells why.
+  int looked = -1;
+  int old = -1;
+  const int opened = OpenToCopy(oldPath, looked, old);
+  if (looked < 0) return opened;
+  errno = opened;
+  const std::string self = "/proc/self/fd/" + std::to_string(looked);
   int error = 0;
   const char* name = oldPath.c_str();
   if (old >= 0) {
@@ -749,7 +775,7 @@ int PosixHostFolder::CopyAclAndXattrs(int fd, const std::string& oldPath) {
       error = errno;
     }
     close(old);
-  } else if (errno == EACCES && NamelessFilesUsable()) {
+  } else if (errno == EACCES && ThroughProc()) {
     // A file its user may write but not read still shows its ACL to anyone who may reach it;
     // its other attributes it shows to readers alone.
     const std::string mine = "/proc/self/fd/" + std::to_string(fd);
@@ -788,7 +814,7 @@ int PosixHostFolder::LinkHidden(int fd, const Temporary& t, int dirFd, uint64_t 
     // Through the descriptor where the host allows it: a name the file had may meanwhile
     // belong to another save's file.
     int linked = -1;
-    if (NamelessFilesUsable()) {
+    if (ThroughProc()) {
       const std::string self = "/proc/self/fd/" + std::to_string(fd);
       linked = System(
           [&] { return linkat(AT_FDCWD, self.c_str(), dirFd, hidden.c_str(), AT_SYMLINK_FOLLOW); });
@@ -836,7 +862,6 @@ int PosixHostFolder::Publish(int fd, const std::string& path) {
     hidden = t.name;
     record = t.record;
   } else {
-    if (!sameFolder) SweepLeftovers(dirFd);
     if (int error = LinkHidden(fd, t, dirFd, 0, hidden, record)) {
       close(dirFd);
       return error;
@@ -911,7 +936,6 @@ int PosixHostFolder::ReplaceIfUnchanged(int fd, const std::string& path, const H
     close(dirFd);
     return error;
   };
-  SweepLeftovers(dirFd);
   // The swap puts the new file under the name and what the name held under the hidden one, in
   // one step; only then is it known what that was. Should a kill come before the hidden name is
   // gone, its record lets a later save remove it.
@@ -964,7 +988,7 @@ int PosixHostFolder::ResolveLink(const std::string& path, std::string& target) {
 }
 
 int PosixHostFolder::FindHardLinks(const std::string& path, std::vector<std::string>& names,
-                                   bool& complete) {
+                                   bool& complete, std::vector<std::string>* leftoversIn) {
   names.clear();
   complete = true;
   int fd = -1;
@@ -1030,7 +1054,7 @@ int PosixHostFolder::FindHardLinks(const std::string& path, std::vector<std::str
         }
       }
     }
-    if (sweep) SweepLeftovers(dirfd(stream));
+    if (sweep && leftoversIn != nullptr) leftoversIn->push_back(dir);
     closedir(stream);
   }
   // The count now, after the sweep, and without the running saves' hidden names met.

@@ -18,7 +18,7 @@
 
 namespace pc {
 
-class PosixHostFolder : public HostFolder, public HostHardLinks {
+class PosixHostFolder : public HostFolder, public HostHardLinks, public HostLeftovers {
  public:
   enum class Resolution { Kernel, ByHand };
   // Nameless temporary files (O_TMPFILE), or hidden named ones as where the host lacks them.
@@ -53,9 +53,11 @@ class PosixHostFolder : public HostFolder, public HostHardLinks {
   int ResolveLink(const std::string& path, std::string& target) override;
   int64_t NowNs() override;
   HostHardLinks* HardLinks() override { return this; }
+  HostLeftovers* Leftovers() override { return this; }
 
-  int FindHardLinks(const std::string& path, std::vector<std::string>& names,
-                    bool& complete) override;
+  int FindHardLinks(const std::string& path, std::vector<std::string>& names, bool& complete,
+                    std::vector<std::string>* leftoversIn) override;
+  void SweepLeftovers(const std::string& dir) override;
   int ReplaceIfUnchanged(int fd, const std::string& path, const HostStat& old) override;
   void RecordLinksToReplace(int fd, const std::vector<std::string>& names,
                             const HostStat& old) override;
@@ -125,6 +127,13 @@ class PosixHostFolder : public HostFolder, public HostHardLinks {
   // program left (see the .cpp for how that is told), and those the records of killed saves
   // name there.
   void SweepLeftovers(int dirFd);
+  // Nameless files are made and linked, and the old file's attributes read, through /proc: not
+  // where the host lacks it, nor in the test mode of hidden temporaries, which takes the paths
+  // such a host takes.
+  bool ThroughProc() const;
+  // Opens the file at oldPath for its attributes: looked (O_PATH) and old (for reading), or an
+  // errno with looked still open where only the open for reading failed.
+  int OpenToCopy(const std::string& oldPath, int& looked, int& old);
   void SweepTemporaries(int dirFd);
   void RemoveRecorded(int dirFd, const LeftoverRecord& record);
   void RecordUnmarked(int dirFd, int fd, Temporary& temporary);

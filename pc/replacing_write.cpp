@@ -29,12 +29,15 @@ int ReplacingWrite::Begin(const std::string& path, const HostStat* old) {
     // Asked even of a file with one name: a killed save may have left its other names split.
     bool complete = true;
     if (links_ != nullptr) {
-      if (int error = links_->FindHardLinks(path_, otherNames_, complete)) {
+      std::vector<std::string> leftoversIn;
+      if (int error = links_->FindHardLinks(path_, otherNames_, complete, &leftoversIn)) {
         return Fail(Step::FindNames, error);
       }
+      for (const std::string& dir : leftoversIn) Sweep(dir);
     }
     split_ = !complete;  // some names are out of reach: they keep the old file
   }
+  Sweep(HostParent(path_));
   // The new content is readable by its owner alone until it has the old file's owner and mode;
   // a new file gets the mode any new file gets.
   if (int error = folder_.CreateTemporary(HostParent(path_), replacing_ ? 0600 : 0666, fd_)) {
@@ -77,6 +80,7 @@ int ReplacingWrite::Commit() {
 bool ReplacingWrite::ReplaceOtherNames(std::vector<std::string>& changedFolders) {
   bool split = false;
   for (const std::string& name : otherNames_) {
+    Sweep(HostParent(name));
     if (const int error = links_->ReplaceIfUnchanged(fd_, name, old_); error != 0) {
       if (error != ESTALE) split = true;
       continue;
@@ -87,6 +91,10 @@ bool ReplacingWrite::ReplaceOtherNames(std::vector<std::string>& changedFolders)
     }
   }
   return split;
+}
+
+void ReplacingWrite::Sweep(const std::string& dir) {
+  if (leftovers_ != nullptr) leftovers_->SweepLeftovers(dir);
 }
 
 int ReplacingWrite::SyncFolders(const std::vector<std::string>& folders) {

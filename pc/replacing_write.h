@@ -25,7 +25,8 @@ class ReplacingWrite {
   // The step a write failed at, for callers that tell them apart.
   enum class Step { None, FindNames, CreateTemporary, Write, Flush, KeepOwnership, Publish, Sync };
 
-  explicit ReplacingWrite(HostFolder& folder) : folder_(folder), links_(folder.HardLinks()) {}
+  explicit ReplacingWrite(HostFolder& folder)
+      : folder_(folder), links_(folder.HardLinks()), leftovers_(folder.Leftovers()) {}
   // Drops the temporary file of a write never committed.
   ~ReplacingWrite();
   ReplacingWrite(const ReplacingWrite&) = delete;
@@ -56,9 +57,12 @@ class ReplacingWrite {
   // Gives each further name the new file; true where some keep the old one.
   bool ReplaceOtherNames(std::vector<std::string>& changedFolders);
   int SyncFolders(const std::vector<std::string>& folders);
+  // Sweeps a folder before the write changes it.
+  void Sweep(const std::string& dir);
 
   HostFolder& folder_;
-  HostHardLinks* links_;  // null where the folder's files have one name each
+  HostHardLinks* links_;      // null where the folder's files have one name each
+  HostLeftovers* leftovers_;  // null where a killed save leaves nothing
   std::string path_;
   bool replacing_ = false;
   HostStat old_;

@@ -198,7 +198,7 @@ TEST_P(BeneathTest, EveryHostCallRefusesAPathThatLeavesTheRoot) {
   EXPECT_EQ(ListDirectory(*folder, "esc", entries), EXDEV);
   EXPECT_EQ(folder->ResolveLink("file", target), EXDEV);
   EXPECT_EQ(folder->ResolveLink("esc/x", target), EXDEV);
-  EXPECT_EQ(folder->FindHardLinks("esc/x", names, complete), EXDEV);
+  EXPECT_EQ(folder->FindHardLinks("esc/x", names, complete, nullptr), EXDEV);
   EXPECT_EQ(folder->SyncDirectory("esc"), EXDEV);
   EXPECT_EQ(folder->CreateTemporary("esc", 0600, fd), EXDEV);
   ASSERT_EQ(folder->CreateTemporary("", 0600, fd), 0);

@@ -83,6 +83,7 @@ class BorrowedFolder : public HostFolder {
   }
   int64_t NowNs() override { return folder_.NowNs(); }
   HostHardLinks* HardLinks() override { return folder_.HardLinks(); }
+  HostLeftovers* Leftovers() override { return folder_.Leftovers(); }
 
  private:
   HostFolder& folder_;

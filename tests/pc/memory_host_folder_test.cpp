@@ -52,9 +52,9 @@ TEST(MemoryHostFolderTest, CloneKeepsAFileWithTwoNamesOneFile) {
   std::unique_ptr<MemoryHostFolder> copy = folder.Clone();
   std::vector<std::string> names;
   bool complete = false;
-  ASSERT_EQ(copy->FindHardLinks("A.KDF", names, complete), 0);
+  ASSERT_EQ(copy->FindHardLinks("A.KDF", names, complete, nullptr), 0);
   EXPECT_EQ(names, std::vector<std::string>{"fonts/twin.kdf"});
-  ASSERT_EQ(copy->FindHardLinks("B.KDF", names, complete), 0);
+  ASSERT_EQ(copy->FindHardLinks("B.KDF", names, complete, nullptr), 0);
   EXPECT_TRUE(names.empty());
 }
 
