@@ -213,8 +213,9 @@ int PosixHostFolder::OpenBeneath(const std::string& path, int flags, mode_t mode
       return 0;
     }
     // Kernels before 5.6 lack it; sandboxes that filter it give ENOSYS or, in older ones, EPERM
-    // (which an open for reading gives for no other reason), so that call is made by hand.
-    if (errno != ENOSYS && errno != EPERM) return errno;
+    // (which an open for reading gives for no other reason), so that call is made by hand. So is
+    // one it refused with EAGAIN: a path with ".." while any rename ran, anywhere.
+    if (errno != ENOSYS && errno != EPERM && errno != EAGAIN) return errno;
     if (errno == ENOSYS) resolution_ = Resolution::ByHand;
   }
   int dirFd = -1;

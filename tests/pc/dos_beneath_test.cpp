@@ -4,8 +4,10 @@
 // makes. Saves keep owner, group, mode and hard links, and leave no temporary file behind.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -101,6 +103,32 @@ class BeneathTest : public ::testing::TestWithParam<HostWay> {
   PosixHostFolder* folder = nullptr;
   std::unique_ptr<HostDosDrive> drive;
 };
+
+// The kernel's resolution beneath the root may refuse a path with ".." while any rename runs
+// anywhere (EAGAIN, as it cannot tell the ".." did not leave the root): such a path still opens
+// while another process renames files all the time.
+TEST_P(BeneathTest, APathThroughDotDotOpensWhileFilesAreRenamed) {
+  fs::create_symlink("sub/../real", root / "alias");
+  WriteFile(outside / "a", "");
+  const pid_t renamer = fork();
+  ASSERT_GE(renamer, 0);
+  if (renamer == 0) {
+    const std::string a = (outside / "a").string(), b = (outside / "b").string();
+    for (;;) {
+      rename(a.c_str(), b.c_str());
+      rename(b.c_str(), a.c_str());
+    }
+  }
+  OpenDrive();
+  int failed = 0;
+  for (int i = 0; i < 3000; ++i) {
+    int code = -1;
+    if (Read("ALIAS\\ROMAN.KDF", code) != "inside") ++failed;
+  }
+  kill(renamer, SIGKILL);
+  waitpid(renamer, nullptr, 0);
+  EXPECT_EQ(failed, 0) << "of 3000 opens";
+}
 
 TEST_P(BeneathTest, LinksThatStayInsideTheRootWork) {
   fs::create_symlink("real/roman.kdf", root / "in.kdf");
