@@ -2,6 +2,10 @@
 // so relative paths stay relative to it even if the process changes its working directory.
 // Paths are resolved beneath the root by the kernel (openat2 with RESOLVE_BENEATH) where it can,
 // otherwise one component at a time without following links, each link read and checked here.
+//
+// Its parts, a file each in this folder: the folder's own calls (posix_host_folder.cpp), paths
+// beneath the root (beneath_root.cpp), the stat cache (stat_cache.cpp), a killed save's marks,
+// records and sweeps (killed_saves.cpp, leftover_records.h) and hard links (hard_links.cpp).
 #pragma once
 
 #include <sys/stat.h>
@@ -14,7 +18,7 @@
 #include <vector>
 
 #include "pc/host_folder.h"
-#include "pc/leftover_records.h"
+#include "pc/posix_folder/leftover_records.h"
 
 namespace pc {
 

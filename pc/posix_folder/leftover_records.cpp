@@ -1,4 +1,4 @@
-#include "pc/leftover_records.h"
+#include "pc/posix_folder/leftover_records.h"
 
 #include <dirent.h>
 #include <fcntl.h>
