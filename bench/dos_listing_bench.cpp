@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "pc/host_dos_drive.h"
-#include "pc/open_host_drive.h"
+#include "pc/posix_folder/open_host_drive.h"
 
 namespace {
 

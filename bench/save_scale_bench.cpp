@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "pc/host_dos_drive.h"
-#include "pc/posix_host_folder.h"
+#include "pc/posix_folder/posix_host_folder.h"
 
 namespace {
 

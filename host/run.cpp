@@ -16,7 +16,7 @@
 #include "host/typed_name_front_end.h"
 #include "pc/dos_drive.h"
 #include "pc/machine.h"
-#include "pc/open_host_drive.h"
+#include "pc/posix_folder/open_host_drive.h"
 
 #ifndef FENRO_VERSION
 #define FENRO_VERSION "2.0"

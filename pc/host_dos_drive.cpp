@@ -95,11 +95,8 @@ HostDosDrive::HostDosDrive(std::unique_ptr<HostFolder> folder) : folder_(std::mo
 
 HostDosDrive::~HostDosDrive() {
   for (auto& [handle, file] : files_) {
-    if (file.writing) {
-      Discard(file);
-    } else if (file.fdOpen) {
-      folder_->Close(file.fd);
-    }
+    if (file.fdOpen) folder_->Close(file.fd);
+    file.write.reset();  // the temporary file of a created one goes with it
   }
 }
 
@@ -585,46 +582,36 @@ int HostDosDrive::Create(const std::string& path, int& handle) {
   std::string name;
   if (int error = ResolveReplaced(path, folder, table, name)) return error;
   OpenFile file;
-  file.writing = true;
   file.dirId = folder.id;
+  std::string targetPath;
+  HostStat old;
+  bool replacing = false;
   const Entry* entry = Lookup(*table, ToFcbName(name));
   if (entry != nullptr && !entry->present) {
     // The file has gone since the program read the folder, but its alias still names it alone:
     // a Save under that name makes it again under its own host name.
-    file.targetPath = JoinHostPath(folder.hostDir, std::string(HostName(*table, *entry)));
+    targetPath = JoinHostPath(folder.hostDir, std::string(HostName(*table, *entry)));
   } else if (entry != nullptr) {
     // Replacing a file: only a regular file its owner may write, as DOS refuses a read-only one.
     // A link that leads outside the root is no such file.
     if (entry->type != HostEntryType::Regular) return kDosAccessDenied;
     const std::string hostPath =
         JoinHostPath(folder.hostDir, std::string(HostName(*table, *entry)));
-    HostStat stat;
-    if (folder_->Stat(hostPath, stat) != 0 || stat.type != HostEntryType::Regular ||
-        !stat.ownerWritable) {
+    if (folder_->Stat(hostPath, old) != 0 || old.type != HostEntryType::Regular ||
+        !old.ownerWritable) {
       return kDosAccessDenied;
     }
     // Through a symbolic link the real file is replaced, and the link stays.
-    if (folder_->ResolveLink(hostPath, file.targetPath) != 0) return kDosAccessDenied;
-    if (stat.linkCount > 1) {
-      bool complete = true;
-      if (folder_->OtherNames(file.targetPath, file.otherNames, complete) != 0) {
-        return kDosAccessDenied;
-      }
-      file.split = !complete;  // some names are out of reach: they keep the old file
-    }
-    file.replacing = true;
-    file.old = stat;
+    if (folder_->ResolveLink(hostPath, targetPath) != 0) return kDosAccessDenied;
+    replacing = true;
   } else {
-    file.targetPath = JoinHostPath(folder.hostDir, name);  // upper case, as the program gave it
+    targetPath = JoinHostPath(folder.hostDir, name);  // upper case, as the program gave it
   }
-  file.targetDir = HostParent(file.targetPath);
-  // The new content is readable by its owner alone until it has the old file's owner and mode;
-  // a new file gets the mode any new file gets.
-  const uint32_t mode = file.replacing ? 0600 : 0666;
-  if (int error = folder_->CreateTemporary(file.targetDir, mode, file.fd)) {
+  file.write = std::make_unique<ReplacingWrite>(*folder_);
+  if (int error = file.write->Begin(targetPath, replacing ? &old : nullptr)) {
+    if (file.write->FailedStep() == ReplacingWrite::Step::FindNames) return kDosAccessDenied;
     return CreateError(error);
   }
-  file.fdOpen = true;
   handle = NewHandle(std::move(file));
   return kDosOk;
 }
@@ -633,7 +620,7 @@ int HostDosDrive::Read(int handle, uint8_t* buffer, std::size_t size, std::size_
   got = 0;
   auto it = files_.find(handle);
   if (it == files_.end()) return kDosInvalidHandle;
-  if (it->second.writing) return kDosAccessDenied;
+  if (it->second.write) return kDosAccessDenied;
   return folder_->Read(it->second.fd, buffer, size, got) == 0 ? kDosOk : kDosReadFault;
 }
 
@@ -641,11 +628,10 @@ int HostDosDrive::Write(int handle, const uint8_t* data, std::size_t size) {
   auto it = files_.find(handle);
   if (it == files_.end()) return kDosInvalidHandle;
   OpenFile& file = it->second;
-  if (!file.writing) return kDosAccessDenied;
+  if (!file.write) return kDosAccessDenied;
   if (file.failed) return kDosWriteFault;
-  if (folder_->Write(file.fd, data, size) != 0) {
-    Discard(file);
-    file.failed = true;
+  if (file.write->Write(data, size) != 0) {
+    file.failed = true;  // the temporary file is gone
     return kDosWriteFault;
   }
   return kDosOk;
@@ -656,22 +642,11 @@ int HostDosDrive::Close(int handle) {
   if (it == files_.end()) return kDosInvalidHandle;
   OpenFile file = std::move(it->second);
   files_.erase(it);
-  if (!file.writing) {
+  if (!file.write) {
     folder_->Close(file.fd);  // nothing was changed, so nothing can be lost
     return kDosOk;
   }
   return FinishCreated(file);
-}
-
-void HostDosDrive::Discard(OpenFile& file) {
-  if (file.fdOpen) {
-    folder_->Close(file.fd);  // the temporary file goes with it
-    file.fdOpen = false;
-  }
-}
-
-int HostDosDrive::KeepOwnership(const OpenFile& file) {
-  return pc::KeepOwnership(*folder_, file.fd, file.old, file.targetPath);
 }
 
 void HostDosDrive::ForgetTable(const std::string& hostDir) {
@@ -683,46 +658,22 @@ void HostDosDrive::ForgetTable(const std::string& hostDir) {
 
 int HostDosDrive::FinishCreated(OpenFile& file) {
   if (file.failed) return kDosWriteFault;
-  if (folder_->Flush(file.fd) != 0 || (file.replacing && KeepOwnership(file) != 0)) {
-    Discard(file);
-    return kDosWriteFault;
-  }
-  if (int error = folder_->Publish(file.fd, file.targetPath)) {
-    Discard(file);
+  ReplacingWrite& write = *file.write;
+  const int error = write.Commit();
+  if (!write.InPlace()) {
+    if (write.FailedStep() != ReplacingWrite::Step::Publish) return kDosWriteFault;
     return error == EACCES || error == EPERM ? kDosAccessDenied : kDosWriteFault;
   }
   // A new name is read with the folder next time; a replaced file leaves the folder's names as
   // they were.
-  if (!file.replacing) {
+  if (!write.Replacing()) {
     tables_[file.dirId - 1].loaded = false;
-    ForgetTable(file.targetDir);
+    ForgetTable(HostParent(write.Path()));
   }
-  // The other names of a hard-linked file each get the new file in one step, so each shows the
-  // old font or the whole new one, and they stay links of one file. A name that no longer holds
-  // the old file (another program or a newer save put its own there) is no longer one of its
-  // names and is left alone; any other that keeps the old file splits the link, which is told.
-  int result = kDosOk;
-  std::vector<std::string> dirs{file.targetDir};
-  bool split = file.split;
-  for (const std::string& name : file.otherNames) {
-    if (const int error = folder_->Replace(file.fd, name, file.old); error != 0) {
-      if (error != ESTALE) split = true;
-      continue;
-    }
-    if (std::find(dirs.begin(), dirs.end(), HostParent(name)) == dirs.end()) {
-      dirs.push_back(HostParent(name));
-    }
-  }
-  if (split) result = kDosLinksSplit;
-  // Its data was flushed before it was put in place, so a failing close loses nothing.
-  file.fdOpen = false;
-  folder_->Close(file.fd);
-  // The new file is in place; if its folder cannot be flushed, the rename may not survive a
+  // The new file is in place; if a folder could not be flushed, the rename may not survive a
   // crash, and the program hears of it.
-  for (const std::string& dir : dirs) {
-    if (folder_->SyncDirectory(dir) != 0) result = kDosWriteFault;
-  }
-  return result;
+  if (error != 0) return kDosWriteFault;
+  return write.LinksSplit() ? kDosLinksSplit : kDosOk;
 }
 
 }  // namespace pc

@@ -32,6 +32,7 @@
 #include "pc/fcb_name_index.h"
 #include "pc/front_coded_names.h"
 #include "pc/host_folder.h"
+#include "pc/replacing_write.h"
 
 namespace pc {
 
@@ -104,16 +105,11 @@ class HostDosDrive : public DosDrive {
     std::string hostDir;
   };
   struct OpenFile {
-    bool writing = false;
-    bool fdOpen = false;
-    bool failed = false;  // a write failed: the temporary file is gone, the close reports it
+    bool fdOpen = false;  // a file open for reading
     int fd = -1;
-    std::string targetPath;
-    std::string targetDir;
-    std::vector<std::string> otherNames;  // further names of the replaced file
-    bool split = false;                   // some of those names could not be found
-    bool replacing = false;               // old is the stat of the file replaced
-    HostStat old;
+    // A created file, written through to its target when it is closed.
+    std::unique_ptr<ReplacingWrite> write;
+    bool failed = false;  // a write failed: the temporary file is gone, the close reports it
     uint32_t dirId = 0;
   };
 
@@ -146,9 +142,7 @@ class HostDosDrive : public DosDrive {
   int StartSearch(const std::string& pattern, uint8_t mask, bool directoriesOnly,
                   DiskTransferArea& dta);
   int ContinueSearch(DiskTransferArea& dta);
-  void Discard(OpenFile& file);
   int FinishCreated(OpenFile& file);
-  int KeepOwnership(const OpenFile& file);
   void ForgetTable(const std::string& hostDir);
   int NewHandle(OpenFile file);
 

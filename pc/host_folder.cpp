@@ -4,6 +4,17 @@
 
 namespace pc {
 
+uint64_t ChangeStamp(uint64_t inode, uint64_t ctimeNs, uint64_t linkCount, uint64_t size) {
+  return (inode * 0x9E3779B97F4A7C15ull) ^ ctimeNs ^ (linkCount << 48) ^ size;
+}
+
+int ListDirectory(HostFolder& folder, const std::string& dir, std::vector<HostEntry>& entries) {
+  entries.clear();
+  return folder.VisitDirectory(dir, [&](std::string_view name, HostEntryType type) {
+    entries.push_back({std::string(name), type});
+  });
+}
+
 int KeepOwnership(HostFolder& folder, int fd, const HostStat& old, const std::string& oldPath) {
   // Owner and group first: changing them clears the set-id bits that the mode then restores.
   int error = folder.SetOwner(fd, old.owner, old.group);
@@ -15,7 +26,7 @@ int KeepOwnership(HostFolder& folder, int fd, const HostStat& old, const std::st
   if (error != 0) return error;
   // The ACL sets the group bits to its mask; the mode, set last, is the old file's, which already
   // showed that mask.
-  if (int copied = folder.KeepAttributes(fd, oldPath)) return copied;
+  if (int copied = folder.CopyAclAndXattrs(fd, oldPath)) return copied;
   return folder.SetMode(fd, old.mode);
 }
 

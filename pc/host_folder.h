@@ -37,22 +37,23 @@ struct HostStat {
   uint64_t inode = 0;
 };
 
+// The changeStamp of a stat, from the raw facts every folder has of an entry (where a folder has
+// no such fact, 0): any change to one changes the stamp.
+uint64_t ChangeStamp(uint64_t inode, uint64_t ctimeNs, uint64_t linkCount, uint64_t size);
+
+class HostHardLinks;
+class HostLeftovers;
+
+// What every folder does. What only some can do is an optional part a folder hands out or not.
 class HostFolder {
  public:
   virtual ~HostFolder() = default;
 
-  // The entries of a folder, in whatever order the host gives them, without "." and "..".
-  virtual int ListDirectory(const std::string& dir, std::vector<HostEntry>& entries) = 0;
-  // The same entries, each handed to visit as it is read: the name lasts only for the call, so a
-  // caller can keep the names its own way instead of as a string each. Through ListDirectory
-  // unless a folder reads its entries more cheaply itself.
+  // The entries of a folder, in whatever order the host gives them, without "." and "..", each
+  // handed to visit as it is read: the name lasts only for the call, so a caller can keep the
+  // names its own way instead of as a string each.
   using EntryVisitor = std::function<void(std::string_view name, HostEntryType type)>;
-  virtual int VisitDirectory(const std::string& dir, const EntryVisitor& visit) {
-    std::vector<HostEntry> entries;
-    if (int error = ListDirectory(dir, entries)) return error;
-    for (const HostEntry& entry : entries) visit(entry.name, entry.type);
-    return 0;
-  }
+  virtual int VisitDirectory(const std::string& dir, const EntryVisitor& visit) = 0;
   // Follows symbolic links. For a path that leads outside the root it fails with EXDEV, and stat
   // then tells the type Other and the times of the link itself, so a listing can still show it.
   virtual int Stat(const std::string& path, HostStat& stat) = 0;
@@ -78,30 +79,73 @@ class HostFolder {
   virtual int SetOwner(int fd, uint32_t owner, uint32_t group) = 0;
   virtual int SetMode(int fd, uint32_t mode) = 0;
   // Gives a temporary file the access ACL and the extended attributes of the file at oldPath, so
-  // the new file grants nobody more, and nobody less, than the old one did.
-  virtual int KeepAttributes(int fd, const std::string& oldPath) = 0;
+  // the new file grants nobody more, and nobody less, than the old one did (0 where a folder
+  // keeps neither).
+  virtual int CopyAclAndXattrs(int fd, const std::string& oldPath) = 0;
   // Puts the temporary file of fd under the name path, replacing in one step whatever is there,
-  // so path names the old file or the whole new one at every moment. Called again with another
-  // path, it gives the same file a further name (a hard link).
+  // so path names the old file or the whole new one at every moment.
   virtual int Publish(int fd, const std::string& path) = 0;
-  // Gives path the temporary file of fd (published already) in one step, but only if path still
-  // names the file old was taken of at that very moment: ESTALE, with path as it was, where it
-  // names another file (another program put its own there) or nothing.
-  virtual int Replace(int fd, const std::string& path, const HostStat& old) = 0;
   // Flushes a folder's entries to the disk, so a rename in it lasts.
   virtual int SyncDirectory(const std::string& dir) = 0;
   // The path a chain of symbolic links at path ends at (path itself when it is no link), with
   // every link in its folders resolved too. The target need not exist.
   virtual int ResolveLink(const std::string& path, std::string& target) = 0;
+  // The host clock, on the scale of HostStat::mtimeNs.
+  virtual int64_t NowNs() = 0;
+
+  // The optional part of a folder whose files can have several names: null where they cannot.
+  virtual HostHardLinks* HardLinks() { return nullptr; }
+  // The optional part of a folder where a killed save can leave files behind: null where none
+  // can be.
+  virtual HostLeftovers* Leftovers() { return nullptr; }
+};
+
+// Hard links, for a folder that has them.
+class HostHardLinks {
+ public:
+  virtual ~HostHardLinks() = default;
   // The other names beneath the root of the regular file at path (its hard links), found by
   // looking through the root's folders until all its links are found or a limit is reached.
   // complete tells whether every name it has was found: not where some are outside the root or
-  // past that limit. Hidden names that saves give the file for a moment are no names of it.
-  virtual int OtherNames(const std::string& path, std::vector<std::string>& names,
-                         bool& complete) = 0;
-  // The host clock, on the scale of HostStat::mtimeNs.
-  virtual int64_t NowNs() = 0;
+  // past that limit. Hidden names that saves give the file for a moment are no names of it. The
+  // names a killed save was to give the file (RecordLinksToReplace) and that still hold the file
+  // it replaced come too, and ReplaceIfUnchanged takes that file for old there. Folders where
+  // the search met hidden names of the file (what a killed save left) go to leftoversIn, if
+  // given, for a sweep.
+  virtual int FindHardLinks(const std::string& path, std::vector<std::string>& names,
+                            bool& complete, std::vector<std::string>* leftoversIn) = 0;
+  // Gives path the temporary file of fd (published already) in one step, but only if path still
+  // names the file old was taken of at that very moment: ESTALE, with path as it was, where it
+  // names another file (another program put its own there) or nothing.
+  virtual int ReplaceIfUnchanged(int fd, const std::string& path, const HostStat& old) = 0;
+  // Before the temporary file of fd is published: names (FindHardLinks') it is to be given
+  // after, by ReplaceIfUnchanged, in place of old. Where a kill comes between, the next save of
+  // the font gives them its own file (FindHardLinks names them again). Nothing where a folder
+  // cannot keep it.
+  virtual void RecordLinksToReplace(int /*fd*/, const std::vector<std::string>& /*names*/,
+                                    const HostStat& /*old*/) {}
+  // How many names the file that Publish put the temporary file of fd in place of still has:
+  // names of it that nobody gave the new file (a hard link made while the save ran). 0 where
+  // that file had no further name, or where a folder cannot tell.
+  virtual int NamesLeftOfReplaced(int /*fd*/, uint64_t& names) {
+    names = 0;
+    return 0;
+  }
 };
+
+// What a killed save left, for a folder where a save can leave something: a save sweeps each
+// folder it is to change before it changes it.
+class HostLeftovers {
+ public:
+  virtual ~HostLeftovers() = default;
+  // Removes, of what a killed save may have left in dir, what can be told to be a killed save's
+  // and nothing else (a user's file under such a name stays). Never fails a save: what cannot be
+  // removed stays.
+  virtual void SweepLeftovers(const std::string& dir) = 0;
+};
+
+// The entries of a folder, as VisitDirectory gives them, into entries.
+int ListDirectory(HostFolder& folder, const std::string& dir, std::vector<HostEntry>& entries);
 
 // Joins a folder path and a name: "" and "a" give "a", "d" and "a" give "d/a".
 inline std::string JoinHostPath(const std::string& dir, const std::string& name) {

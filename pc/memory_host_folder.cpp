@@ -297,9 +297,9 @@ std::vector<std::string> MemoryHostFolder::Names(const std::string& dir) const {
   return names;
 }
 
-int MemoryHostFolder::ListDirectory(const std::string& dir, std::vector<HostEntry>& entries) {
-  entries.clear();
+int MemoryHostFolder::VisitDirectory(const std::string& dir, const EntryVisitor& visit) {
   if (int error = Enter(Op::List)) return error;
+  std::vector<HostEntry> entries;
   NodePtr node;
   if (int error = Find(dir, true, node)) return error;
   if (node->kind != Kind::Directory) return ENOTDIR;
@@ -316,6 +316,7 @@ int MemoryHostFolder::ListDirectory(const std::string& dir, std::vector<HostEntr
     entries.push_back({name, type});
   }
   if (reverseListing_) std::reverse(entries.begin(), entries.end());
+  for (const HostEntry& entry : entries) visit(entry.name, entry.type);
   return 0;
 }
 
@@ -336,7 +337,8 @@ int MemoryHostFolder::Stat(const std::string& path, HostStat& stat) {
   stat.mode = node->mode;
   stat.size = DataOf(*node).size();
   stat.mtimeNs = node->mtimeNs;
-  stat.changeStamp = node->inode * 0x9E3779B97F4A7C15ull ^ node->children.size();
+  // No times of its own but the mtime: a folder's entries change with their count.
+  stat.changeStamp = ChangeStamp(node->inode, 0, 0, node->children.size());
   stat.owner = node->owner;
   stat.group = node->group;
   stat.linkCount = node->links;
@@ -437,7 +439,7 @@ int MemoryHostFolder::SetMode(int fd, uint32_t mode) {
   return 0;
 }
 
-int MemoryHostFolder::KeepAttributes(int fd, const std::string& oldPath) {
+int MemoryHostFolder::CopyAclAndXattrs(int fd, const std::string& oldPath) {
   if (int error = Enter(Op::KeepAttributes)) return error;
   auto it = open_.find(fd);
   if (it == open_.end()) return EBADF;
@@ -456,7 +458,7 @@ int MemoryHostFolder::TemporaryAndFolder(int fd, const std::string& path,
   return (dir->mode & 0200) == 0 ? EACCES : 0;
 }
 
-int MemoryHostFolder::Replace(int fd, const std::string& path, const HostStat& old) {
+int MemoryHostFolder::ReplaceIfUnchanged(int fd, const std::string& path, const HostStat& old) {
   if (int error = Enter(Op::Replace)) return error;
   std::map<int, OpenFile>::iterator it;
   NodePtr dir;
@@ -546,8 +548,8 @@ void MemoryHostFolder::FindNames(const NodePtr& dir, const std::string& dirPath,
   }
 }
 
-int MemoryHostFolder::OtherNames(const std::string& path, std::vector<std::string>& names,
-                                 bool& complete) {
+int MemoryHostFolder::FindHardLinks(const std::string& path, std::vector<std::string>& names,
+                                    bool& complete, std::vector<std::string>* /*leftoversIn*/) {
   names.clear();
   complete = true;  // nothing is outside this root
   if (int error = Enter(Op::OtherNames)) return error;

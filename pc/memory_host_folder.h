@@ -17,7 +17,7 @@
 
 namespace pc {
 
-class MemoryHostFolder : public HostFolder {
+class MemoryHostFolder : public HostFolder, public HostHardLinks {
  public:
   enum class Op {
     List,
@@ -51,7 +51,7 @@ class MemoryHostFolder : public HostFolder {
   void Remove(const std::string& path);
   void ChangeMode(const std::string& path, uint32_t mode);
   void ChangeOwner(const std::string& path, uint32_t owner, uint32_t group);
-  // A file's ACL and extended attributes, as one text that KeepAttributes copies.
+  // A file's ACL and extended attributes, as one text that CopyAclAndXattrs copies.
   void SetAttributes(const std::string& path, const std::string& attributes);
   // The user the calls act as (0, the superuser, may give files away); new files are theirs.
   void ActAs(uint32_t user, uint32_t group) {
@@ -81,7 +81,7 @@ class MemoryHostFolder : public HostFolder {
   // The nth call of op from now on (1 = the next one) fails with error.
   void FailCall(Op op, int nth, int error);
 
-  int ListDirectory(const std::string& dir, std::vector<HostEntry>& entries) override;
+  int VisitDirectory(const std::string& dir, const EntryVisitor& visit) override;
   int Stat(const std::string& path, HostStat& stat) override;
   int OpenRead(const std::string& path, int& fd) override;
   int Read(int fd, uint8_t* buffer, std::size_t size, std::size_t& got) override;
@@ -91,13 +91,16 @@ class MemoryHostFolder : public HostFolder {
   int Close(int fd) override;
   int SetOwner(int fd, uint32_t owner, uint32_t group) override;
   int SetMode(int fd, uint32_t mode) override;
-  int KeepAttributes(int fd, const std::string& oldPath) override;
+  int CopyAclAndXattrs(int fd, const std::string& oldPath) override;
   int Publish(int fd, const std::string& path) override;
-  int Replace(int fd, const std::string& path, const HostStat& old) override;
   int SyncDirectory(const std::string& dir) override;
   int ResolveLink(const std::string& path, std::string& target) override;
-  int OtherNames(const std::string& path, std::vector<std::string>& names, bool& complete) override;
   int64_t NowNs() override;
+  HostHardLinks* HardLinks() override { return this; }
+
+  int FindHardLinks(const std::string& path, std::vector<std::string>& names, bool& complete,
+                    std::vector<std::string>* leftoversIn) override;
+  int ReplaceIfUnchanged(int fd, const std::string& path, const HostStat& old) override;
 
   // A folder of its own with the same tree, modes, times, call counts and injected faults, and
   // nothing open: far cheaper than building the tree again name by name. A node with several

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "pc/posix_host_folder.h"
+#include "pc/posix_folder/posix_host_folder.h"
 
 namespace host {
 

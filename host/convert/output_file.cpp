@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "host/convert/folder_of.h"
+#include "pc/replacing_write.h"
 
 namespace host {
 
@@ -34,36 +35,14 @@ bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& byt
   if (replacing && old.type != pc::HostEntryType::Regular) {
     return fail(old.type == pc::HostEntryType::Directory ? EISDIR : EINVAL);
   }
-  // The other names of a file with several, in the output's folder and below it, get the new file
-  // too.
-  std::vector<std::string> others;
-  bool split = false;
-  if (replacing && old.linkCount > 1) {
-    bool complete = true;
-    if (int code = folder->OtherNames(name, others, complete)) return fail(code);
-    split = !complete;
-  }
-  // A replacement stays private until it has the old file's owner and mode.
-  int fd = -1;
-  if (int code = folder->CreateTemporary("", replacing ? 0600 : 0666, fd)) return fail(code);
-  int code = folder->Write(fd, bytes.data(), bytes.size());
-  if (!code) code = folder->Flush(fd);
-  if (!code && replacing) code = pc::KeepOwnership(*folder, fd, old, name);
-  if (!code) code = folder->Publish(fd, name);
-  for (const std::string& other : others) {
-    if (code) break;
-    // A name that no longer holds the old file is no longer one of its names.
-    if (const int replaced = folder->Replace(fd, other, old); replaced != 0 && replaced != ESTALE) {
-      split = true;
-    }
-  }
-  if (int closed = folder->Close(fd); !code) code = closed;
+  pc::ReplacingWrite write(*folder);
+  int code = write.Begin(name, replacing ? &old : nullptr);
+  if (!code) code = write.Write(bytes.data(), bytes.size());
+  if (!code) code = write.Commit();
   if (code) return fail(code);
-  for (const std::string& other : others) {
-    if (int synced = folder->SyncDirectory(pc::HostParent(other))) return fail(synced);
+  if (write.LinksSplit()) {
+    notice = path + ": written, but other names of the file (hard links) keep the old one";
   }
-  if (int synced = folder->SyncDirectory("")) return fail(synced);
-  if (split) notice = path + ": written, but other names of the file (hard links) keep the old one";
   return true;
 }
 

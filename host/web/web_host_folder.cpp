@@ -32,8 +32,7 @@ WebHostFolder::~WebHostFolder() {
   }
 }
 
-int WebHostFolder::ListDirectory(const std::string& dir, std::vector<pc::HostEntry>& entries) {
-  entries.clear();
+int WebHostFolder::VisitDirectory(const std::string& dir, const EntryVisitor& visit) {
   const std::string full = Full(dir);
   DIR* stream = ::opendir(full.c_str());
   if (stream == nullptr) return errno;
@@ -44,7 +43,7 @@ int WebHostFolder::ListDirectory(const std::string& dir, std::vector<pc::HostEnt
     const pc::HostEntryType type = ::stat((full + "/" + name).c_str(), &st) == 0
                                        ? TypeOf(st.st_mode)
                                        : pc::HostEntryType::Other;
-    entries.push_back(pc::HostEntry{name, type});
+    visit(name, type);
   }
   ::closedir(stream);
   return 0;
@@ -58,9 +57,9 @@ int WebHostFolder::Stat(const std::string& path, pc::HostStat& stat) {
   stat.mode = st.st_mode & 07777;
   stat.size = static_cast<uint64_t>(st.st_size);
   stat.mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  stat.changeStamp = static_cast<uint64_t>(st.st_ino) * 1000003u ^
-                     static_cast<uint64_t>(st.st_ctim.tv_sec * 1000000000 + st.st_ctim.tv_nsec) ^
-                     static_cast<uint64_t>(st.st_nlink);
+  stat.changeStamp = pc::ChangeStamp(
+      st.st_ino, static_cast<uint64_t>(st.st_ctim.tv_sec * 1000000000 + st.st_ctim.tv_nsec),
+      st.st_nlink, static_cast<uint64_t>(st.st_size));
   stat.owner = st.st_uid;
   stat.group = st.st_gid;
   stat.linkCount = st.st_nlink;
@@ -154,24 +153,9 @@ int WebHostFolder::ResolveLink(const std::string& path, std::string& target) {
 
 // The browser's storage has no ACLs, extended attributes or hard links: a file has one name, and
 // nothing beyond its mode to keep.
-int WebHostFolder::KeepAttributes(int fd, const std::string& oldPath) {
+int WebHostFolder::CopyAclAndXattrs(int fd, const std::string& oldPath) {
   (void)fd;
   (void)oldPath;
-  return 0;
-}
-
-int WebHostFolder::Replace(int fd, const std::string& path, const pc::HostStat& old) {
-  (void)fd;
-  (void)path;
-  (void)old;
-  return ENOTSUP;
-}
-
-int WebHostFolder::OtherNames(const std::string& path, std::vector<std::string>& names,
-                              bool& complete) {
-  (void)path;
-  names.clear();
-  complete = true;
   return 0;
 }
 

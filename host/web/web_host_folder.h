@@ -18,7 +18,7 @@ class WebHostFolder : public pc::HostFolder {
   explicit WebHostFolder(std::string root) : root_(std::move(root)) {}
   ~WebHostFolder() override;
 
-  int ListDirectory(const std::string& dir, std::vector<pc::HostEntry>& entries) override;
+  int VisitDirectory(const std::string& dir, const EntryVisitor& visit) override;
   int Stat(const std::string& path, pc::HostStat& stat) override;
   int OpenRead(const std::string& path, int& fd) override;
   int Read(int fd, uint8_t* buffer, std::size_t size, std::size_t& got) override;
@@ -28,13 +28,11 @@ class WebHostFolder : public pc::HostFolder {
   int Close(int fd) override;
   int SetOwner(int fd, uint32_t owner, uint32_t group) override;
   int SetMode(int fd, uint32_t mode) override;
-  int KeepAttributes(int fd, const std::string& oldPath) override;
+  int CopyAclAndXattrs(int fd, const std::string& oldPath) override;
   int Publish(int fd, const std::string& path) override;
-  int Replace(int fd, const std::string& path, const pc::HostStat& old) override;
   // Writes the page's files out to the browser's storage, and waits until they are there.
   int SyncDirectory(const std::string& dir) override;
   int ResolveLink(const std::string& path, std::string& target) override;
-  int OtherNames(const std::string& path, std::vector<std::string>& names, bool& complete) override;
   int64_t NowNs() override;
 
   // The start of a save's hidden name.

@@ -20,7 +20,7 @@
 
 #include "pc/dos_drive.h"
 #include "pc/host_dos_drive.h"
-#include "pc/posix_host_folder.h"
+#include "pc/posix_folder/posix_host_folder.h"
 
 namespace pc {
 namespace {

@@ -4,8 +4,10 @@
 // makes. Saves keep owner, group, mode and hard links, and leave no temporary file behind.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -18,7 +20,7 @@
 
 #include "dos_drive_test_support.h"
 #include "pc/host_dos_drive.h"
-#include "pc/posix_host_folder.h"
+#include "pc/posix_folder/posix_host_folder.h"
 #include "real_files.h"
 
 namespace pc {
@@ -101,6 +103,32 @@ class BeneathTest : public ::testing::TestWithParam<HostWay> {
   PosixHostFolder* folder = nullptr;
   std::unique_ptr<HostDosDrive> drive;
 };
+
+// The kernel's resolution beneath the root may refuse a path with ".." while any rename runs
+// anywhere (EAGAIN, as it cannot tell the ".." did not leave the root): such a path still opens
+// while another process renames files all the time.
+TEST_P(BeneathTest, APathThroughDotDotOpensWhileFilesAreRenamed) {
+  fs::create_symlink("sub/../real", root / "alias");
+  WriteFile(outside / "a", "");
+  const pid_t renamer = fork();
+  ASSERT_GE(renamer, 0);
+  if (renamer == 0) {
+    const std::string a = (outside / "a").string(), b = (outside / "b").string();
+    for (;;) {
+      rename(a.c_str(), b.c_str());
+      rename(b.c_str(), a.c_str());
+    }
+  }
+  OpenDrive();
+  int failed = 0;
+  for (int i = 0; i < 3000; ++i) {
+    int code = -1;
+    if (Read("ALIAS\\ROMAN.KDF", code) != "inside") ++failed;
+  }
+  kill(renamer, SIGKILL);
+  waitpid(renamer, nullptr, 0);
+  EXPECT_EQ(failed, 0) << "of 3000 opens";
+}
 
 TEST_P(BeneathTest, LinksThatStayInsideTheRootWork) {
   fs::create_symlink("real/roman.kdf", root / "in.kdf");
@@ -195,10 +223,10 @@ TEST_P(BeneathTest, EveryHostCallRefusesAPathThatLeavesTheRoot) {
   EXPECT_EQ(folder->Stat("loop/x", stat), ELOOP);
   EXPECT_EQ(folder->OpenRead("esc/x", fd), EXDEV);
   EXPECT_EQ(folder->OpenRead("file", fd), EXDEV);
-  EXPECT_EQ(folder->ListDirectory("esc", entries), EXDEV);
+  EXPECT_EQ(ListDirectory(*folder, "esc", entries), EXDEV);
   EXPECT_EQ(folder->ResolveLink("file", target), EXDEV);
   EXPECT_EQ(folder->ResolveLink("esc/x", target), EXDEV);
-  EXPECT_EQ(folder->OtherNames("esc/x", names, complete), EXDEV);
+  EXPECT_EQ(folder->FindHardLinks("esc/x", names, complete, nullptr), EXDEV);
   EXPECT_EQ(folder->SyncDirectory("esc"), EXDEV);
   EXPECT_EQ(folder->CreateTemporary("esc", 0600, fd), EXDEV);
   ASSERT_EQ(folder->CreateTemporary("", 0600, fd), 0);
@@ -275,8 +303,8 @@ TEST_P(BeneathTest, TemporaryFileIsNoMoreReadableThanTheFileItReplaces) {
 // A save killed before it finished may leave a file under one of the few hidden names; the next
 // save in that folder removes it, but only where it can tell its own: a file that carries the
 // save's mark naming its own inode and that no running save holds, or one left at the instant of
-// its creation (empty, no permissions, the user's). A user's file under such a name, a copy of a
-// marked file, a marked file a running save holds, and the old sweep's names all stay, and no
+// its creation (empty, the sticky bit alone, the user's). A user's file under such a name, a copy
+// of a marked file, a marked file a running save holds, and the old sweep's names all stay, and no
 // folder is read in full for it.
 TEST_P(BeneathTest, NextSaveRemovesOnlyWhatKilledSavesOfItsOwnLeft) {
   const auto mark = [](const fs::path& path, const std::string& value) {
@@ -296,11 +324,12 @@ TEST_P(BeneathTest, NextSaveRemovesOnlyWhatKilledSavesOfItsOwnLeft) {
   mark(root / ".fenro-02", inodeOf(root / ".fenro-01"));
   WriteFile(root / ".fenro-03", "held");  // a running save's
   mark(root / ".fenro-03", inodeOf(root / ".fenro-03"));
-  WriteFile(root / ".fenro-04", "", 0);     // made, never marked: empty
-  WriteFile(root / ".fenro-05", "", 0644);  // empty but with permissions: a user's
+  WriteFile(root / ".fenro-04", "", S_ISVTX);  // made, never marked: empty, the sticky bit alone
+  WriteFile(root / ".fenro-05", "", 0644);     // empty but with permissions: a user's
+  WriteFile(root / ".fenro-08", "", 0);        // empty with no permissions at all: a user's too
   const bool superuser = geteuid() == 0;
   if (superuser) {  // as one just made, but another user's
-    WriteFile(root / ".fenro-07", "", 0);
+    WriteFile(root / ".fenro-07", "", S_ISVTX);
     ASSERT_EQ(chown((root / ".fenro-07").c_str(), 4321, 4321), 0);
   }
   WriteFile(root / "sub" / ".fenro-06", "elsewhere");
@@ -312,9 +341,9 @@ TEST_P(BeneathTest, NextSaveRemovesOnlyWhatKilledSavesOfItsOwnLeft) {
   ASSERT_EQ(Save("FONT.KDF", "new"), kDosOk);
   close(held);
   EXPECT_EQ(ReadFile(root / "font.kdf"), "new");
-  std::vector<std::string> kept = {
-      ".fenro-00", ".fenro-0123456789ab", ".fenro-02", ".fenro-03", ".fenro-05", "font.kdf", "real",
-      "sub"};
+  std::vector<std::string> kept = {".fenro-00", ".fenro-0123456789ab", ".fenro-02", ".fenro-03",
+                                   ".fenro-05", ".fenro-08",           "font.kdf",  "real",
+                                   "sub"};
   if (superuser) kept.insert(kept.begin() + 5, ".fenro-07");
   EXPECT_EQ(Names(root), kept);
   EXPECT_EQ(ReadFile(root / ".fenro-00"), "a user's own");

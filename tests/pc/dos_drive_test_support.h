@@ -57,8 +57,8 @@ inline int SaveThrough(DosDrive& drive, const std::string& path, const std::stri
 class BorrowedFolder : public HostFolder {
  public:
   explicit BorrowedFolder(HostFolder& folder) : folder_(folder) {}
-  int ListDirectory(const std::string& d, std::vector<HostEntry>& e) override {
-    return folder_.ListDirectory(d, e);
+  int VisitDirectory(const std::string& d, const EntryVisitor& v) override {
+    return folder_.VisitDirectory(d, v);
   }
   int Stat(const std::string& p, HostStat& s) override { return folder_.Stat(p, s); }
   int OpenRead(const std::string& p, int& fd) override { return folder_.OpenRead(p, fd); }
@@ -73,21 +73,17 @@ class BorrowedFolder : public HostFolder {
   int Close(int fd) override { return folder_.Close(fd); }
   int SetOwner(int fd, uint32_t o, uint32_t g) override { return folder_.SetOwner(fd, o, g); }
   int SetMode(int fd, uint32_t m) override { return folder_.SetMode(fd, m); }
-  int KeepAttributes(int fd, const std::string& p) override {
-    return folder_.KeepAttributes(fd, p);
+  int CopyAclAndXattrs(int fd, const std::string& p) override {
+    return folder_.CopyAclAndXattrs(fd, p);
   }
   int Publish(int fd, const std::string& p) override { return folder_.Publish(fd, p); }
-  int Replace(int fd, const std::string& p, const HostStat& old) override {
-    return folder_.Replace(fd, p, old);
-  }
   int SyncDirectory(const std::string& d) override { return folder_.SyncDirectory(d); }
   int ResolveLink(const std::string& p, std::string& t) override {
     return folder_.ResolveLink(p, t);
   }
-  int OtherNames(const std::string& p, std::vector<std::string>& n, bool& c) override {
-    return folder_.OtherNames(p, n, c);
-  }
   int64_t NowNs() override { return folder_.NowNs(); }
+  HostHardLinks* HardLinks() override { return folder_.HardLinks(); }
+  HostLeftovers* Leftovers() override { return folder_.Leftovers(); }
 
  private:
   HostFolder& folder_;

@@ -15,7 +15,7 @@
 
 #include "dos_drive_test_support.h"
 #include "pc/host_dos_drive.h"
-#include "pc/open_host_drive.h"
+#include "pc/posix_folder/open_host_drive.h"
 
 namespace pc {
 namespace {

@@ -25,7 +25,7 @@
 
 #include "dos_drive_test_support.h"
 #include "pc/host_dos_drive.h"
-#include "pc/posix_host_folder.h"
+#include "pc/posix_folder/posix_host_folder.h"
 #include "real_files.h"
 
 namespace pc {
@@ -33,6 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Temporaries = PosixHostFolder::Temporaries;
+using Marks = PosixHostFolder::Marks;
 
 // Every entry beneath dir, as paths from it, sorted.
 std::vector<std::string> Tree(const fs::path& dir) {
@@ -67,11 +68,15 @@ class SavePosixTest : public ::testing::Test {
     char pattern[] = "/tmp/fenro-save-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     root = pattern;
+    char records[] = "/tmp/fenro-records-XXXXXX";
+    ASSERT_NE(mkdtemp(records), nullptr);
+    recordsFolder = records;
   }
   void TearDown() override {
     drive.reset();
     std::error_code ignored;
     fs::remove_all(root, ignored);
+    fs::remove_all(recordsFolder, ignored);
   }
   // An empty root with the given names (a first, then its hard links), holding "old".
   void Build(const std::vector<std::string>& names, mode_t mode = 0640) {
@@ -83,18 +88,56 @@ class SavePosixTest : public ::testing::Test {
       fs::create_hard_link(root / names[0], root / names[i]);
     }
   }
-  PosixHostFolder& OpenDrive(Temporaries temporaries = Temporaries::Nameless) {
+  PosixHostFolder& OpenDrive(Temporaries temporaries = Temporaries::Nameless,
+                             Marks marks = Marks::Attributes) {
     drive.reset();
     std::string error;
     auto host = PosixHostFolder::Open(root.string(), error, PosixHostFolder::Resolution::Kernel,
-                                      temporaries);
+                                      temporaries, marks, recordsFolder.string());
     EXPECT_NE(host, nullptr) << error;
     PosixHostFolder& folder = *host;
     drive = std::make_unique<HostDosDrive>(std::move(host));
     return folder;
   }
 
+  // In a process of its own, as another run of the program: a save of bytes that is killed at
+  // system call killAt (0: never). Whether the kill came.
+  bool SaveKilledAt(int killAt, const std::string& bytes, Temporaries temporaries, Marks marks) {
+    const pid_t child = fork();
+    if (child == 0) {
+      PosixHostFolder& folder = OpenDrive(temporaries, marks);
+      folder.SetSystemCallHook([&](int call) {
+        if (call == killAt) _exit(9);  // as a kill: no destructor runs, every descriptor closes
+        return 0;
+      });
+      const int code = SaveThrough(*drive, "A.KDF", bytes);
+      _exit(code == kDosOk || code == kDosLinksSplit ? 0 : 1);
+    }
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 1) << "a save failed";
+    return WIFEXITED(status) && WEXITSTATUS(status) == 9;
+  }
+
+  // The sixteen fixed hidden names, in the root and in sub, each another user's file.
+  std::vector<std::string> TakeHiddenNames() {
+    std::vector<std::string> taken;
+    for (const char* dir : {"", "sub/"}) {
+      for (int i = 0; i < PosixHostFolder::kHiddenNames; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%s%s%02d", dir, PosixHostFolder::kTemporaryPrefix, i);
+        WriteFile(root / name, "theirs", 0644);
+        if (geteuid() == 0) {
+          EXPECT_EQ(chown((root / name).c_str(), 65534, 65534), 0);
+        }
+        taken.push_back(name);
+      }
+    }
+    return taken;
+  }
+
   fs::path root;
+  fs::path recordsFolder;
   std::unique_ptr<HostDosDrive> drive;
 };
 
@@ -229,6 +272,39 @@ TEST_F(SavePosixTest, AnotherProgramsFileUnderALinkIsNeverOverwritten) {
             << " saves raced by another program replacing a link, its file kept every time\n";
 }
 
+// Another program gives the font a further name (a hard link) at every step of a save in turn:
+// the new name has the new font too, or the close says a link was split, never a silent old font.
+TEST_F(SavePosixTest, ALinkMadeWhileASaveRunsGetsTheNewFontOrIsTold) {
+  int told = 0;
+  for (Temporaries temporaries : {Temporaries::Nameless, Temporaries::Hidden}) {
+    for (int nth = 1;; ++nth) {
+      SCOPED_TRACE("linked at call " + std::to_string(nth));
+      Build({"a.kdf"});
+      PosixHostFolder& folder = OpenDrive(temporaries);
+      bool fired = false;
+      folder.SetSystemCallHook([&](int call) {
+        if (call == nth) {
+          fired = true;
+          fs::create_hard_link(root / "a.kdf", root / "sub" / "late.kdf");
+        }
+        return 0;
+      });
+      const int code = SaveThrough(*drive, "A.KDF", "new");
+      folder.SetSystemCallHook(nullptr);
+      if (!fired) break;
+      EXPECT_EQ(ReadFile(root / "a.kdf"), "new");
+      if (ReadFile(root / "sub" / "late.kdf") == "new") {
+        EXPECT_EQ(code, kDosOk);
+      } else {
+        EXPECT_EQ(code, kDosLinksSplit) << "a name keeps the old font without a word";
+        ++told;
+      }
+      ASSERT_LT(nth, 1000);
+    }
+  }
+  EXPECT_GT(told, 0);
+}
+
 // The search for a font's other names reads each folder once: a root of 51,000 entries is well
 // within its limit, so a link in a folder below it is found and gets the new font.
 TEST_F(SavePosixTest, ALinkBelowAHugeRootIsFound) {
@@ -310,6 +386,99 @@ TEST_F(SavePosixTest, ACLAndAttributesStayThroughASaveAndAConversion) {
            status);
   ASSERT_EQ(status, 0);
   expectKept("--convert");
+}
+
+// A save of a hard-linked font killed at each of its system calls in turn, then (for some kinds
+// of folder) the next save killed at each of its own, then a save that runs to its end: every
+// name holds a whole font, and the last save leaves nothing behind and gives every name its
+// font, whatever the killed ones left: with nameless files or hidden ones, with the marks of a
+// save's own files or without them (as on ramfs, where only the records tell), and with every fixed
+// hidden name another user's.
+TEST_F(SavePosixTest, KilledSavesAtEveryStepLeaveNothingBehindTheNextSave) {
+  struct Case {
+    const char* name;
+    Temporaries temporaries;
+    Marks marks;
+    bool namesTaken;
+    bool killTheNextToo;
+  };
+  const Case cases[] = {
+      {"Nameless", Temporaries::Nameless, Marks::Attributes, false, true},
+      {"Hidden", Temporaries::Hidden, Marks::Attributes, false, false},
+      {"NamelessUnmarked", Temporaries::Nameless, Marks::None, false, false},
+      {"HiddenUnmarked", Temporaries::Hidden, Marks::None, false, false},
+      {"NamelessNamesTaken", Temporaries::Nameless, Marks::Attributes, true, false},
+      {"HiddenUnmarkedNamesTaken", Temporaries::Hidden, Marks::None, true, false},
+  };
+  int kills = 0;
+  for (const Case& c : cases) {
+    for (int first = 1;; ++first) {
+      bool firstKilled = false;
+      for (int second = 0;; ++second) {
+        SCOPED_TRACE(std::string(c.name) + " killed at call " + std::to_string(first) +
+                     ", the next at " + std::to_string(second));
+        Build({"a.kdf", "sub/b.kdf"});
+        std::vector<std::string> expected = {"a.kdf", "sub", "sub/b.kdf"};
+        if (c.namesTaken) {
+          const std::vector<std::string> taken = TakeHiddenNames();
+          expected.insert(expected.end(), taken.begin(), taken.end());
+        }
+        std::sort(expected.begin(), expected.end());
+        firstKilled = SaveKilledAt(first, "first", c.temporaries, c.marks);
+        if (!firstKilled) break;
+        const bool secondKilled =
+            second > 0 && SaveKilledAt(second, "second", c.temporaries, c.marks);
+        ++kills;
+        OpenDrive(c.temporaries, c.marks);
+        const int code = SaveThrough(*drive, "A.KDF", "last");
+        EXPECT_TRUE(code == kDosOk || code == kDosLinksSplit) << code;
+        drive.reset();
+        EXPECT_EQ(ReadFile(root / "a.kdf"), "last");
+        // The names a killed save left split are one file again.
+        EXPECT_EQ(ReadFile(root / "sub" / "b.kdf"), "last");
+        EXPECT_EQ(StatOf(root / "a.kdf").st_ino, StatOf(root / "sub" / "b.kdf").st_ino);
+        std::vector<std::string> left;
+        const std::vector<std::string> now = Tree(root);
+        std::set_difference(now.begin(), now.end(), expected.begin(), expected.end(),
+                            std::back_inserter(left));
+        EXPECT_EQ(now, expected) << "left behind: " << ::testing::PrintToString(left);
+        if (!c.killTheNextToo || (second > 0 && !secondKilled)) break;
+        ASSERT_LT(second, 1000);
+      }
+      if (!firstKilled) break;
+      ASSERT_LT(first, 1000) << "the save never ends";
+    }
+  }
+  std::cout << "[ figures  ] " << kills << " saves killed at a step, nothing left behind\n";
+}
+
+// Another user who holds every fixed hidden name in a shared folder blocks neither a Save nor a
+// conversion there: each uses a name nobody can guess, the other user's files stay as they
+// were, and nothing of the save's is left.
+TEST_F(SavePosixTest, AnotherUsersHiddenNamesBlockNoSave) {
+  for (Temporaries temporaries : {Temporaries::Nameless, Temporaries::Hidden}) {
+    SCOPED_TRACE(temporaries == Temporaries::Hidden ? "hidden" : "nameless");
+    Build({"a.kdf", "sub/b.kdf"});
+    chmod(root.c_str(), 01777);
+    std::vector<std::string> expected = TakeHiddenNames();
+    expected.insert(expected.end(), {"a.kdf", "sub", "sub/b.kdf"});
+    std::sort(expected.begin(), expected.end());
+    OpenDrive(temporaries);
+    EXPECT_EQ(SaveThrough(*drive, "A.KDF", "new"), kDosOk);
+    EXPECT_EQ(SaveThrough(*drive, "NEW.KDF", "made"), kDosOk);
+    drive.reset();
+    EXPECT_EQ(ReadFile(root / "sub" / "b.kdf"), "new");
+    EXPECT_EQ(StatOf(root / "a.kdf").st_ino, StatOf(root / "sub" / "b.kdf").st_ino);
+    EXPECT_EQ(ReadFile(root / ".fenro-07"), "theirs");
+    fs::remove(root / "NEW.KDF");
+    EXPECT_EQ(Tree(root), expected);
+  }
+  int status = 0;
+  const std::string font = (root / "a.kdf").string();
+  WriteFile(font, std::string(12288, 'x'));
+  RunShell(std::string(FENRO_BINARY) + " --convert " + font + " " + font + " --from kdf --to kdf",
+           status);
+  EXPECT_EQ(status, 0);
 }
 
 }  // namespace

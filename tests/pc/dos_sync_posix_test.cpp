@@ -19,7 +19,7 @@
 
 #include "dos_drive_test_support.h"
 #include "pc/host_dos_drive.h"
-#include "pc/posix_host_folder.h"
+#include "pc/posix_folder/posix_host_folder.h"
 #include "real_files.h"
 
 namespace pc {

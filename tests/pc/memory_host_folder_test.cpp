@@ -32,13 +32,13 @@ TEST(MemoryHostFolderTest, CloneIsTheSameTreeAndNothingShared) {
   EXPECT_EQ(copy->OpenDescriptors(), 0u);
   EXPECT_EQ(copy->NowNs(), folder.NowNs());
   std::vector<HostEntry> entries;
-  EXPECT_EQ(copy->ListDirectory("", entries), EIO);
+  EXPECT_EQ(ListDirectory(*copy, "", entries), EIO);
 
   copy->AddFile("fonts/A.KDF", "changed");
   copy->Remove("LINK.KDF");
   EXPECT_EQ(folder.Contents("fonts/A.KDF"), "aaa");
   EXPECT_TRUE(folder.Exists("LINK.KDF"));
-  EXPECT_EQ(folder.ListDirectory("", entries), EIO);
+  EXPECT_EQ(ListDirectory(folder, "", entries), EIO);
   EXPECT_EQ(folder.Close(fd), 0);
 }
 
@@ -52,9 +52,9 @@ TEST(MemoryHostFolderTest, CloneKeepsAFileWithTwoNamesOneFile) {
   std::unique_ptr<MemoryHostFolder> copy = folder.Clone();
   std::vector<std::string> names;
   bool complete = false;
-  ASSERT_EQ(copy->OtherNames("A.KDF", names, complete), 0);
+  ASSERT_EQ(copy->FindHardLinks("A.KDF", names, complete, nullptr), 0);
   EXPECT_EQ(names, std::vector<std::string>{"fonts/twin.kdf"});
-  ASSERT_EQ(copy->OtherNames("B.KDF", names, complete), 0);
+  ASSERT_EQ(copy->FindHardLinks("B.KDF", names, complete, nullptr), 0);
   EXPECT_TRUE(names.empty());
 }
 

@@ -1,7 +1,7 @@
-#include "pc/open_host_drive.h"
+#include "pc/posix_folder/open_host_drive.h"
 
 #include "pc/host_dos_drive.h"
-#include "pc/posix_host_folder.h"
+#include "pc/posix_folder/posix_host_folder.h"
 
 namespace pc {
 
