@@ -4,6 +4,7 @@
 #include <string>
 
 #include "font/input_limits.h"
+#include "font/utf8.h"
 
 namespace fenro {
 namespace {
@@ -30,55 +31,13 @@ void PutLe32(std::vector<uint8_t>& out, uint32_t value) {
   for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(value >> shift));
 }
 
-void PutUtf8(std::vector<uint8_t>& out, char32_t ch) {
-  if (ch < 0x80) {
-    out.push_back(static_cast<uint8_t>(ch));
-  } else if (ch < 0x800) {
-    out.push_back(static_cast<uint8_t>(0xC0 | ch >> 6));
-    out.push_back(static_cast<uint8_t>(0x80 | (ch & 0x3F)));
-  } else if (ch < 0x10000) {
-    out.push_back(static_cast<uint8_t>(0xE0 | ch >> 12));
-    out.push_back(static_cast<uint8_t>(0x80 | (ch >> 6 & 0x3F)));
-    out.push_back(static_cast<uint8_t>(0x80 | (ch & 0x3F)));
-  } else {
-    out.push_back(static_cast<uint8_t>(0xF0 | ch >> 18));
-    out.push_back(static_cast<uint8_t>(0x80 | (ch >> 12 & 0x3F)));
-    out.push_back(static_cast<uint8_t>(0x80 | (ch >> 6 & 0x3F)));
-    out.push_back(static_cast<uint8_t>(0x80 | (ch & 0x3F)));
-  }
-}
-
-// One UTF-8 character at bytes[at], at advanced past it. Overlong forms, surrogates and code
-// points past U+10FFFF are not UTF-8: an overlong "A" must not name the glyph of "A".
+// One UTF-8 character at bytes[at], at advanced past it; bytes that are no strict UTF-8 are a
+// fault of the table.
 char32_t TakeUtf8(const std::vector<uint8_t>& bytes, std::size_t& at) {
-  const std::size_t start = at;
-  const uint8_t lead = bytes[at++];
-  int more = 0;
-  char32_t ch = 0;
-  if (lead < 0x80) return lead;
-  if ((lead & 0xE0) == 0xC0) {
-    more = 1;
-    ch = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    more = 2;
-    ch = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    more = 3;
-    ch = lead & 0x07;
-  } else {
-    throw FormatError(OffsetText(start), "not UTF-8 in the Unicode table");
-  }
-  for (int i = 0; i < more; ++i) {
-    if (at >= bytes.size() || (bytes[at] & 0xC0) != 0x80) {
-      throw FormatError(OffsetText(start), "not UTF-8 in the Unicode table");
-    }
-    ch = ch << 6 | (bytes[at++] & 0x3F);
-  }
-  static constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
-  if (ch < kSmallest[more] || (ch >= 0xD800 && ch <= 0xDFFF) || ch > 0x10FFFF) {
-    throw FormatError(OffsetText(start), "not UTF-8 in the Unicode table");
-  }
-  return ch;
+  const Utf8Character ch = DecodeUtf8(bytes, at);
+  if (!ch.code) throw FormatError(OffsetText(at), "not UTF-8 in the Unicode table");
+  at += ch.length;
+  return *ch.code;
 }
 
 SourceGlyph GlyphAt(const std::vector<uint8_t>& bytes, std::size_t at, std::size_t index, int width,
@@ -252,7 +211,7 @@ std::vector<uint8_t> WritePsf2(const Font& font, const CodePage* table, CellSize
   if (table) {
     for (int code = 0; code < kFontGlyphs; ++code) {
       const auto byte = static_cast<uint8_t>(code);
-      if (table->NamesItsCharacter(byte)) PutUtf8(out, *table->CharacterOf(byte));
+      if (table->NamesItsCharacter(byte)) AppendUtf8(out, *table->CharacterOf(byte));
       out.push_back(kPsf2Separator);
     }
   }

@@ -22,7 +22,7 @@
 #include "pc/dos_drive.h"
 #include "pc/dos_names.h"
 #include "pc/host_dos_drive.h"
-#include "pc/memory_host_folder.h"
+#include "support/memory_host_folder.h"
 
 namespace {
 

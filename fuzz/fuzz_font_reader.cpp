@@ -16,9 +16,9 @@
 #include "pc/front_end.h"
 #include "pc/host_dos_drive.h"
 #include "pc/machine.h"
-#include "pc/memory_host_folder.h"
 #include "screen/console.h"
 #include "settings/settings.h"
+#include "support/memory_host_folder.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "font/utf8.h"
 #include "fuzz/fuzz_check.h"
 #include "host/codepage/screen_characters.h"
 #include "host/headless/key_script.h"
@@ -37,19 +38,6 @@ std::string ByNumber(const KeyScript& script) {
   return text;
 }
 
-void AppendUtf8(std::string& text, char32_t ch) {
-  if (ch < 0x80) {
-    text.push_back(static_cast<char>(ch));
-  } else if (ch < 0x800) {
-    text.push_back(static_cast<char>(0xC0 | (ch >> 6)));
-    text.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
-  } else {
-    text.push_back(static_cast<char>(0xE0 | (ch >> 12)));
-    text.push_back(static_cast<char>(0x80 | ((ch >> 6) & 0x3F)));
-    text.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
-  }
-}
-
 // Keys that have a typed form as themselves (printable ASCII, and code page 437 above 7Fh by its
 // picture); the rest by number.
 std::string AsTyped(const KeyScript& script) {
@@ -58,7 +46,7 @@ std::string AsTyped(const KeyScript& script) {
     if (event.kind == ScriptEvent::Kind::Key && event.value == '<') {
       text += "<lt>";
     } else if (event.kind == ScriptEvent::Kind::Key && event.value >= 0x20 && event.value != 0x7F) {
-      AppendUtf8(text, host::ScreenCharacter(fenro::Cp437Page(), event.value));
+      fenro::AppendUtf8(text, host::ScreenCharacter(fenro::Cp437Page(), event.value));
     } else {
       KeyScript one;
       one.events.push_back(event);

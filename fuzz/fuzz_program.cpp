@@ -27,8 +27,8 @@
 #include "pc/front_end.h"
 #include "pc/host_dos_drive.h"
 #include "pc/machine.h"
-#include "pc/memory_host_folder.h"
 #include "screen/console.h"
+#include "support/memory_host_folder.h"
 
 namespace {
 

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "pc/scan_codes.h"
+
 namespace fenro {
 
 inline constexpr uint8_t KeyNone = 0;
@@ -38,9 +40,12 @@ inline constexpr uint8_t KeyCtrlPgDn = 31;
 inline constexpr uint8_t KeySpace = 32;
 
 // Entry i of ScanCodes is translated to entry i of KeyCodes; the first match wins.
-inline constexpr std::array<uint8_t, 24> ScanCodes = {117, 15, 67, 77, 60,  63,  71,  75,
-                                                      73,  79, 80, 81, 82,  83,  61,  62,
-                                                      72,  64, 59, 68, 132, 118, 115, 116};
+inline constexpr std::array<uint8_t, 24> ScanCodes = {
+    pc::kScanCtrlEnd,  pc::kScanShiftTab, pc::kScanF9,       pc::kScanRight,    pc::kScanF2,
+    pc::kScanF5,       pc::kScanHome,     pc::kScanLeft,     pc::kScanPgUp,     pc::kScanEnd,
+    pc::kScanDown,     pc::kScanPgDn,     pc::kScanIns,      pc::kScanDel,      pc::kScanF3,
+    pc::kScanF4,       pc::kScanUp,       pc::kScanF6,       pc::kScanF1,       pc::kScanF10,
+    pc::kScanCtrlPgUp, pc::kScanCtrlPgDn, pc::kScanCtrlLeft, pc::kScanCtrlRight};
 inline constexpr std::array<uint8_t, 24> KeyCodes = {
     KeyCtrlEnd, KeyBackTab, KeyF9,   KeyRight, KeyF2,       KeyF5,       KeyHome,    KeyLeft,
     KeyPgUp,    KeyEnd,     KeyDown, KeyPgDn,  KeyIns,      KeyDel,      KeyF3,      KeyF4,

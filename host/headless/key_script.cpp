@@ -8,7 +8,9 @@
 #include <unordered_map>
 
 #include "font/quote_input.h"
+#include "font/utf8.h"
 #include "host/codepage/screen_characters.h"
+#include "pc/scan_codes.h"
 
 namespace host {
 
@@ -25,29 +27,29 @@ const std::unordered_map<std::string_view, ScriptEvent>& Names() {
         {"BS", {Kind::Key, 8}},
         {"Space", {Kind::Key, 32}},
         {"lt", {Kind::Key, '<'}},
-        {"Up", {Kind::Extended, 72}},
-        {"Down", {Kind::Extended, 80}},
-        {"Left", {Kind::Extended, 75}},
-        {"Right", {Kind::Extended, 77}},
-        {"Home", {Kind::Extended, 71}},
-        {"End", {Kind::Extended, 79}},
-        {"PgUp", {Kind::Extended, 73}},
-        {"PgDn", {Kind::Extended, 81}},
-        {"Ins", {Kind::Extended, 82}},
-        {"Del", {Kind::Extended, 83}},
-        {"S-Tab", {Kind::Extended, 15}},
-        {"C-Left", {Kind::Extended, 115}},
-        {"C-Right", {Kind::Extended, 116}},
-        {"C-End", {Kind::Extended, 117}},
-        {"C-PgUp", {Kind::Extended, 132}},
-        {"C-PgDn", {Kind::Extended, 118}},
+        {"Up", {Kind::Extended, pc::kScanUp}},
+        {"Down", {Kind::Extended, pc::kScanDown}},
+        {"Left", {Kind::Extended, pc::kScanLeft}},
+        {"Right", {Kind::Extended, pc::kScanRight}},
+        {"Home", {Kind::Extended, pc::kScanHome}},
+        {"End", {Kind::Extended, pc::kScanEnd}},
+        {"PgUp", {Kind::Extended, pc::kScanPgUp}},
+        {"PgDn", {Kind::Extended, pc::kScanPgDn}},
+        {"Ins", {Kind::Extended, pc::kScanIns}},
+        {"Del", {Kind::Extended, pc::kScanDel}},
+        {"S-Tab", {Kind::Extended, pc::kScanShiftTab}},
+        {"C-Left", {Kind::Extended, pc::kScanCtrlLeft}},
+        {"C-Right", {Kind::Extended, pc::kScanCtrlRight}},
+        {"C-End", {Kind::Extended, pc::kScanCtrlEnd}},
+        {"C-PgUp", {Kind::Extended, pc::kScanCtrlPgUp}},
+        {"C-PgDn", {Kind::Extended, pc::kScanCtrlPgDn}},
         {"Break", {Kind::Break, 0}},
         {"Dump", {Kind::Dump, 0}},
     };
     static const char* const kFunctionKeys[] = {"F1", "F2", "F3", "F4", "F5",
                                                 "F6", "F7", "F8", "F9", "F10"};
     for (int i = 0; i < 10; ++i) {
-      table.emplace(kFunctionKeys[i], ScriptEvent{Kind::Extended, static_cast<uint8_t>(59 + i)});
+      table.emplace(kFunctionKeys[i], ScriptEvent{Kind::Extended, pc::FunctionKeyScanCode(i + 1)});
     }
     static const std::string kControlNames[] = {
         "C-A", "C-B", "C-C", "C-D", "C-E", "C-F", "C-G", "C-H", "C-I", "C-J", "C-K", "C-L", "C-M",
@@ -78,28 +80,6 @@ bool NumberedName(std::string_view name, ScriptEvent& event) {
   }
   event = ScriptEvent{kind, static_cast<uint8_t>(value)};
   return true;
-}
-
-// Decodes one UTF-8 character at text[at]; returns its length, or 0 when it is malformed.
-std::size_t DecodeUtf8(std::string_view text, std::size_t at, char32_t& ch) {
-  auto byte = static_cast<unsigned char>(text[at]);
-  std::size_t length = byte < 0x80           ? 1
-                       : (byte >> 5) == 0x6  ? 2
-                       : (byte >> 4) == 0xE  ? 3
-                       : (byte >> 3) == 0x1E ? 4
-                                             : 0;
-  if (length == 0 || at + length > text.size()) return 0;
-  ch = length == 1 ? byte : byte & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) {
-    auto next = static_cast<unsigned char>(text[at + i]);
-    if ((next & 0xC0) != 0x80) return 0;
-    ch = (ch << 6) | (next & 0x3F);
-  }
-  // Overlong forms, surrogates and code points past U+10FFFF are not UTF-8 either: an overlong
-  // "<" or letter must not slip past the checks as a different key.
-  static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (ch < kSmallest[length] || (ch >= 0xD800 && ch <= 0xDFFF) || ch > 0x10FFFF) return 0;
-  return length;
 }
 
 std::string CodePointName(char32_t ch) {
@@ -151,9 +131,9 @@ bool ParseKeyScript(std::string_view text, KeyScript& script, std::string& error
       at = close + 1;
       continue;
     }
-    char32_t ch = 0;
-    std::size_t length = DecodeUtf8(text, at, ch);
-    if (length == 0) return fail("malformed UTF-8 text");
+    const fenro::Utf8Character decoded = fenro::DecodeUtf8(text, at);
+    if (!decoded.code) return fail("malformed UTF-8 text");
+    const char32_t ch = *decoded.code;
     // A character is a key when it is a code of the page from 20h on; 7Fh is Backspace's code.
     std::optional<uint8_t> code = TypedCode(page, ch);
     bool isKey = code && *code != 0x7F;
@@ -165,7 +145,7 @@ bool ParseKeyScript(std::string_view text, KeyScript& script, std::string& error
       return fail("character " + CodePointName(ch) + " is not a key of " + pageName);
     }
     script.events.push_back(ScriptEvent{Kind::Key, *code});
-    at += length;
+    at += decoded.length;
   }
   return true;
 }

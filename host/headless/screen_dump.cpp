@@ -2,23 +2,11 @@
 
 #include <cstdio>
 
+#include "font/utf8.h"
 #include "host/codepage/screen_characters.h"
 #include "pc/machine.h"
 
 namespace host {
-
-void AppendUtf8(std::string& text, char32_t code) {
-  if (code < 0x80) {
-    text.push_back(static_cast<char>(code));
-  } else if (code < 0x800) {
-    text.push_back(static_cast<char>(0xC0 | (code >> 6)));
-    text.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else {
-    text.push_back(static_cast<char>(0xE0 | (code >> 12)));
-    text.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    text.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  }
-}
 
 namespace {
 
@@ -40,7 +28,7 @@ std::string TextDump(pc::Machine& machine, const fenro::CodePage& page) {
   for (int row = 0; row < pc::kTextRows; ++row) {
     for (int column = 0; column < pc::kTextColumns; ++column) {
       const char32_t ch = ScreenCharacter(page, machine.TextChar(column, row));
-      AppendUtf8(dump, ch == 0 ? U' ' : ch);
+      fenro::AppendUtf8(dump, ch == 0 ? U' ' : ch);
     }
     dump += '\n';
   }

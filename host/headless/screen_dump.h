@@ -16,7 +16,5 @@ namespace host {
 // The dump of the display as it is now, the text through the code page. Takes the tones the
 // speaker finished since the last call.
 std::string DumpDisplay(pc::Machine& machine, const fenro::CodePage& page = fenro::Cp437Page());
-// Appends code to text in UTF-8.
-void AppendUtf8(std::string& text, char32_t code);
 
 }  // namespace host

@@ -10,8 +10,10 @@
 #include <string>
 #include <string_view>
 
+#include "font/utf8.h"
 #include "host/codepage/screen_characters.h"
 #include "host/terminal/mouse_report.h"
+#include "pc/scan_codes.h"
 
 namespace host {
 namespace {
@@ -28,13 +30,16 @@ struct NamedKey {
   uint8_t scan;
 };
 const std::array kNamedKeys = {
-    NamedKey{KEY_UP, 72},     NamedKey{KEY_DOWN, 80},   NamedKey{KEY_LEFT, 75},
-    NamedKey{KEY_RIGHT, 77},  NamedKey{KEY_HOME, 71},   NamedKey{KEY_END, 79},
-    NamedKey{KEY_PPAGE, 73},  NamedKey{KEY_NPAGE, 81},  NamedKey{KEY_IC, 82},
-    NamedKey{KEY_DC, 83},     NamedKey{KEY_BTAB, 15},   NamedKey{KEY_F(11), 133},
-    NamedKey{KEY_F(12), 134}, NamedKey{KEY_A1, 71},     NamedKey{KEY_A3, 73},
-    NamedKey{KEY_B2, 76},     NamedKey{KEY_C1, 79},     NamedKey{KEY_C3, 81},
-    NamedKey{KEY_FIND, 71},   NamedKey{KEY_SELECT, 79},
+    NamedKey{KEY_UP, pc::kScanUp},         NamedKey{KEY_DOWN, pc::kScanDown},
+    NamedKey{KEY_LEFT, pc::kScanLeft},     NamedKey{KEY_RIGHT, pc::kScanRight},
+    NamedKey{KEY_HOME, pc::kScanHome},     NamedKey{KEY_END, pc::kScanEnd},
+    NamedKey{KEY_PPAGE, pc::kScanPgUp},    NamedKey{KEY_NPAGE, pc::kScanPgDn},
+    NamedKey{KEY_IC, pc::kScanIns},        NamedKey{KEY_DC, pc::kScanDel},
+    NamedKey{KEY_BTAB, pc::kScanShiftTab}, NamedKey{KEY_F(11), pc::kScanF11},
+    NamedKey{KEY_F(12), pc::kScanF12},     NamedKey{KEY_A1, pc::kScanHome},
+    NamedKey{KEY_A3, pc::kScanPgUp},       NamedKey{KEY_B2, pc::kScanCentre},
+    NamedKey{KEY_C1, pc::kScanEnd},        NamedKey{KEY_C3, pc::kScanPgDn},
+    NamedKey{KEY_FIND, pc::kScanHome},     NamedKey{KEY_SELECT, pc::kScanEnd},
 };
 
 // Sequences terminals send that a terminfo entry may not list (cursor keys in normal and
@@ -73,61 +78,22 @@ struct ControlKey {
   uint8_t scan;
 };
 const std::array kControlKeys = {
-    ControlKey{"kLFT5", "\033[1;5D", 115}, ControlKey{"kRIT5", "\033[1;5C", 116},
-    ControlKey{"kEND5", "\033[1;5F", 117}, ControlKey{"kPRV5", "\033[5;5~", 132},
-    ControlKey{"kNXT5", "\033[6;5~", 118}, ControlKey{"kHOM5", "\033[1;5H", 119},
+    ControlKey{"kLFT5", "\033[1;5D", pc::kScanCtrlLeft},
+    ControlKey{"kRIT5", "\033[1;5C", pc::kScanCtrlRight},
+    ControlKey{"kEND5", "\033[1;5F", pc::kScanCtrlEnd},
+    ControlKey{"kPRV5", "\033[5;5~", pc::kScanCtrlPgUp},
+    ControlKey{"kNXT5", "\033[6;5~", pc::kScanCtrlPgDn},
+    ControlKey{"kHOM5", "\033[1;5H", pc::kScanCtrlHome},
 };
 // Key codes for sequences this decoder defines itself, far above those ncurses hands out.
 constexpr int kOwnKeyBase = KEY_MAX + 0x400;
-
-// PC scan codes of the letter keys A..Z.
-constexpr std::array<uint8_t, 26> kLetterScan = {30, 48, 46, 32, 18, 33, 34, 35, 23,
-                                                 36, 37, 38, 50, 49, 24, 25, 16, 19,
-                                                 31, 20, 22, 47, 17, 45, 21, 44};
 
 bool Usable(const char* capability) {
   return capability != nullptr && capability != reinterpret_cast<const char*>(-1) &&
          *capability != '\0';
 }
 
-// The length of the UTF-8 form that begins with `lead`; 0 for a byte that begins none.
-std::size_t Utf8Length(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;  // continuation bytes, C0 and C1 (only ever overlong), F5 to FF (past U+10FFFF)
-}
-
-// The character at bytes[at] in UTF-8; `length` is set to the bytes it takes, or, when they are
-// no UTF-8 (malformed, cut short, overlong, a surrogate, past U+10FFFF), to the bytes to skip:
-// the lead and the continuation bytes after it.
-std::optional<uint32_t> DecodeUtf8(std::string_view bytes, std::size_t at, std::size_t& length) {
-  const auto lead = static_cast<unsigned char>(bytes[at]);
-  const std::size_t expected = Utf8Length(lead);
-  length = 1;
-  if (expected == 0) return std::nullopt;
-  uint32_t value = expected == 1 ? lead : lead & (0x7Fu >> expected);
-  while (length < expected && at + length < bytes.size() &&
-         (static_cast<unsigned char>(bytes[at + length]) & 0xC0) == 0x80) {
-    value = (value << 6) | (static_cast<unsigned char>(bytes[at + length]) & 0x3Fu);
-    ++length;
-  }
-  if (length < expected) return std::nullopt;
-  static constexpr uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (value < kSmallest[expected] || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF) {
-    return std::nullopt;
-  }
-  return value;
-}
-
 }  // namespace
-
-std::optional<uint8_t> AltLetterScanCode(uint32_t ch) {
-  if (ch >= 'a' && ch <= 'z') return kLetterScan[ch - 'a'];
-  if (ch >= 'A' && ch <= 'Z') return kLetterScan[ch - 'A'];
-  return std::nullopt;
-}
 
 void KeyDecoder::PrepareWindow(WINDOW* input) {
   keypad(input, TRUE);
@@ -145,7 +111,7 @@ void KeyDecoder::Setup() {
   scanCodes_.clear();
   defined_.clear();
   for (const NamedKey& key : kNamedKeys) scanCodes_[key.cursesKey] = key.scan;
-  for (int f = 1; f <= 10; ++f) scanCodes_[KEY_F(f)] = static_cast<uint8_t>(58 + f);
+  for (int f = 1; f <= 10; ++f) scanCodes_[KEY_F(f)] = pc::FunctionKeyScanCode(f);
   for (const ExtraSequence& extra : kExtraSequences) {
     const int existing = key_defined(extra.sequence);
     if (existing == 0) {
@@ -242,7 +208,7 @@ std::size_t KeyDecoder::QueueKeyAt(std::string_view bytes, std::size_t at,
       return length;
     }
     if (at + 1 < bytes.size()) {
-      if (const auto scan = AltLetterScanCode(static_cast<unsigned char>(bytes[at + 1]))) {
+      if (const auto scan = pc::LetterScanCode(static_cast<unsigned char>(bytes[at + 1]))) {
         PushExtendedKey(machine, *scan);
         return 2;
       }
@@ -250,9 +216,9 @@ std::size_t KeyDecoder::QueueKeyAt(std::string_view bytes, std::size_t at,
     PushKey(machine, kEsc);
     return 1;
   }
-  std::size_t length = 1;
-  if (const auto ch = DecodeUtf8(bytes, at, length)) Queue(Event{false, *ch}, machine);
-  return length;
+  const fenro::Utf8Character ch = fenro::DecodeUtf8(bytes, at);
+  if (ch.code) Queue(Event{false, *ch.code}, machine);
+  return ch.length;
 }
 
 void KeyDecoder::QueueBytes(std::string_view bytes, pc::Machine& machine) {
@@ -325,7 +291,7 @@ bool KeyDecoder::EndsWithAKeyCutShort(std::string_view bytes) const {
   }
   for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
     const auto byte = static_cast<unsigned char>(bytes[bytes.size() - back]);
-    if ((byte & 0xC0) != 0x80) return Utf8Length(byte) > back;  // the last character's lead
+    if ((byte & 0xC0) != 0x80) return fenro::Utf8Length(byte) > back;  // the last character's lead
   }
   return false;
 }
@@ -426,7 +392,7 @@ void KeyDecoder::Queue(const Event& event, pc::Machine& machine) const {
   } else if (ch == 0x7F || ch == kBackspace) {
     PushKey(machine, kBackspace);
   } else if (ch == 0) {
-    PushExtendedKey(machine, 3);  // Ctrl-@, as the PC keyboard reports it
+    PushExtendedKey(machine, pc::kScanCtrlAt);
   } else if (ch < 0x20) {
     PushKey(machine, static_cast<uint8_t>(ch));
   } else if (const auto code = TypedCode(*page_, ch)) {

@@ -120,7 +120,4 @@ class KeyDecoder {
   const fenro::CodePage* page_ = &fenro::Cp437Page();
 };
 
-// The scan code of Alt with a letter (either case), if `ch` is a letter.
-std::optional<uint8_t> AltLetterScanCode(uint32_t ch);
-
 }  // namespace host

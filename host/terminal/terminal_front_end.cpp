@@ -14,6 +14,7 @@
 #include "host/terminal/mouse_report.h"
 #include "host/terminal/terminal_output.h"
 #include "host/terminal/terminal_probe.h"
+#include "pc/cursor_shape.h"
 
 namespace host {
 namespace {
@@ -320,12 +321,12 @@ void TerminalFrontEnd::Present(pc::Machine& machine) {
   std::string image;
   if (form == pc::DisplayForm::Text) {
     cellsDrawn_ = text_.Draw(machine, originColumn, originRow, visibleRows);
-    const int startLine = cursorShape >> 8;
-    const int cellLines = machine.GetAdapter() == pc::Adapter::Colour ? 8 : 14;
+    const int cellLines = pc::CursorCellLines(machine.GetAdapter());
     const bool onScreen = cursorColumn >= 0 && cursorColumn < pc::kTextColumns && cursorRow >= 0 &&
                           cursorRow < visibleRows;
-    if ((startLine & 0x20) == 0 && onScreen) {
-      look = (startLine & 0x1F) < cellLines / 2 ? CursorLook::Block : CursorLook::Underline;
+    if (!pc::CursorHidden(cursorShape) && onScreen) {
+      look = pc::CursorFirstLine(cursorShape) < cellLines / 2 ? CursorLook::Block
+                                                              : CursorLook::Underline;
     }
   } else {
     if (graphics_.Protocol() == GraphicsProtocol::Undecided) DecideGraphics(machine);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "font/utf8.h"
+
 namespace host {
 
 namespace {
@@ -15,12 +17,6 @@ void Span(int target, int targets, int source, int& first, int& last) {
   first = static_cast<int>(static_cast<long long>(target) * source / targets);
   last = static_cast<int>(static_cast<long long>(target + 1) * source / targets);
   last = std::max(last, first + 1);
-}
-
-void AppendUtf8Char(std::string& out, char32_t code) {
-  out += static_cast<char>(0xE0 | (code >> 12));
-  out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-  out += static_cast<char>(0x80 | (code & 0x3F));
 }
 
 }  // namespace
@@ -58,7 +54,7 @@ std::vector<std::string> TextPicture(const Picture& picture, int columns, int ro
       if (cell == 0) {
         line += ' ';
       } else {
-        AppendUtf8Char(line, kBrailleBase + cell);
+        fenro::AppendUtf8(line, kBrailleBase + cell);
       }
     }
     lines.push_back(std::move(line));

@@ -5,12 +5,9 @@
 (function () {
   'use strict';
 
-  const CHARACTER_BASE = 0x10000;
-  const EXTENDED_BASE = 0x100;
-  const BREAK = -1;
+  const { CHARACTER_BASE, EXTENDED_BASE, BREAK } = FENRO_CONSTANTS.KEY_EVENTS;
   const DRIVE = '/c';
-  const TEXT = 0;
-  const CGA = 1;
+  const { TEXT, CGA } = FENRO_CONSTANTS.FORMS;
 
   // The 16 DOS colours, as the canvas's pixels (little-endian ABGR).
   const PALETTE = [
@@ -53,7 +50,7 @@
     const start = (shape >> 8) & 0x1f;
     const end = shape & 0x1f;
     if ((shape & 0x2000) !== 0) return [];
-    const cell = adapter === 0 ? 8 : 14;
+    const cell = FENRO_CONSTANTS.CURSOR_CELL_LINES[adapter];
     const scale = (line) => Math.min(16, Math.floor((line * 16) / cell));
     const lines = [];
     const add = (from, to) => {
@@ -193,17 +190,19 @@
 
   // Keys the machine knows by scan code, found by the physical key (KeyboardEvent.code) or, on
   // the keypad without Num Lock, by what it does (KeyboardEvent.key): plain, and with Ctrl.
+  const S = FENRO_CONSTANTS.SCANS;
   const SCANS = {
-    ArrowUp: [72, 72], ArrowDown: [80, 80], ArrowLeft: [75, 115], ArrowRight: [77, 116],
-    Home: [71, 119], End: [79, 117], PageUp: [73, 132], PageDown: [81, 118],
-    Insert: [82, 82], Delete: [83, 83], Clear: [76, 76],
-    F1: [59, 59], F2: [60, 60], F3: [61, 61], F4: [62, 62], F5: [63, 63], F6: [64, 64],
-    F7: [65, 65], F8: [66, 66], F9: [67, 67], F10: [68, 68], F11: [133, 133], F12: [134, 134],
+    ArrowUp: [S.UP, S.UP], ArrowDown: [S.DOWN, S.DOWN], ArrowLeft: [S.LEFT, S.CTRL_LEFT],
+    ArrowRight: [S.RIGHT, S.CTRL_RIGHT], Home: [S.HOME, S.CTRL_HOME], End: [S.END, S.CTRL_END],
+    PageUp: [S.PG_UP, S.CTRL_PG_UP], PageDown: [S.PG_DN, S.CTRL_PG_DN], Insert: [S.INS, S.INS],
+    Delete: [S.DEL, S.DEL], Clear: [S.CENTRE, S.CENTRE],
+    F1: [S.F1, S.F1], F2: [S.F2, S.F2], F3: [S.F3, S.F3], F4: [S.F4, S.F4], F5: [S.F5, S.F5],
+    F6: [S.F6, S.F6], F7: [S.F7, S.F7], F8: [S.F8, S.F8], F9: [S.F9, S.F9], F10: [S.F10, S.F10],
+    F11: [S.F11, S.F11], F12: [S.F12, S.F12],
   };
   const CONTROLS = { Enter: 13, NumpadEnter: 13, Escape: 27, Backspace: 8, Tab: 9 };
   // PC scan codes of the letter keys A..Z, for Alt with a letter.
-  const LETTER_SCANS = [30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50, 49, 24, 25, 16, 19,
-    31, 20, 22, 47, 17, 45, 21, 44];
+  const LETTER_SCANS = S.LETTERS;
 
   // The machine's key for a keyboard event, or undefined for one it does not take.
   function machineKey(e) {
@@ -213,7 +212,7 @@
     if (ctrl && (e.code === 'Pause' || e.key === 'Cancel' || e.code === 'Backslash')) return BREAK;
     const scans = SCANS[e.code] || SCANS[e.key];
     if (scans) return EXTENDED_BASE + scans[ctrl ? 1 : 0];
-    if (e.code === 'Tab' && e.shiftKey) return EXTENDED_BASE + 15;
+    if (e.code === 'Tab' && e.shiftKey) return EXTENDED_BASE + S.SHIFT_TAB;
     if (CONTROLS[e.code] !== undefined) return CONTROLS[e.code];
     const letter = /^Key([A-Z])$/.exec(e.code);
     const typed = /^[a-zA-Z]$/.test(e.key) ? e.key.toUpperCase() : letter && letter[1];

@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include "font/code_page.h"
+#include "font/utf8.h"
 #include "host/codepage/screen_characters.h"
 #include "host/headless/screen_dump.h"
 #include "pc/machine.h"
@@ -77,7 +78,7 @@ void WebFrontEnd::Present(pc::Machine& machine) {
         frame_.push_back(ch);
         frame_.push_back(machine.TextAttr(column, row));
         const char32_t shown = ScreenCharacter(fenro::Cp437Page(), ch);
-        AppendUtf8(text_, shown == 0 ? U' ' : shown);
+        fenro::AppendUtf8(text_, shown == 0 ? U' ' : shown);
       }
       text_ += '\n';
     }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "pc/host_dos_drive.h"
-#include "pc/memory_host_folder.h"
+#include "support/memory_host_folder.h"
 
 namespace pc {
 

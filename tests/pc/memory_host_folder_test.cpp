@@ -1,4 +1,4 @@
-#include "pc/memory_host_folder.h"
+#include "support/memory_host_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "pc/host_dos_drive.h"
-#include "pc/memory_host_folder.h"
+#include "support/memory_host_folder.h"
 #include "support/test_machine.h"
 
 namespace fenro::testing {
