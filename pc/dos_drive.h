@@ -35,10 +35,18 @@ inline constexpr uint8_t kAttrArchive = 0x20;
 // The disk transfer area of a directory search, laid out as DOS leaves it: byte 21 the
 // attribute, 22 the time, 24 the date, 26 the size, 30..42 the name ("NAME.EXT" and a NUL).
 // Bytes 0..20 are the drive's own search state.
+// What find first and next leave for the program, laid out as DOS lays it out: bytes 0-20 are the
+// search's own, then the entry found.
 struct DiskTransferArea {
+  static constexpr std::size_t kAttributeAt = 21;  // 1 byte
+  static constexpr std::size_t kTimeAt = 22;       // 2 bytes, DOS packed time
+  static constexpr std::size_t kDateAt = 24;       // 2 bytes, DOS packed date
+  static constexpr std::size_t kSizeAt = 26;       // 4 bytes
+  static constexpr std::size_t kNameAt = 30;       // 13 bytes: the name and its NUL
+
   std::array<uint8_t, 43> bytes{};
-  uint8_t Attribute() const { return bytes[21]; }
-  std::string Name() const;  // bytes 30.. up to the NUL
+  uint8_t Attribute() const { return bytes[kAttributeAt]; }
+  std::string Name() const;  // from kNameAt up to the NUL
 };
 
 class DosDrive {

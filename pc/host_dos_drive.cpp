@@ -495,19 +495,20 @@ int HostDosDrive::ContinueSearch(DiskTransferArea& dta) {
     if (const int error = folder_->Stat(statPath_, stat); error != 0 && error != EXDEV) continue;
     uint8_t attribute = kAttrDirectory;
     if (!isDir) attribute = kAttrArchive | (stat.ownerWritable ? 0 : kAttrReadOnly);
-    dta.bytes[21] = attribute;
+    dta.bytes[DiskTransferArea::kAttributeAt] = attribute;
     // Files copied or unpacked together share their second; its local time is worked out once.
     const int64_t seconds = stat.mtimeNs / 1000000000;
     if (seconds != lastTime_.seconds) {
       lastTime_.seconds = seconds;
       PackDosTime(seconds, lastTime_.time, lastTime_.date);
     }
-    Put16(dta, 22, lastTime_.time);
-    Put16(dta, 24, lastTime_.date);
-    Put32(dta, 26, static_cast<uint32_t>(isDir ? 0 : std::min<uint64_t>(stat.size, 0xFFFFFFFFu)));
+    Put16(dta, DiskTransferArea::kTimeAt, lastTime_.time);
+    Put16(dta, DiskTransferArea::kDateAt, lastTime_.date);
+    Put32(dta, DiskTransferArea::kSizeAt,
+          static_cast<uint32_t>(isDir ? 0 : std::min<uint64_t>(stat.size, 0xFFFFFFFFu)));
     const std::string name = FromFcbName(fcb);
-    std::fill(dta.bytes.begin() + 30, dta.bytes.end(), 0);
-    std::copy(name.begin(), name.end(), dta.bytes.begin() + 30);
+    std::fill(dta.bytes.begin() + DiskTransferArea::kNameAt, dta.bytes.end(), 0);
+    std::copy(name.begin(), name.end(), dta.bytes.begin() + DiskTransferArea::kNameAt);
     Put32(dta, kIndexAt, static_cast<uint32_t>(i + 1));
     return kDosOk;
   }

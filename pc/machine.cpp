@@ -341,7 +341,7 @@ void Machine::ExitProgram(int code) {
 
 std::string DiskTransferArea::Name() const {
   std::string name;
-  for (std::size_t i = 30; i < bytes.size() && bytes[i] != 0; ++i) {
+  for (std::size_t i = kNameAt; i < bytes.size() && bytes[i] != 0; ++i) {
     name.push_back(static_cast<char>(bytes[i]));
   }
   return name;

@@ -59,9 +59,10 @@ class FakeDosDrive : public pc::DosDrive {
     if (next_ >= entries_.size()) return pc::kDosNoMoreFiles;
     const FakeEntry& entry = entries_[next_++];
     ++delivered;
-    dta.bytes[21] = entry.attribute;
-    std::fill(dta.bytes.begin() + 30, dta.bytes.end(), uint8_t{0});
-    std::memcpy(&dta.bytes[30], entry.name.data(), std::min<std::size_t>(entry.name.size(), 12));
+    dta.bytes[pc::DiskTransferArea::kAttributeAt] = entry.attribute;
+    std::fill(dta.bytes.begin() + pc::DiskTransferArea::kNameAt, dta.bytes.end(), uint8_t{0});
+    std::memcpy(&dta.bytes[pc::DiskTransferArea::kNameAt], entry.name.data(),
+                std::min<std::size_t>(entry.name.size(), 12));
     return pc::kDosOk;
   }
 
