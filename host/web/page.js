@@ -308,9 +308,9 @@
       link.textContent = `${name} (${bytes.length} bytes)`;
       item.append(link);
       if (/\.kdf$/i.test(name)) {
-        for (const choice of [['psf', 'PSF'], ['bdf', 'BDF'], ['hex', '.hex'], ['png', 'PNG']]) {
-          const format = choice[0];
-          const label = choice[1];
+        for (const row of page.formats.filter((each) => each.button)) {
+          const format = row.name;
+          const label = row.button;
           const button = document.createElement('button');
           button.type = 'button';
           button.textContent = label;
@@ -349,20 +349,21 @@
     return at;
   }
 
-  function convert(bytes, from, to) {
+  // The conversion of `fenro --convert SOURCE TARGET OPTIONS...`: the formats by the names'
+  // endings, options as the command line takes them (['--codepage', 'KOI8-R', '--size', '8x16']).
+  // A PNG gives the specimen's grey pixels, one byte each, and its width and height.
+  function convert(bytes, source, target, options = []) {
     const at = _malloc(Math.max(1, bytes.length));
     HEAPU8.set(bytes, at);
-    const fromAt = cString(from);
-    const toAt = cString(to);
-    const status = _fenro_convert(at, bytes.length, fromAt, toAt);
+    const strings = [source, target, options.join('\n')].map(cString);
+    const status = _fenro_convert(at, bytes.length, ...strings);
     _free(at);
-    _free(fromAt);
-    _free(toAt);
+    for (const stringAt of strings) _free(stringAt);
     const data = _fenro_result_data();
     return {
       ok: status === 0,
       bytes: HEAPU8.slice(data, data + _fenro_result_size()),
-      message: UTF8ToString(_fenro_result_message()),
+      message: UTF8ToString(_fenro_result_message()).trimEnd(),
       width: _fenro_result_width(),
       height: _fenro_result_height(),
     };
@@ -373,21 +374,23 @@
     return new Uint8Array(await new Response(stream).arrayBuffer());
   }
 
+  // The name without the ending of its format, as the format table has them.
   function baseName(name) {
-    return name.replace(/\.gz$/i, '').replace(/\.(psfu?|bdf|hex|kdf)$/i, '');
+    const lower = name.toLowerCase();
+    for (const row of page.formats) {
+      const ending = row.endings.find((each) => lower.endsWith(each));
+      if (ending) return name.slice(0, name.length - ending.length);
+    }
+    return name;
   }
 
   // A font file as a KDF on C:; returns the name it got, or throws with the reader's message.
-  async function openAsKdf(file) {
+  async function openAsKdf(file, options = []) {
     let bytes = new Uint8Array(await file.arrayBuffer());
     if (bytes[0] === 0x1f && bytes[1] === 0x8b) bytes = await gunzip(bytes);
-    const plain = file.name.replace(/\.gz$/i, '');
-    const format = /\.psfu?$/i.test(plain) ? 'psf' : /\.bdf$/i.test(plain) ? 'bdf'
-      : /\.hex$/i.test(plain) ? 'hex' : null;
-    if (!format) throw new Error(`${file.name}: a PSF, BDF or .hex font is needed`);
-    const result = convert(bytes, format, 'kdf');
-    if (!result.ok) throw new Error(`${file.name}: ${result.message}`);
     const name = `${baseName(file.name)}.kdf`;
+    const result = convert(bytes, file.name, name, options);
+    if (!result.ok) throw new Error(result.message);
     await putFile(name, result.bytes);
     return { name, notes: result.message };
   }
@@ -416,15 +419,18 @@
     return new Promise((resolve) => picture.toBlob(resolve, 'image/png'));
   }
 
-  async function downloadConverted(name, format) {
-    const result = convert(FS.readFile(`${DRIVE}/${name}`), 'kdf', format);
+  async function downloadConverted(name, format, options = []) {
+    const target = `${baseName(name)}.${format}`;
+    const result = convert(FS.readFile(`${DRIVE}/${name}`), name, target, options);
     if (!result.ok) {
       $('#convert-notes').textContent = `${name}: ${result.message}`;
       return;
     }
     const blob = format === 'png' ? await specimenPng(result) : new Blob([result.bytes]);
-    download(`${baseName(name)}.${format}`, blob);
+    download(target, blob);
   }
+  page.convert = convert;
+  page.downloadConverted = downloadConverted;
 
   // --- The run ---
 
@@ -509,6 +515,8 @@
   }
 
   Module.onRuntimeInitialized = () => {
+    page.formats = JSON.parse(UTF8ToString(_fenro_formats()));
+    page.codePages = JSON.parse(UTF8ToString(_fenro_code_pages()));
     wirePage();
     const fontAt = _fenro_font();
     page.font = HEAPU8.slice(fontAt, fontAt + 256 * 16);

@@ -1,78 +1,63 @@
 #include "host/web/web_convert.h"
 
-#include <stdexcept>
-#include <string_view>
+#include <algorithm>
+#include <cstddef>
+#include <string>
 
-#include "font/bdf.h"
-#include "font/hex.h"
-#include "font/kdf.h"
-#include "font/psf.h"
-#include "font/source_font.h"
+#include "host/convert/convert_options.h"
 
 namespace host {
 namespace {
 
-constexpr std::string_view kFamily = "Fenro";
-
-const fenro::CodePage& Page() {
-  return fenro::Cp437Page();
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
 }
 
-std::string_view AsText(const std::vector<uint8_t>& bytes) {
-  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
-std::vector<uint8_t> AsBytes(const std::string& text) {
-  return std::vector<uint8_t>(text.begin(), text.end());
+Conversion Refused(const std::string& error) {
+  Conversion refused;
+  refused.status = kConvertBadInput;
+  refused.error = error;
+  return refused;
 }
 
 }  // namespace
 
-std::vector<uint8_t> WebFontToKdf(const std::vector<uint8_t>& bytes, const std::string& format,
-                                  std::string& error, std::string& notes) {
-  try {
-    fenro::SourceFont source;
-    if (format == "psf") {
-      source = fenro::ReadPsf(bytes);
-    } else if (format == "bdf") {
-      source = fenro::ReadBdf(AsText(bytes));
-    } else if (format == "hex") {
-      source = fenro::ReadHex(AsText(bytes));
-    } else {
-      error = "cannot read the format '" + format + "'";
-      return {};
-    }
-    const fenro::PlacedFont placed = fenro::PlaceOnCells(source, Page(), false);
-    if (placed.missing + placed.uncharted == fenro::kFontGlyphs) {
-      error = "none of its characters falls on a code of code page 437";
-      return {};
-    }
-    notes.clear();
-    if (placed.missing > 0) {
-      notes += std::to_string(placed.missing) + " of 256 codes have no glyph and are left blank\n";
-    }
-    if (placed.cropped > 0) {
-      notes += std::to_string(placed.cropped) + " glyphs were cropped to the 24 x 16 cell\n";
-    }
-    return fenro::WriteKdf(placed.font);
-  } catch (const std::runtime_error& failure) {  // FormatError, SizeError
-    error = failure.what();
-    return {};
+Conversion WebConvert(const std::vector<uint8_t>& bytes, const std::string& sourceName,
+                      const std::string& targetName, const std::string& options) {
+  ConvertOptions convert;
+  convert.input = sourceName;
+  convert.output = targetName;
+  const std::vector<std::string> words = Lines(options);
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string& name = words[i];
+    std::string error;
+    if (!IsConvertOption(name)) return Refused("unknown option '" + name + "'");
+    const auto takeValue = [&](std::string& value) {
+      if (i + 1 >= words.size()) {
+        error = "option " + name + " needs a value";
+        return false;
+      }
+      value = words[++i];
+      return true;
+    };
+    const auto noValue = [] { return true; };
+    if (!ParseConvertOption(name, takeValue, noValue, convert, error)) return Refused(error);
   }
-}
-
-std::vector<uint8_t> WebKdfToFont(const std::vector<uint8_t>& kdf, const std::string& format,
-                                  std::string& error) {
-  const fenro::Font font = fenro::ReadKdf(kdf).font;
-  if (format == "psf") return fenro::WritePsf2(font, &Page());
-  if (format == "bdf") return AsBytes(fenro::WriteBdf(font, Page(), kFamily));
-  if (format == "hex") return AsBytes(fenro::WriteHex(font, Page()));
-  error = "cannot write the format '" + format + "'";
-  return {};
-}
-
-fenro::GreyImage WebKdfSpecimen(const std::vector<uint8_t>& kdf) {
-  return fenro::DrawSpecimen(fenro::ReadKdf(kdf).font, fenro::kSpecimenDefaultScale);
+  const ReadSource read = [&](std::size_t largest, std::vector<uint8_t>& start, uint64_t& size,
+                              std::string&) {
+    start.assign(bytes.begin(),
+                 bytes.begin() + static_cast<std::ptrdiff_t>(std::min(largest, bytes.size())));
+    size = bytes.size();
+    return true;
+  };
+  // No gzip and no PNG encoder here: the page has its browser's.
+  return ConvertFont(convert, read, ConversionLibraries{});
 }
 
 }  // namespace host

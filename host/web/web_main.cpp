@@ -5,8 +5,11 @@
 #include <cctype>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "host/codepage/built_in_code_pages.h"
+#include "host/convert/font_format.h"
 #include "host/run_program.h"
 #include "host/web/web_convert.h"
 #include "host/web/web_front_end.h"
@@ -60,31 +63,41 @@ EMSCRIPTEN_KEEPALIVE int fenro_run(const char* adapter, const char* args) {
   return host::RunProgram(machine, front);
 }
 
-// Converts size bytes at data from one format to another: psf, bdf or hex to kdf, or kdf to psf,
-// bdf, hex or png (the specimen's grey pixels). 0 when it worked; the bytes, the notes or the
-// error, and a specimen's size are read with the functions below.
-EMSCRIPTEN_KEEPALIVE int fenro_convert(const uint8_t* data, int size, const char* from,
-                                       const char* to) {
-  const std::vector<uint8_t> input(data, data + size);
-  const std::string source = from;
-  const std::string target = to;
+// Converts size bytes at data, the font named source, into the format target's name ends in
+// (as `fenro --convert SOURCE TARGET` does), with the command line's conversion options one a
+// line: "--codepage\nKOI8-R\n--size\n8x16". 0 when it worked; the bytes (for PNG, the specimen's
+// grey pixels and its size), the notes (one a line) or the error are read with the functions
+// below.
+EMSCRIPTEN_KEEPALIVE int fenro_convert(const uint8_t* data, int size, const char* source,
+                                       const char* target, const char* options) {
+  host::Conversion done =
+      host::WebConvert(std::vector<uint8_t>(data, data + size), source, target, options);
   result = Result{};
-  if (target == "kdf") {
-    std::string error;
-    std::string notes;
-    result.bytes = host::WebFontToKdf(input, source, error, notes);
-    result.message = result.bytes.empty() ? error : notes;
-  } else if (source != "kdf") {
-    result.message = "a font is converted to kdf, or from kdf";
-  } else if (target == "png") {
-    fenro::GreyImage image = host::WebKdfSpecimen(input);
-    result.bytes = std::move(image.pixels);
-    result.width = image.width;
-    result.height = image.height;
-  } else {
-    result.bytes = host::WebKdfToFont(input, target, result.message);
+  if (done.status != 0) {
+    result.message = done.error;
+    return done.status;
   }
-  return result.bytes.empty() ? 1 : 0;
+  for (const std::string& note : done.notes) result.message += note + "\n";
+  if (done.specimen) {
+    result.bytes = std::move(done.specimen->pixels);
+    result.width = done.specimen->width;
+    result.height = done.specimen->height;
+  } else {
+    result.bytes = std::move(done.bytes);
+  }
+  return 0;
+}
+
+// The formats, one row each, as JSON (host/convert/font_format.h).
+EMSCRIPTEN_KEEPALIVE const char* fenro_formats() {
+  static const std::string json = host::FontFormatRowsJson();
+  return json.c_str();
+}
+
+// The code pages the page offers, by the names --codepage takes, as a JSON array: CP437 first.
+EMSCRIPTEN_KEEPALIVE const char* fenro_code_pages() {
+  static const std::string json = host::BuiltInCodePageNamesJson();
+  return json.c_str();
 }
 
 // The text screen's glyphs: 16 rows of 8 dots for each code, high bit leftmost.
