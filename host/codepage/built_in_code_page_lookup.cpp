@@ -26,13 +26,4 @@ CodePageLookup LookUpCodePage(const std::string& name, fenro::CodePage& page) {
   return CodePageLookup::Found;
 }
 
-std::string BuiltInCodePageNamesJson() {
-  std::string json = "[\"CP437\"";
-  for (int i = 0; i < kBuiltInCodePageCount; ++i) {
-    const std::string name = kBuiltInCodePages[i].name;
-    if (name != "CP437") json += ",\"" + name + "\"";
-  }
-  return json + ",\"none\"]";
-}
-
 }  // namespace host

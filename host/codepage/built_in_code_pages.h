@@ -23,6 +23,6 @@ extern const BuiltInCodePageName kBuiltInCodePageNames[];
 extern const int kBuiltInCodePageNameCount;
 
 // CP437, then every page by the name it is offered by, then none, as a JSON array of strings.
-std::string BuiltInCodePageNamesJson();
+extern const char kOfferedCodePagesJson[];
 
 }  // namespace host

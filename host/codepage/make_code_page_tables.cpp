@@ -1,7 +1,8 @@
 // Makes the code pages of the page, which has no iconv: every name `iconv --list` gives, looked
 // up as the fenro command looks it up (iconv_code_pages.cpp), written as a C++ source of tables,
 // one for each distinct page, and the names that lead to each.
-//   make_code_page_tables OUT.cpp
+// The names the page offers them by go in a script for the page as well.
+//   make_code_page_tables OUT.cpp OUT.js
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -43,8 +44,8 @@ int Preference(const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: make_code_page_tables OUT.cpp\n";
+  if (argc != 3) {
+    std::cerr << "usage: make_code_page_tables OUT.cpp OUT.js\n";
     return 2;
   }
   const std::vector<std::string> names = IconvNames();
@@ -83,6 +84,15 @@ int main(int argc, char** argv) {
     }
     tableOf[name] = index;
   }
+  // CP437 first, as the command line's default; none last.
+  std::string offeredJson = "[\"CP437\"";
+  for (const std::string& name : offered) {
+    if (name != "CP437") offeredJson += ",\"" + name + "\"";
+  }
+  offeredJson += ",\"none\"]";
+  std::ofstream script(argv[2]);
+  script << "// Made by make_code_page_tables from the C library's iconv: do not edit.\n"
+         << "var FENRO_CODE_PAGES = " << offeredJson << ";\n";
   std::ofstream out(argv[1]);
   out << "// Made by make_code_page_tables from the C library's iconv: do not edit.\n"
          "#include \"host/codepage/built_in_code_pages.h\"\n\n"
@@ -101,6 +111,7 @@ int main(int argc, char** argv) {
       << "const BuiltInCodePageName kBuiltInCodePageNames[] = {\n";
   for (const auto& [name, index] : tableOf) out << "    {\"" << name << "\", " << index << "},\n";
   out << "};\nconst int kBuiltInCodePageNameCount = " << tableOf.size() << ";\n\n"
+      << "const char kOfferedCodePagesJson[] = R\"(" << offeredJson << ")\";\n\n"
       << "}  // namespace host\n";
-  return out ? 0 : 1;
+  return out && script ? 0 : 1;
 }

@@ -339,33 +339,61 @@
 
   // --- Conversions ---
 
-  // The export is called straight, not through ccall: while the program waits, ccall would take
-  // any call for one that suspended.
-  function cString(text) {
+  // The formats (one row each: name, names, endings, reads, writes, button) and the code pages
+  // the conversions take, made at build time of the program's own tables.
+  page.formats = FENRO_FORMATS;
+  page.codePages = FENRO_CODE_PAGES;
+
+  // The conversions are a module of their own, with FreeType, loaded when first asked for: from
+  // inside the single file, or from the script beside this one on a server.
+  let conversions = null;
+  function loadScript(src) {
+    return new Promise((resolve, reject) => {
+      const script = document.createElement('script');
+      script.src = src;
+      script.onload = resolve;
+      script.onerror = () => reject(new Error(`${src} cannot be loaded`));
+      document.head.append(script);
+    });
+  }
+  page.conversions = () => {
+    if (!conversions) {
+      const inline = typeof FENRO_CONVERSIONS_WASM === 'string';
+      conversions = (typeof FenroConversions === 'function' ? Promise.resolve()
+        : loadScript('fenro-conversions.js'))
+        .then(() => FenroConversions(inline
+          ? { instantiateWasm: fenroInlineWasm(FENRO_CONVERSIONS_WASM) } : {}));
+    }
+    return conversions;
+  };
+
+  function cString(module, text) {
     const bytes = new TextEncoder().encode(text);
-    const at = _malloc(bytes.length + 1);
-    HEAPU8.set(bytes, at);
-    HEAPU8[at + bytes.length] = 0;
+    const at = module._malloc(bytes.length + 1);
+    module.HEAPU8.set(bytes, at);
+    module.HEAPU8[at + bytes.length] = 0;
     return at;
   }
 
   // The conversion of `fenro --convert SOURCE TARGET OPTIONS...`: the formats by the names'
   // endings, options as the command line takes them (['--codepage', 'KOI8-R', '--size', '8x16']).
-  // A PNG gives the specimen's grey pixels, one byte each, and its width and height.
-  function convert(bytes, source, target, options = []) {
-    const at = _malloc(Math.max(1, bytes.length));
-    HEAPU8.set(bytes, at);
-    const strings = [source, target, options.join('\n')].map(cString);
-    const status = _fenro_convert(at, bytes.length, ...strings);
-    _free(at);
-    for (const stringAt of strings) _free(stringAt);
-    const data = _fenro_result_data();
+  // Resolves to { ok, bytes, message, width, height }: the notes or the error in message, one a
+  // line; a PNG gives the specimen's grey pixels, one byte each, and its width and height.
+  async function convert(bytes, source, target, options = []) {
+    const module = await page.conversions();
+    const at = module._malloc(Math.max(1, bytes.length));
+    module.HEAPU8.set(bytes, at);
+    const strings = [source, target, options.join('\n')].map((text) => cString(module, text));
+    const status = module._fenro_convert(at, bytes.length, ...strings);
+    module._free(at);
+    for (const stringAt of strings) module._free(stringAt);
+    const data = module._fenro_result_data();
     return {
       ok: status === 0,
-      bytes: HEAPU8.slice(data, data + _fenro_result_size()),
-      message: UTF8ToString(_fenro_result_message()).trimEnd(),
-      width: _fenro_result_width(),
-      height: _fenro_result_height(),
+      bytes: module.HEAPU8.slice(data, data + module._fenro_result_size()),
+      message: module.UTF8ToString(module._fenro_result_message()).trimEnd(),
+      width: module._fenro_result_width(),
+      height: module._fenro_result_height(),
     };
   }
 
@@ -389,7 +417,7 @@
     let bytes = new Uint8Array(await file.arrayBuffer());
     if (bytes[0] === 0x1f && bytes[1] === 0x8b) bytes = await gunzip(bytes);
     const name = `${baseName(file.name)}.kdf`;
-    const result = convert(bytes, file.name, name, options);
+    const result = await convert(bytes, file.name, name, options);
     if (!result.ok) throw new Error(result.message);
     await putFile(name, result.bytes);
     return { name, notes: result.message };
@@ -421,7 +449,7 @@
 
   async function downloadConverted(name, format, options = []) {
     const target = `${baseName(name)}.${format}`;
-    const result = convert(FS.readFile(`${DRIVE}/${name}`), name, target, options);
+    const result = await convert(FS.readFile(`${DRIVE}/${name}`), name, target, options);
     if (!result.ok) {
       $('#convert-notes').textContent = `${name}: ${result.message}`;
       return;
@@ -515,8 +543,6 @@
   }
 
   Module.onRuntimeInitialized = () => {
-    page.formats = JSON.parse(UTF8ToString(_fenro_formats()));
-    page.codePages = JSON.parse(UTF8ToString(_fenro_code_pages()));
     wirePage();
     const fontAt = _fenro_font();
     page.font = HEAPU8.slice(fontAt, fontAt + 256 * 16);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/convert/convert_options.h"
+#include "host/convert/freetype_font.h"
 
 namespace host {
 namespace {
@@ -57,7 +58,9 @@ Conversion WebConvert(const std::vector<uint8_t>& bytes, const std::string& sour
     return true;
   };
   // No gzip and no PNG encoder here: the page has its browser's.
-  return ConvertFont(convert, read, ConversionLibraries{});
+  ConversionLibraries libraries;
+  libraries.readWithFreeType = ReadWithFreeType;
+  return ConvertFont(convert, read, libraries);
 }
 
 }  // namespace host

@@ -1,6 +1,6 @@
 // The page's font conversions: the conversion of `fenro --convert` (host/convert/conversion.h)
-// on bytes the page holds, with the options as the command line takes them. The page unpacks
-// gzip before and draws the PNG specimen itself.
+// on bytes the page holds, with the options as the command line takes them, and FreeType built
+// for the page. The page unpacks gzip before and draws the PNG specimen itself.
 #pragma once
 
 #include <cstdint>
