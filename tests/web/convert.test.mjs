@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { copyFileSync, readFileSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { basename, join } from 'node:path';
 import { after, before, test } from 'node:test';
 
 import {
@@ -79,3 +79,40 @@ test('a KDF downloads as the PSF, BDF and .hex the command writes, and as its PN
     assert.deepEqual(await pngGreys(page, png.bytes), await pngGreys(page, expected),
       'the specimen\'s pixels');
   });
+
+// A font opened through the page's own call, with the command line's options; the KDF it put on
+// C:, as its link on the page holds it.
+async function openWithOptions(file, options) {
+  const opened = await page.evaluate(async ([base64, name, args]) => {
+    const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+    try {
+      return (await window.fenroPage.openAsKdf(new File([bytes], name), args)).name;
+    } catch (error) {
+      return `error: ${error.message}`;
+    }
+  }, [readFileSync(file).toString('base64'), basename(file), options]);
+  assert.doesNotMatch(opened, /^error/);
+  const base64 = await page.evaluate(async (name) => {
+    const link = document.querySelector(`#files a[download="${name}"]`);
+    const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
+    return btoa(String.fromCharCode(...bytes));
+  }, opened);
+  return Buffer.from(base64, 'base64');
+}
+
+test('PCF (gzipped too), FON, OTB and TTF open through the page\'s FreeType as the command makes '
+  + 'them, under the code page and cell asked for', async () => {
+  const cases = [
+    ['/usr/share/fonts/X11/misc/6x13-ISO8859-1.pcf.gz', ['--codepage', 'ISO-8859-1']],
+    ['/usr/share/fonts/X11/misc/6x13-ISO8859-1.pcf.gz', ['--codepage', 'cp850']],
+    ['/usr/share/wine/fonts/vgafix.fon', []],
+    ['/usr/share/fonts/opentype/terminus/terminus-normal.otb', ['--codepage', 'KOI8-R']],
+    ['/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf', ['--crop', '--size', '10x16']],
+  ];
+  for (const [font, options] of cases) {
+    const expected = join(dir, 'expected-freetype.kdf');
+    execFileSync(fenro, ['--convert', font, expected, ...options], { stdio: 'ignore' });
+    assert.deepEqual(await openWithOptions(font, options), readFileSync(expected),
+      `${font} ${options.join(' ')}`);
+  }
+});
