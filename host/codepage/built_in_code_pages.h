@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 namespace host {
 
@@ -21,8 +20,5 @@ extern const BuiltInCodePage kBuiltInCodePages[];
 extern const int kBuiltInCodePageCount;
 extern const BuiltInCodePageName kBuiltInCodePageNames[];
 extern const int kBuiltInCodePageNameCount;
-
-// CP437, then every page by the name it is offered by, then none, as a JSON array of strings.
-extern const char kOfferedCodePagesJson[];
 
 }  // namespace host

@@ -111,7 +111,6 @@ int main(int argc, char** argv) {
       << "const BuiltInCodePageName kBuiltInCodePageNames[] = {\n";
   for (const auto& [name, index] : tableOf) out << "    {\"" << name << "\", " << index << "},\n";
   out << "};\nconst int kBuiltInCodePageNameCount = " << tableOf.size() << ";\n\n"
-      << "const char kOfferedCodePagesJson[] = R\"(" << offeredJson << ")\";\n\n"
       << "}  // namespace host\n";
   return out && script ? 0 : 1;
 }

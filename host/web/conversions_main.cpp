@@ -1,13 +1,12 @@
 // The functions of the page's conversions module: a conversion, whose result stays here until
-// the next one, and the formats and code pages the conversions take.
+// the next one. The formats and code pages it takes reach the page as scripts made at build time
+// (make_format_rows, make_code_page_tables).
 #include <emscripten.h>
 
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "host/codepage/built_in_code_pages.h"
-#include "host/convert/font_format.h"
 #include "host/web/web_convert.h"
 
 namespace {
@@ -47,18 +46,6 @@ EMSCRIPTEN_KEEPALIVE int fenro_convert(const uint8_t* data, int size, const char
     result.bytes = std::move(done.bytes);
   }
   return 0;
-}
-
-// The formats, one row each, as JSON (host/convert/font_format.h).
-EMSCRIPTEN_KEEPALIVE const char* fenro_formats() {
-  static const std::string json = host::FontFormatRowsJson();
-  return json.c_str();
-}
-
-// The code pages the conversions take, by the names --codepage takes, as a JSON array: CP437
-// first, none last.
-EMSCRIPTEN_KEEPALIVE const char* fenro_code_pages() {
-  return host::kOfferedCodePagesJson;
 }
 
 EMSCRIPTEN_KEEPALIVE const uint8_t* fenro_result_data() {
