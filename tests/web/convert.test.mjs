@@ -116,3 +116,32 @@ test('PCF (gzipped too), FON, OTB and TTF open through the page\'s FreeType as t
       `${font} ${options.join(' ')}`);
   }
 });
+
+test('every format the page writes is the bytes the command writes, under three code pages and a '
+  + 'cell asked for (PNG: the same pixels)', async () => {
+  const kdf = join(dir, 'roman.kdf');
+  const formats = ['psf', 'bdf', 'hex', 'ttf', 'otb', 'png'];
+  for (const codePage of ['CP437', 'KOI8-R', 'ISO-8859-1']) {
+    const options = ['--codepage', codePage, '--size', '8x16', '--crop'];
+    for (const format of formats) {
+      const expected = join(dir, `expected-${codePage}.${format}`);
+      execFileSync(fenro, ['--convert', kdf, expected, ...options], { stdio: 'ignore' });
+      const got = await page.evaluate(async ([base64, target, args]) => {
+        const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+        const result = await window.fenroPage.convert(bytes, 'roman.kdf', target, args);
+        return {
+          ok: result.ok, message: result.message, bytes: Array.from(result.bytes),
+          width: result.width, height: result.height,
+        };
+      }, [readFileSync(kdf).toString('base64'), `roman.${format}`, options]);
+      assert.ok(got.ok, got.message);
+      const label = `${format} under ${codePage}`;
+      if (format === 'png') {
+        assert.deepEqual({ width: got.width, height: got.height, greys: got.bytes.join(',') },
+          await pngGreys(page, readFileSync(expected)), label);
+      } else {
+        assert.deepEqual(Buffer.from(got.bytes), readFileSync(expected), label);
+      }
+    }
+  }
+});
