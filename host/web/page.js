@@ -519,6 +519,9 @@
       await copyOntoDrive([...e.target.files]);
       e.target.value = '';
     };
+    // Every ending of every format the conversions read, from the format table.
+    $('#convert-font').accept = page.formats.filter((row) => row.reads)
+      .flatMap((row) => row.endings).join(',');
     $('#convert-font').onchange = async (e) => {
       const notes = $('#convert-notes');
       try {
