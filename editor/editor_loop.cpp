@@ -71,6 +71,36 @@ void CopyCommand() {
   LastKey = kCopyDoneKey;
 }
 
+// The question Quit asks before its Save; the answer 1 is Yes, anything else (Esc too) No.
+bool SaveWanted() {
+  return ChoiceBar("  Save Font ?", "Yes No ") == 1;
+}
+
+// Work that no Get or Save has seen: changes stored in the font, or one still held in WorkGlyph.
+bool WorkUnsaved() {
+  return FontChangedSinceKept() || WorkGlyph != TheFont[CurrentCode];
+}
+
+// Get replaces the whole font, so unsaved work is offered to Save first, as Quit offers it: the
+// pending glyph is stored and the question asked on a fresh screen. No (or Esc) lets Get go on
+// and drop the work; Yes saves, and Get goes on only when the font was written: a Save that
+// failed or was abandoned at its prompt leaves the editor with the font as it is.
+void GetCommand() {
+  if (WorkUnsaved()) {
+    StoreWorkGlyph();
+    DrawEditorScreen();
+    if (SaveWanted()) {
+      SaveFont();
+      if (FontChangedSinceKept()) {
+        DrawEditorScreen();
+        return;
+      }
+    }
+  }
+  GetFont();
+  DrawEditorScreen();
+}
+
 Step Dispatch(uint8_t key) {
   switch (key) {
     case KeyF1:
@@ -163,8 +193,7 @@ Step Dispatch(uint8_t key) {
       DrawEditorScreen();
       break;
     case 'G':
-      GetFont();
-      DrawEditorScreen();
+      GetCommand();
       break;
     case 'V':
       ViewCommand();
@@ -196,7 +225,7 @@ bool QuitConfirmed() {
   if (ChoiceBar("  EXIT  Editor ? ", "Yes No ") != 1) return false;
   StoreWorkGlyph();
   DrawEditorScreen();
-  if (ChoiceBar("  Save Font ?", "Yes No ") == 1 && !SaveFont()) return false;
+  if (SaveWanted() && !SaveFont()) return false;
   ConsoleClear();
   return true;
 }

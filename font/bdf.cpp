@@ -55,6 +55,15 @@ int HexDigit(char ch) {
   return -1;
 }
 
+// The code of a glyph named as the writer names the codes it writes unencoded, "code" and two hex
+// digits ("code14"), else -1.
+int PositionOfName(std::string_view name) {
+  if (name.size() != 6 || name.substr(0, 4) != "code") return -1;
+  const int high = HexDigit(name[4]);
+  const int low = HexDigit(name[5]);
+  return high < 0 || low < 0 ? -1 : high << 4 | low;
+}
+
 bool Upper(std::string_view text, std::string_view upper) {
   if (text.size() != upper.size()) return false;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -149,10 +158,15 @@ class BdfParser {
         encoding_ = words_[1];
       }
     }
-    // ISO 646 IRV is ASCII, the start of Unicode; FreeType's PCF reader counts it so too.
+    // ISO 646 IRV is ASCII, the start of Unicode; FreeType's PCF reader counts it so too. Any
+    // other registry is a character set of the font's own codes, ISO 8859-1 too: its code page
+    // places the glyphs of codes it gives no character as well.
     font_.unicode = Upper(registry_, "ISO10646") ||
-                    (Upper(registry_, "ISO8859") && encoding_ == "1") ||
                     (Upper(registry_, "ISO646.1991") && Upper(encoding_, "IRV"));
+    if (!font_.unicode && !registry_.empty()) {
+      font_.charset =
+          std::string(registry_) + (encoding_.empty() ? "" : "-") + std::string(encoding_);
+    }
   }
 
   void Char() {
@@ -160,6 +174,7 @@ class BdfParser {
     SourceGlyph glyph;
     glyph.name = "glyph " + (words_.size() > 1 ? QuoteInput(words_[1]) : std::string("?"));
     glyph.name += " (" + LineText(line_) + ")";
+    if (words_.size() > 1) glyph.position = PositionOfName(words_[1]);
     std::optional<int> encoding;
     bool boxed = false;
     for (;;) {
@@ -192,10 +207,10 @@ class BdfParser {
         break;
       }
     }
-    if (encoding && *encoding >= 0) {
-      glyph.characters.push_back(static_cast<char32_t>(*encoding));
-      font_.glyphs.push_back(std::move(glyph));
-    }
+    // An unencoded glyph is kept too: its name may give its place, and if not it is counted
+    // among the glyphs that fall on no code.
+    if (encoding && *encoding >= 0) glyph.characters.push_back(static_cast<char32_t>(*encoding));
+    font_.glyphs.push_back(std::move(glyph));
   }
 
   void Bitmap(SourceGlyph& glyph) {

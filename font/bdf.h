@@ -22,9 +22,10 @@ inline constexpr int BdfDescent(int height) {
 // Each glyph is placed by the font's ascent (FONT_ASCENT, else the top of FONTBOUNDINGBOX): the
 // cell's top row is that many rows above the baseline, and the glyph's BBX offsets place it from
 // there, so the baselines of all glyphs line up. A font whose CHARSET_REGISTRY is ISO10646 (or
-// ISO8859 with encoding 1, or ISO646.1991-IRV, which is ASCII) names Unicode characters; any
-// other names its own codes. The font's cell is its widest DWIDTH by FONT_ASCENT + FONT_DESCENT.
-// Throws FormatError naming the line.
+// ISO646.1991-IRV, which is ASCII) names Unicode characters; any other names its own codes, in
+// the charset its registry and encoding give. An unencoded glyph (ENCODING -1) names nothing;
+// one named "codeXX" as the writer names them holds code XX as its position. The font's cell is
+// its widest DWIDTH by FONT_ASCENT + FONT_DESCENT. Throws FormatError naming the line.
 SourceFont ReadBdf(std::string_view text);
 
 // A family name the XLFD can carry: printable ASCII without "-", "?", "*", "," and '"'.
@@ -33,7 +34,9 @@ bool IsBdfFamilyName(std::string_view family);
 // Every code as a full box of the cell on the baseline above; with a code page the encodings
 // are Unicode (ISO10646-1), under "none" the codes themselves (FontSpecific). A code the page
 // gives no character, or whose character another code stands for, is kept unencoded
-// (ENCODING -1).
+// (ENCODING -1) under the name "codeXX", which gives it back its code. (The second number
+// ENCODING may take would hold the code too, but FreeType and bdftopcf read it as the
+// encoding, so in a Unicode font it would claim a character.)
 std::string WriteBdf(const Font& font, const CodePage& page, std::string_view family,
                      CellSize cell = kWholeCell);
 

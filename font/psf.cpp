@@ -85,6 +85,7 @@ SourceGlyph GlyphAt(const std::vector<uint8_t>& bytes, std::size_t at, std::size
                     int height, std::size_t glyphBytes) {
   SourceGlyph glyph;
   glyph.name = "glyph " + std::to_string(index);
+  glyph.position = static_cast<int>(index);  // within the cap of glyphs
   glyph.width = width;
   glyph.height = height;
   glyph.rows.assign(bytes.begin() + static_cast<std::ptrdiff_t>(at),

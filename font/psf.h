@@ -14,15 +14,16 @@
 
 namespace fenro {
 
-// Glyph i at its place in the file, top-left on the cell. With a Unicode table (PSF1 mode 02h
-// or 04h, the latter with sequences) each glyph names the characters the table gives it
-// (sequences are left out); without one, glyph i names code i. Throws FormatError naming the
-// offset, also for a PSF1 mode above 05h, a PSF2 of no glyphs, a table that is not strict UTF-8
-// (or holds surrogates), and a font past the caps of font/input_limits.h.
+// Glyph i at its place in the file, top-left on the cell, with i as its position. With a Unicode
+// table (PSF1 mode 02h or 04h, the latter with sequences) each glyph names the characters the
+// table gives it (sequences are left out); without one, glyph i names code i. Throws FormatError
+// naming the offset, also for a PSF1 mode above 05h, a PSF2 of no glyphs, a table that is not
+// strict UTF-8 (or holds surrogates), and a font past the caps of font/input_limits.h.
 SourceFont ReadPsf(const std::vector<uint8_t>& bytes);
 
 // With a code page (table not null), a Unicode table gives each code its character; a code the
-// page gives no character, or whose character another code stands for, gets an empty entry.
+// page gives no character, or whose character another code stands for, gets an empty entry, and
+// its glyph comes back by its position.
 // Each glyph is cut to the cell.
 std::vector<uint8_t> WritePsf2(const Font& font, const CodePage* table, CellSize cell = kWholeCell);
 

@@ -53,6 +53,10 @@ void PlaceCropped(const SourceGlyph& source, Glyph& cell) {
   }
 }
 
+bool Names(const SourceGlyph& glyph, char32_t ch) {
+  return std::find(glyph.characters.begin(), glyph.characters.end(), ch) != glyph.characters.end();
+}
+
 }  // namespace
 
 PlacedFont PlaceOnCells(const SourceFont& source, const CodePage& page, bool crop) {
@@ -67,24 +71,44 @@ PlacedFont PlaceOnCells(const SourceFont& source, const CodePage& page, bool cro
                                : std::optional(static_cast<char32_t>(code));
     if (character) glyphOf.emplace(*character, kNone);
   }
+  std::array<std::size_t, kFontGlyphs> atPosition;
+  atPosition.fill(kNone);
   for (std::size_t i = 0; i < source.glyphs.size(); ++i) {
-    for (char32_t ch : source.glyphs[i].characters) {
+    const SourceGlyph& glyph = source.glyphs[i];
+    for (char32_t ch : glyph.characters) {
       const auto found = glyphOf.find(ch);
       if (found != glyphOf.end() && found->second == kNone) found->second = i;
     }
+    if (glyph.position >= 0 && glyph.position < kFontGlyphs) {
+      std::size_t& held = atPosition[static_cast<std::size_t>(glyph.position)];
+      if (held == kNone) held = i;
+    }
   }
-  PlacedFont placed;
-  for (int code = 0; code < kFontGlyphs; ++code) {
+  // The glyph of a code, or kNone.
+  auto glyphFor = [&](int code) {
+    const std::size_t positioned = atPosition[static_cast<std::size_t>(code)];
+    const SourceGlyph* held = positioned == kNone ? nullptr : &source.glyphs[positioned];
+    const bool heldUnnamed = held && held->characters.empty();
     const auto& character = wanted[static_cast<std::size_t>(code)];
-    if (!character) {
-      ++placed.uncharted;
-      continue;
+    if (!character) return positioned;
+    if (held && Names(*held, *character)) return positioned;
+    // A code whose character another code stands for: written with no name at its place.
+    if (heldUnnamed && source.unicode && !page.NamesItsCharacter(static_cast<uint8_t>(code))) {
+      return positioned;
     }
-    const std::size_t index = glyphOf.at(*character);
+    const std::size_t named = glyphOf.at(*character);
+    if (named != kNone) return named;
+    return heldUnnamed ? positioned : kNone;
+  };
+  PlacedFont placed;
+  std::vector<bool> used(source.glyphs.size());
+  for (int code = 0; code < kFontGlyphs; ++code) {
+    const std::size_t index = glyphFor(code);
     if (index == kNone) {
-      ++placed.missing;
+      ++(wanted[static_cast<std::size_t>(code)] ? placed.missing : placed.uncharted);
       continue;
     }
+    used[index] = true;
     const SourceGlyph& glyph = source.glyphs[index];
     Glyph& cell = placed.font[static_cast<std::size_t>(code)];
     if (glyph.width > 0 && glyph.height > 0) {
@@ -104,7 +128,24 @@ PlacedFont PlaceOnCells(const SourceFont& source, const CodePage& page, bool cro
     ++placed.cropped;
     PlaceCropped(glyph, cell);
   }
+  placed.unplaced = static_cast<int>(std::count(used.begin(), used.end(), false));
   return placed;
+}
+
+SourceFont NamedThrough(SourceFont font, const CodePage& charset) {
+  for (SourceGlyph& glyph : font.glyphs) {
+    std::vector<char32_t> characters;
+    for (char32_t code : glyph.characters) {
+      if (code >= static_cast<char32_t>(kFontGlyphs)) continue;
+      if (glyph.position < 0) glyph.position = static_cast<int>(code);
+      if (const auto ch = charset.CharacterOf(static_cast<uint8_t>(code)))
+        characters.push_back(*ch);
+    }
+    glyph.characters = std::move(characters);
+  }
+  font.unicode = true;
+  font.charset.clear();
+  return font;
 }
 
 }  // namespace fenro

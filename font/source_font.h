@@ -24,6 +24,10 @@ struct SourceGlyph {
   int left = 0;
   int top = 0;
   std::vector<uint8_t> rows;  // height rows of (width + 7) / 8 bytes, high bit leftmost
+  // Where the file keeps it, for formats that hold glyphs at places of their own (a PSF's glyph
+  // index, the code of a BDF's unencoded "codeXX"): the code it goes back to when the code page
+  // gives that code no character of its own. -1 where the format keeps no place.
+  int position = -1;
 
   int RowBytes() const { return (width + 7) / 8; }
   bool Dot(int x, int y) const {
@@ -37,6 +41,11 @@ struct SourceFont {
   // The cell the font declares (a PSF's glyph size, a BDF's box), which a conversion keeps;
   // none for formats without one.
   std::optional<CellSize> cell;
+  // The character set the font declares for its own codes, for a font that names codes rather
+  // than characters: a BDF's or PCF's CHARSET_REGISTRY-CHARSET_ENCODING ("KOI8-R",
+  // "ISO8859-5"), a Windows font's charset by its code page ("CP1251"). Empty where it declares
+  // none. (An ISO8859-1 font's codes are also Unicode's first 256.)
+  std::string charset;
 };
 
 // Input a reader cannot take: where (such as "offset 12" or "line 7") and what is wrong.
@@ -57,14 +66,24 @@ class SizeError : public std::runtime_error {
 struct PlacedFont {
   Font font{};
   int missing = 0;       // codes whose character no glyph names, left blank
-  int uncharted = 0;     // codes the code page gives no character, left blank (Unicode fonts only)
+  int uncharted = 0;     // codes the code page gives no character and no glyph holds, left blank
+  int unplaced = 0;      // glyphs of the source on no code at all
   int cropped = 0;       // glyphs whose box left the cell, cut to it
   CellSize reach{1, 1};  // the cell from the top left that holds the boxes of the glyphs placed
 };
 
-// The glyph for each of the 256 codes: the one naming the code's character under the code page
-// (the first such), or for a font without Unicode the one naming the code itself. Throws
-// SizeError for a glyph whose box leaves the cell, unless crop asks to drop what lies outside.
+// The glyph for each of the 256 codes: the one naming the code's character under the code page,
+// or for a font without Unicode the one naming the code itself. Where the format keeps glyphs at
+// positions, the glyph at the code's position is taken first when it names that character, and
+// a code with no character of its own (none at all, or one another code stands for) takes the
+// glyph at its position, so that what was written at a code comes back there. Else the first
+// glyph naming the character. Throws SizeError for a glyph whose box leaves the cell, unless crop
+// asks to drop what lies outside.
 PlacedFont PlaceOnCells(const SourceFont& source, const CodePage& page, bool crop);
+
+// A font whose glyphs name codes of its own charset, its glyphs named instead by the characters
+// the charset's code page gives those codes. Each glyph keeps its first code as its position, so
+// a code the page gives no character is not lost; codes past 255 name nothing.
+SourceFont NamedThrough(SourceFont font, const CodePage& charset);
 
 }  // namespace fenro

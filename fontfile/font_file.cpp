@@ -17,6 +17,7 @@ namespace fenro {
 std::string FontName;
 std::string FontPath;
 FileVar FontFile;
+Font KeptFont{};
 
 namespace {
 
@@ -58,13 +59,8 @@ bool ChooseFontName(bool saveMode) {
   return path.size() <= kMaxText;
 }
 
-}  // namespace
-
-void CheckIo() {
-  IoFailed = IoResult() != 0;
-}
-
-void GetFont() {
+// The Get command's work: every way out leaves TheFont as the file gave it, or blank.
+void ReadChosenFont() {
   UseNormalAttr();
   const bool fits = ChooseFontName(false);
   // The old font is never kept: from here on the font is the file's bytes, or blank.
@@ -75,6 +71,21 @@ void GetFont() {
     return;
   }
   ReadFont(FontPath);
+}
+
+}  // namespace
+
+bool FontChangedSinceKept() {
+  return TheFont != KeptFont;
+}
+
+void CheckIo() {
+  IoFailed = IoResult() != 0;
+}
+
+void GetFont() {
+  ReadChosenFont();
+  KeptFont = TheFont;
 }
 
 void ReadFont(const std::string& path) {
@@ -129,11 +140,15 @@ bool SaveFont() {
   FileClose(FontFile);
   const int closed = IoResult();
   IoFailed = closed != 0;
-  if (!writeFailed && !IoFailed) return true;
+  if (!writeFailed && !IoFailed) {
+    KeptFont = TheFont;
+    return true;
+  }
   // Saved under its name, but not under every other name of the file it replaced: the font is
   // saved, and the user hears that the names no longer share it.
   if (!writeFailed && closed == kIoLinksSplit) {
     IoFailed = false;
+    KeptFont = TheFont;
     MessageBox(LinksSplitText(FontPath));
     return true;
   }
@@ -145,6 +160,7 @@ void ResetFontFileState() {
   FontName.clear();
   FontPath.clear();
   FontFile = FileVar{};
+  KeptFont = Font{};
 }
 
 }  // namespace fenro

@@ -1,6 +1,7 @@
 // What must hold for every font a reader accepts: its glyphs hold the rows their size needs, and
 // the font placed on the cells (cropped where it must be) comes back through the same format's
-// writer and reader as far as the code page names its codes. And for every message a reader
+// writer and reader: whole from a format that holds glyphs at places (PSF, BDF), else as far as
+// the code page names its codes. And for every message a reader
 // gives: it quotes the input, so no control character and no flood of text reaches a terminal.
 #pragma once
 
@@ -53,7 +54,10 @@ inline fenro::Font AsNamed(const fenro::Font& font, const fenro::CodePage& page)
   return named;
 }
 
-inline void CheckAcceptedFont(const fenro::SourceFont& source, const FontRewrite& rewrite) {
+enum class Places { Kept, NotKept };
+
+inline void CheckAcceptedFont(const fenro::SourceFont& source, const FontRewrite& rewrite,
+                              Places places = Places::NotKept) {
   for (const fenro::SourceGlyph& glyph : source.glyphs) {
     FUZZ_CHECK(glyph.width >= 0 && glyph.height >= 0, "a glyph of negative size");
     FUZZ_CHECK(glyph.rows.size() == static_cast<std::size_t>(glyph.RowBytes() * glyph.height),
@@ -71,9 +75,11 @@ inline void CheckAcceptedFont(const fenro::SourceFont& source, const FontRewrite
     try {
       const fenro::PlacedFont again =
           fenro::PlaceOnCells(rewrite(placed.font, *page), *page, false);
-      FUZZ_CHECK(again.font == AsNamed(placed.font, *page),
-                 "the written font reads back otherwise");
+      const fenro::Font expected =
+          places == Places::Kept ? placed.font : AsNamed(placed.font, *page);
+      FUZZ_CHECK(again.font == expected, "the written font reads back otherwise");
       FUZZ_CHECK(again.missing == 0, "the written font lacks glyphs");
+      FUZZ_CHECK(again.unplaced == 0, "glyphs of the written font fall on no code");
     } catch (const std::exception&) {
       FUZZ_CHECK(false, "the written font cannot be read back");
     }

@@ -15,8 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     fuzz::CheckMessage(error.what());
     return 0;
   }
-  fuzz::CheckAcceptedFont(source, [](const fenro::Font& font, const fenro::CodePage& page) {
-    return fenro::ReadBdf(fenro::WriteBdf(font, page, "Fenro"));
-  });
+  fuzz::CheckAcceptedFont(
+      source,
+      [](const fenro::Font& font, const fenro::CodePage& page) {
+        return fenro::ReadBdf(fenro::WriteBdf(font, page, "Fenro"));
+      },
+      fuzz::Places::Kept);
   return 0;
 }

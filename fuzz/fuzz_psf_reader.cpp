@@ -18,8 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     fuzz::CheckMessage(error.what());
     return 0;
   }
-  fuzz::CheckAcceptedFont(source, [](const fenro::Font& font, const fenro::CodePage& page) {
-    return fenro::ReadPsf(fenro::WritePsf2(font, &page));
-  });
+  fuzz::CheckAcceptedFont(
+      source,
+      [](const fenro::Font& font, const fenro::CodePage& page) {
+        return fenro::ReadPsf(fenro::WritePsf2(font, &page));
+      },
+      fuzz::Places::Kept);
   return 0;
 }

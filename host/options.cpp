@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <regex>
 
 #include "font/quote_input.h"
 
@@ -21,6 +22,20 @@ void SplitIntoDosArguments(const std::string& text, std::vector<std::string>& ou
     }
   }
   if (!run.empty()) out.push_back(run);
+}
+
+// The program's own switches, in any case, one after another: /H, /H2, /Q, /E, /ATT, /MONO and
+// /V with the one character after it.
+bool OnlyProgramSwitches(const std::string& word) {
+  static const std::regex kSwitches(R"((/(H2?|Q|E|ATT|MONO|V[^/]?))+)", std::regex::icase);
+  return std::regex_match(word, kSwitches);
+}
+
+// A word for the program rather than a host path: "/X" (a path at the host's root is written
+// "//X") or a run of the program's switches.
+bool IsProgramSwitchWord(const std::string& word) {
+  return word.starts_with("/") &&
+         (word.find('/', 1) == std::string::npos || OnlyProgramSwitches(word));
 }
 
 bool OneOf(const std::string& value, std::initializer_list<const char*> allowed) {
@@ -48,8 +63,28 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
     // program.
     if (!optionsEnded && argument == "-h") argument = "--help";
     if (!optionsEnded && argument == "-V") argument = "--version";
-    if (optionsEnded || !argument.starts_with("--")) {
+    if (optionsEnded) {
       SplitIntoDosArguments(argument, options.programArguments);
+      continue;
+    }
+    if (argument.starts_with("-") && !argument.starts_with("--")) {
+      error = "unknown option " + fenro::QuoteInput(argument) + ". Try 'fenro --help'.";
+      return false;
+    }
+    if (!argument.starts_with("--")) {
+      // A word of blanks is nothing, as DOS would see it; one of switches is the program's.
+      std::vector<std::string> words;
+      SplitIntoDosArguments(argument, words);
+      if (std::all_of(words.begin(), words.end(), IsProgramSwitchWord)) {
+        options.programArguments.insert(options.programArguments.end(), words.begin(), words.end());
+        continue;
+      }
+      if (!options.font.empty()) {
+        error = "one font at a time: " + fenro::QuoteInput(options.font) + " and " +
+                fenro::QuoteInput(argument) + " (program arguments go after --)";
+        return false;
+      }
+      options.font = argument;
       continue;
     }
     if (argument == "--") {
@@ -84,6 +119,7 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
     };
     if (name == "--root") {
       if (!takeValue(options.root)) return false;
+      options.rootGiven = true;
     } else if (name == "--adapter") {
       std::string adapter;
       if (!takeValue(adapter)) return false;
@@ -134,11 +170,15 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
 }
 
 std::string UsageText() {
-  return "Usage: fenro [HOST OPTIONS] [--] [PROGRAM ARGUMENTS]\n"
+  return "Usage: fenro [HOST OPTIONS] [FONT] [/H /H2 /Q /E] [-- PROGRAM ARGUMENTS]\n"
          "An editor for 24 x 16 dot character fonts.\n"
          "\n"
+         "FONT is opened as if its name were typed at the first prompt, after the title\n"
+         "screen; drive C: is then its folder, unless --root names one that holds it.\n"
+         "\n"
          "Host options:\n"
-         "  --root DIR          the folder that is drive C: (default: the current directory)\n"
+         "  --root DIR          the folder that is drive C: (default: the current directory,\n"
+         "                      or FONT's folder)\n"
          "  --adapter KIND      colour, mono or hercules (default: colour, or hercules when an\n"
          "                      argument holds /H)\n"
          "  --graphics KIND     how the preview is shown: auto, sixel, kitty or text\n"
@@ -153,7 +193,8 @@ std::string UsageText() {
          "  --                  end of host options\n"
          "\n"
          "Program arguments: /H (Hercules card), /H2 (Hercules, second page off),\n"
-         "/Q and /E (no retrace wait on a colour display).\n"
+         "/Q and /E (no retrace wait on a colour display); any other text for the program\n"
+         "goes after --.\n"
          "\n"
          "Font conversion (on the host, then exit):\n"
          "  --convert IN OUT    convert the font IN into OUT; formats by the names' endings:\n"

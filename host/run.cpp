@@ -3,14 +3,17 @@
 #include <clocale>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "font/quote_input.h"
 #include "host/convert/convert.h"
+#include "host/font_argument.h"
 #include "host/headless/headless_front_end.h"
 #include "host/options.h"
 #include "host/run_program.h"
 #include "host/terminal/terminal_front_end.h"
+#include "host/typed_name_front_end.h"
 #include "pc/dos_drive.h"
 #include "pc/machine.h"
 #include "pc/open_host_drive.h"
@@ -56,7 +59,13 @@ int RunFenro(int argc, const char* const* argv) {
     return 0;
   }
 
-  if (options.convert.requested) return RunConvert(options.convert);
+  if (options.convert.requested) {
+    if (!options.font.empty()) {
+      return Fail("--convert IN OUT opens no font in the editor: " +
+                  fenro::QuoteInput(options.font));
+    }
+    return RunConvert(options.convert);
+  }
   if (!options.convert.firstOtherOption.empty()) {
     return Fail("option " + options.convert.firstOtherOption + " needs --convert IN OUT");
   }
@@ -69,9 +78,27 @@ int RunFenro(int argc, const char* const* argv) {
 
   pc::Machine machine(
       pc::Machine::Options{options.ChosenAdapter(), options.programArguments, HostEnvironment()});
-  std::unique_ptr<pc::DosDrive> drive = pc::OpenHostDrive(options.root, error);
+  FontArgument font;
+  font.root = options.root;
+  if (!options.font.empty() &&
+      !PlaceFontArgument(
+          options.font, options.rootGiven ? std::optional<std::string>(options.root) : std::nullopt,
+          font, error)) {
+    return Fail(error);
+  }
+  std::unique_ptr<pc::HostDosDrive> drive = pc::OpenHostDrive(font.root, error);
   if (!drive) return Fail(error);
+  std::vector<uint8_t> fontKeys;
+  if (!options.font.empty() && !FontNameKeys(*drive, font, options.font, fontKeys, error)) {
+    return Fail(error);
+  }
   machine.SetDrive(std::move(drive));
+  // The program opens the font by its own Get: its name is typed at the first prompt.
+  const auto run = [&](pc::FrontEnd& shown) {
+    if (options.font.empty()) return RunProgram(machine, shown);
+    TypedNameFrontEnd typing(shown, fontKeys);
+    return RunProgram(machine, typing);
+  };
 
   if (options.Headless()) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> dump(nullptr, &std::fclose);
@@ -80,7 +107,7 @@ int RunFenro(int argc, const char* const* argv) {
       if (!dump) return Fail("cannot open the dump file " + fenro::QuoteInput(options.dumpFile));
     }
     HeadlessFrontEnd front(std::move(script), dump.get(), page);
-    return RunProgram(machine, front);
+    return run(front);
   }
 
   std::setlocale(LC_ALL, "");
@@ -94,7 +121,7 @@ int RunFenro(int argc, const char* const* argv) {
   std::unique_ptr<TerminalFrontEnd> terminal =
       TerminalFrontEnd::Open(stdin, stdout, terminalOptions, error);
   if (!terminal) return Fail(error);
-  int status = RunProgram(machine, *terminal);
+  int status = run(*terminal);
   terminal->Restore();
   return status;
 }

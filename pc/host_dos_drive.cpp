@@ -382,6 +382,33 @@ int HostDosDrive::ResolveFolders(const std::vector<std::string>& dosDirs, Locati
   return kDosOk;
 }
 
+int HostDosDrive::DosPathOf(const std::string& hostPath, std::string& dosPath) {
+  dosPath.clear();
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (std::size_t slash; (slash = hostPath.find('/', start)) != std::string::npos;
+       start = slash + 1) {
+    parts.push_back(hostPath.substr(start, slash - start));
+  }
+  parts.push_back(hostPath.substr(start));
+  std::string hostDir;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const bool last = i + 1 == parts.size();
+    const int missing = last ? kDosFileNotFound : kDosPathNotFound;
+    Table* table = GetTable(IdFor(hostDir), true);
+    if (table == nullptr) return kDosPathNotFound;
+    // Once, at start: a walk through the folder's names is cheap enough.
+    std::size_t at = 0;
+    while (at < table->entries.size() && table->reader.Name(at) != parts[i]) ++at;
+    if (at == table->entries.size() || !table->entries[at].present) return missing;
+    if (!last && table->entries[at].type != HostEntryType::Directory) return kDosPathNotFound;
+    dosPath += FromFcbName(DosName(*table, at));
+    if (!last) dosPath += '\\';
+    hostDir = JoinHostPath(hostDir, parts[i]);
+  }
+  return kDosOk;
+}
+
 int HostDosDrive::ChangeDirectory(const std::string& path) {
   std::vector<std::string> dirs;
   std::string last;

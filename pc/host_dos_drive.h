@@ -60,6 +60,13 @@ class HostDosDrive : public DosDrive {
 
   HostFolder& Folder() { return *folder_; }
 
+  // The DOS path from the root ("FONTS\ROMAN.KDF") of an entry named by its host path from the
+  // root ("fonts/roman.kdf", "/"-separated, no "." or ".."): each name as a listing shows it.
+  // kDosOk; kDosPathNotFound when a folder on the way is not there; kDosFileNotFound when the
+  // last name is not there or is one DOS does not see (a dot-file): dosPath then holds the DOS
+  // path of the folders only, each followed by a backslash.
+  int DosPathOf(const std::string& hostPath, std::string& dosPath);
+
  private:
   struct Entry {  // a named entry of a folder; its host name and alias are the table's
     HostEntryType type = HostEntryType::Other;

@@ -273,6 +273,12 @@ void Machine::PushBreak() {
   keyboard_.push_back(kBreakKey);
 }
 
+void Machine::TypeAfterFirstKey(const std::vector<uint8_t>& codes) {
+  std::size_t at = 0;
+  if (!keyboard_.empty()) at = keyboard_.front() == 0 && keyboard_.size() > 1 ? 2 : 1;
+  keyboard_.insert(keyboard_.begin() + static_cast<std::ptrdiff_t>(at), codes.begin(), codes.end());
+}
+
 uint8_t Machine::ReadKey() {
   while (keyboard_.empty()) {
     if (!front_) ExitProgram(3);

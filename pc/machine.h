@@ -136,6 +136,10 @@ class Machine {
   void PushKey(uint8_t code);
   void PushExtendedKey(uint8_t scan);
   void PushBreak();
+  // Puts reads into the queue right after its first key (one read, or an extended key's two),
+  // ahead of any keys queued behind that one, as a keyboard stuffer fills the BIOS buffer; into
+  // an empty queue they go first.
+  void TypeAfterFirstKey(const std::vector<uint8_t>& codes);
   bool KeyWaiting() const { return !keyboard_.empty(); }
   // Blocks (through the front-end) until a read is queued. Ctrl-Break throws ProgramExit.
   uint8_t ReadKey();

@@ -5,7 +5,7 @@
 
 namespace pc {
 
-std::unique_ptr<DosDrive> OpenHostDrive(const std::string& rootDir, std::string& error) {
+std::unique_ptr<HostDosDrive> OpenHostDrive(const std::string& rootDir, std::string& error) {
   std::unique_ptr<PosixHostFolder> folder = PosixHostFolder::Open(rootDir, error);
   if (!folder) return nullptr;
   return std::make_unique<HostDosDrive>(std::move(folder));

@@ -4,12 +4,12 @@
 #include <memory>
 #include <string>
 
-#include "pc/dos_drive.h"
+#include "pc/host_dos_drive.h"
 
 namespace pc {
 
 // Drive C: on the host folder rootDir. Null, with error set, when rootDir is not a readable
 // folder.
-std::unique_ptr<DosDrive> OpenHostDrive(const std::string& rootDir, std::string& error);
+std::unique_ptr<HostDosDrive> OpenHostDrive(const std::string& rootDir, std::string& error);
 
 }  // namespace pc

@@ -42,4 +42,14 @@ std::optional<fenro::CodePage> CodePageByName(const std::string& name, std::stri
   return page;
 }
 
+std::optional<fenro::CodePage> CodePageOfCharset(const std::string& charset) {
+  // X fonts name Windows pages "MICROSOFT-CP1251"; iconv knows them as "CP1251".
+  const std::string prefix = "MICROSOFT-";
+  const std::string upper = Upper(charset);
+  const std::string bare = upper.rfind(prefix, 0) == 0 ? upper.substr(prefix.size()) : upper;
+  if (bare.empty() || bare == "NONE") return std::nullopt;  // "none" is no charset
+  std::string error;
+  return CodePageByName(bare, error);
+}
+
 }  // namespace host

@@ -15,4 +15,10 @@ namespace host {
 // byte a character (UTF-8, UTF-16, Shift_JIS ...).
 std::optional<fenro::CodePage> CodePageByName(const std::string& name, std::string& error);
 
+// The one-byte code page of a font's own charset, as a font names it: an X font's
+// CHARSET_REGISTRY-CHARSET_ENCODING ("KOI8-R", "ISO8859-5", "MICROSOFT-CP1251") or a code page's
+// own name ("CP1251"). Nothing for a charset no one-byte page of iconv is (ISO10646-1,
+// FontSpecific, JISX0208.1983-0 ...).
+std::optional<fenro::CodePage> CodePageOfCharset(const std::string& charset);
+
 }  // namespace host

@@ -6,6 +6,7 @@
 #include <array>
 #include <cerrno>
 #include <memory>
+#include <vector>
 
 namespace host {
 namespace {
@@ -61,10 +62,16 @@ Outcome IconvTable(const std::string& name, std::array<char32_t, 256>& table) {
 }
 
 bool IsDosTable(const std::array<char32_t, 256>& table) {
-  return std::any_of(std::begin(kDosPages), std::end(kDosPages), [&](const char* dos) {
-    std::array<char32_t, 256> theirs{};
-    return IconvTable(dos, theirs) == Outcome::Table && theirs == table;
-  });
+  // The DOS pages' tables, made once: a look-up by name would else make them all each time.
+  static const std::vector<std::array<char32_t, 256>> dosTables = [] {
+    std::vector<std::array<char32_t, 256>> tables;
+    for (const char* dos : kDosPages) {
+      std::array<char32_t, 256> theirs{};
+      if (IconvTable(dos, theirs) == Outcome::Table) tables.push_back(theirs);
+    }
+    return tables;
+  }();
+  return std::find(dosTables.begin(), dosTables.end(), table) != dosTables.end();
 }
 
 }  // namespace

@@ -21,6 +21,8 @@
 #include "font/source_font.h"
 #include "font/specimen.h"
 #include "font/ttf.h"
+#include "host/codepage/code_page_by_name.h"
+#include "host/convert/codes_left_out.h"
 
 namespace host {
 namespace {
@@ -64,7 +66,36 @@ struct LoadedFont {
   // glyphs placed.
   std::optional<fenro::CellSize> cell;
   std::string note;  // a line on how the input was read, if it was not as its format has it
+  // The code page the font was read in, which the output is written in too.
+  fenro::CodePage page;
+  std::string pageNote;  // the line naming it, when the font's own charset chose it
+  int unplaced = 0;      // glyphs of the source on no code
+  std::size_t glyphs = 0;
 };
+
+// The code page a font is read in: --codepage when given, else the page of the charset a font
+// of its own codes declares (with the line that names it), else the default.
+struct ReadingPage {
+  fenro::CodePage page;
+  std::optional<fenro::CodePage> charset;  // the page of the font's own codes, when one is known
+  std::string note;
+};
+
+ReadingPage PageToReadIn(const ConvertOptions& options, const fenro::SourceFont& source) {
+  if (source.unicode || source.charset.empty()) return {options.codePage, std::nullopt, ""};
+  std::optional<fenro::CodePage> charset = CodePageOfCharset(source.charset);
+  if (options.codePageGiven) return {options.codePage, std::move(charset), ""};
+  const std::string named = fenro::QuoteInput(source.charset);
+  if (!charset) {
+    return {fenro::NoCodePage(), std::nullopt,
+            "code page none, its codes as they are: the font's charset " + named +
+                " is no one-byte code page iconv knows (--codepage names one)"};
+  }
+  std::string note = "code page " + charset->name + ", the font's own charset " + named +
+                     " (--codepage names another)";
+  fenro::CodePage page = *charset;
+  return {std::move(page), std::move(charset), std::move(note)};
+}
 
 // A KDF of another size, as Get reads it: the line that says so.
 std::string KdfSizeNote(uint64_t size, int missing) {
@@ -76,9 +107,14 @@ std::string KdfSizeNote(uint64_t size, int missing) {
 }
 
 std::string Thousands(std::size_t n) {
-  std::string digits = std::to_string(n);
-  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-  return digits;
+  // Built forwards: GCC 12 takes inserts into a short string for overlapping copies.
+  const std::string digits = std::to_string(n);
+  std::string text;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
+    text += digits[i];
+  }
+  return text;
 }
 
 // Why a font gave not one of the 256 codes a glyph: where its glyphs lie, and what to try.
@@ -133,8 +169,11 @@ LoadedFont Load(const ConvertOptions& options, FontFormat format, const ReadSour
   }
   if (format == FontFormat::Kdf) {
     fenro::KdfFont kdf = fenro::ReadKdf(bytes);
-    if (fileSize == sizeof(fenro::Font)) return {kdf.font, 0, 0, std::nullopt, ""};
-    return {kdf.font, 0, 0, std::nullopt, KdfSizeNote(fileSize, kdf.missing)};
+    LoadedFont loaded;
+    loaded.font = kdf.font;
+    loaded.page = options.codePage;
+    if (fileSize != sizeof(fenro::Font)) loaded.note = KdfSizeNote(fileSize, kdf.missing);
+    return loaded;
   }
   if (bytes.size() > fenro::kLargestFontFile) {
     throw Failure(kBadInput,
@@ -165,15 +204,27 @@ LoadedFont Load(const ConvertOptions& options, FontFormat format, const ReadSour
     case FontFormat::Ttf:
       break;
   }
-  fenro::PlacedFont placed = fenro::PlaceOnCells(source, options.codePage, options.crop);
+  ReadingPage reading = PageToReadIn(options, source);
+  // Codes of a charset of its own become the characters of its page, each glyph keeping its
+  // code as its place; under "none" the codes stand as they are.
+  if (reading.charset && reading.page.unicode) {
+    source = fenro::NamedThrough(std::move(source), *reading.charset);
+  }
+  fenro::PlacedFont placed = fenro::PlaceOnCells(source, reading.page, options.crop);
   if (placed.missing + placed.uncharted == fenro::kFontGlyphs) {
-    throw Failure(kBadInput, options.input + ": " + NothingPlaced(source, options.codePage));
+    throw Failure(kBadInput, options.input + ": " + NothingPlaced(source, reading.page));
   }
   const fenro::CellSize declared = source.cell.value_or(placed.reach);
-  return {placed.font, placed.missing, placed.cropped,
+  return {placed.font,
+          placed.missing,
+          placed.cropped,
           fenro::CellSize{std::max(declared.width, placed.reach.width),
                           std::max(declared.height, placed.reach.height)},
-          ""};
+          "",
+          std::move(reading.page),
+          std::move(reading.note),
+          placed.unplaced,
+          source.glyphs.size()};
 }
 
 std::vector<uint8_t> AsBytes(const std::string& text) {
@@ -252,24 +303,25 @@ CutToCell CutToTheCell(const ConvertOptions& options, LoadedFont& loaded) {
   return cut;
 }
 
-// A .hex names each glyph by its character alone: the glyphs with dots at codes that have no
-// character of their own under the code page are not in it, and the line says which.
+// A .hex, TrueType or OpenType font names each glyph by its character alone: the glyphs of codes
+// that have no character of their own under the code page are not in it, and the line says
+// which.
 std::optional<std::string> LeftOut(const ConvertOptions& options, const fenro::Font& font) {
-  std::string codes;
-  int count = 0;
-  for (int code = 0; code < fenro::kFontGlyphs; ++code) {
-    const auto byte = static_cast<uint8_t>(code);
-    const fenro::Glyph& glyph = font[byte];
-    const bool blank = std::all_of(glyph.begin(), glyph.end(), [](auto b) { return b == 0; });
-    if (blank || options.codePage.NamesItsCharacter(byte)) continue;
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "%s%02Xh", count == 0 ? "" : " ", static_cast<unsigned>(code));
-    if (++count <= 8) codes += hex;
-  }
-  if (count == 0) return std::nullopt;
-  return options.output + ": " + std::to_string(count) + " glyphs left out, at codes " +
-         options.codePage.name + " gives no character of their own (" + codes +
-         (count > 8 ? " ..." : "") + ")";
+  const std::vector<uint8_t> codes = CodesLeftOut(font, options.codePage);
+  if (codes.empty()) return std::nullopt;
+  return options.output + ": " + std::to_string(codes.size()) + " glyphs left out, at codes " +
+         options.codePage.name + " gives no character of their own: " + CodesText(codes);
+}
+
+// Glyphs of the source that no code took: a font of more glyphs than 256, or of characters the
+// code page lacks.
+std::optional<std::string> Unplaced(const ConvertOptions& options, const LoadedFont& loaded) {
+  if (loaded.unplaced == 0) return std::nullopt;
+  const std::string page =
+      loaded.page.unicode ? loaded.page.name : "from 0 to 255 (--codepage none)";
+  return fenro::QuoteInput(options.input) + ": " +
+         Thousands(static_cast<std::size_t>(loaded.unplaced)) + " of its " +
+         Thousands(loaded.glyphs) + " glyphs fall on no code of " + page + " and are left out";
 }
 
 }  // namespace
@@ -300,28 +352,31 @@ Conversion ConvertFont(const ConvertOptions& options, const ReadSource& read,
     } catch (const std::bad_alloc&) {  // the caps leave room enough; this is a last resort
       throw Failure(kBadInput, fenro::QuoteInput(options.input) + ": not enough memory to read it");
     }
-    const CutToCell cut = CutToTheCell(options, loaded);
-    done.bytes = Store(options, to, loaded.font, cut.cell, libraries, done.specimen);
-    if (!loaded.note.empty()) done.notes.push_back(options.input + ": " + loaded.note);
-    if (to == FontFormat::Hex) {
-      if (std::optional<std::string> line = LeftOut(options, loaded.font)) {
-        done.notes.push_back(*line);
-      }
+    // The output is written in the code page the font was read in.
+    ConvertOptions writing = options;
+    writing.codePage = loaded.page;
+    const CutToCell cut = CutToTheCell(writing, loaded);
+    done.bytes = Store(writing, to, loaded.font, cut.cell, libraries, done.specimen);
+    std::vector<std::string>& notes = done.notes;
+    if (!loaded.note.empty()) notes.push_back(options.input + ": " + loaded.note);
+    if (!loaded.pageNote.empty()) {
+      notes.push_back(fenro::QuoteInput(options.input) + ": " + loaded.pageNote);
+    }
+    if (std::optional<std::string> line = Unplaced(options, loaded)) notes.push_back(*line);
+    if (to == FontFormat::Hex || to == FontFormat::Ttf || to == FontFormat::Otb) {
+      if (std::optional<std::string> line = LeftOut(writing, loaded.font)) notes.push_back(*line);
     }
     if (loaded.missing > 0) {
-      done.notes.push_back(fenro::QuoteInput(options.input) + ": " +
-                           std::to_string(loaded.missing) +
-                           " of 256 codes have no glyph and are left blank");
+      notes.push_back(fenro::QuoteInput(options.input) + ": " + std::to_string(loaded.missing) +
+                      " of 256 codes have no glyph and are left blank");
     }
     if (loaded.cropped > 0) {
-      done.notes.push_back(fenro::QuoteInput(options.input) + ": " +
-                           std::to_string(loaded.cropped) +
-                           " glyphs were cropped to the 24 x 16 cell");
+      notes.push_back(fenro::QuoteInput(options.input) + ": " + std::to_string(loaded.cropped) +
+                      " glyphs were cropped to the 24 x 16 cell");
     }
     if (cut.cropped > 0) {
-      done.notes.push_back(fenro::QuoteInput(options.input) + ": " + std::to_string(cut.cropped) +
-                           " glyphs were cropped to the " + fenro::CellSizeText(cut.cell) +
-                           " cell");
+      notes.push_back(fenro::QuoteInput(options.input) + ": " + std::to_string(cut.cropped) +
+                      " glyphs were cropped to the " + fenro::CellSizeText(cut.cell) + " cell");
     }
   } catch (const Failure& failure) {
     done.status = failure.status;

@@ -61,6 +61,7 @@ bool ParseConvertOption(const std::string& name, const std::function<bool(std::s
     std::optional<fenro::CodePage> page = CodePageByName(text, error);
     if (!page) return false;
     convert.codePage = std::move(*page);
+    convert.codePageGiven = true;
   } else {
     const bool digits = text.size() <= 2 && std::all_of(text.begin(), text.end(), [](char ch) {
                           return std::isdigit(static_cast<unsigned char>(ch)) != 0;

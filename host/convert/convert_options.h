@@ -19,6 +19,9 @@ struct ConvertOptions {
   std::string to;    // --to FORMAT, else from the output's name
   // --codepage NAME: also the text screen's code page when the editor runs.
   fenro::CodePage codePage = fenro::Cp437Page();
+  // Whether --codepage named the page: else a font that declares a charset of its own codes is
+  // read in that charset's page.
+  bool codePageGiven = false;
   bool crop = false;                         // --crop
   std::optional<fenro::CellSize> size;       // --size WxH, else the source's
   std::string family = "Fenro";              // --family NAME

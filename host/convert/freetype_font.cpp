@@ -2,9 +2,12 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_BDF_H
 #include FT_OUTLINE_H
+#include FT_WINFONTS_H
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -219,6 +222,45 @@ fenro::SourceFont GlyphsOf(FT_Face face) {
   return font;
 }
 
+// A Windows font's charset as the code page Windows gives it. OEM is the machine's DOS page,
+// which the default code page is already; the others name no page iconv has in one byte.
+std::string WindowsCharset(FT_Byte charset) {
+  static const std::map<FT_Byte, const char*> pages = {
+      {FT_WinFNT_ID_CP1252, "CP1252"}, {FT_WinFNT_ID_MAC, "MACINTOSH"},
+      {FT_WinFNT_ID_CP932, "CP932"},   {FT_WinFNT_ID_CP949, "CP949"},
+      {FT_WinFNT_ID_CP1361, "CP1361"}, {FT_WinFNT_ID_CP936, "CP936"},
+      {FT_WinFNT_ID_CP950, "CP950"},   {FT_WinFNT_ID_CP1253, "CP1253"},
+      {FT_WinFNT_ID_CP1254, "CP1254"}, {FT_WinFNT_ID_CP1258, "CP1258"},
+      {FT_WinFNT_ID_CP1255, "CP1255"}, {FT_WinFNT_ID_CP1256, "CP1256"},
+      {FT_WinFNT_ID_CP1257, "CP1257"}, {FT_WinFNT_ID_CP1251, "CP1251"},
+      {FT_WinFNT_ID_CP874, "CP874"},   {FT_WinFNT_ID_CP1250, "CP1250"},
+      {FT_WinFNT_ID_SYMBOL, "symbol"}, {FT_WinFNT_ID_OEM, ""},
+  };
+  const auto known = pages.find(charset);
+  return known != pages.end() ? known->second : "Windows charset " + std::to_string(charset);
+}
+
+// The font with the charset it declares for its own codes: a FON's or FNT's charset, a PCF's
+// CHARSET_REGISTRY-CHARSET_ENCODING. Not for a font FreeType maps to Unicode, save ISO 8859-1,
+// whose codes are Unicode's first 256: its glyphs name their codes then.
+fenro::SourceFont WithOwnCharset(FT_Face face, fenro::SourceFont font) {
+  FT_WinFNT_HeaderRec header;
+  const char* encoding = nullptr;
+  const char* registry = nullptr;
+  if (FT_Get_WinFNT_Header(face, &header) == 0) {
+    if (!font.unicode) font.charset = WindowsCharset(header.charset);
+  } else if (FT_Get_BDF_Charset_ID(face, &encoding, &registry) == 0 && registry && encoding) {
+    const std::string charset = std::string(registry) + "-" + encoding;
+    std::string upper = charset;
+    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    if (!font.unicode || upper == "ISO8859-1") {
+      font.charset = charset;
+      font.unicode = false;
+    }
+  }
+  return font;
+}
+
 }  // namespace
 
 fenro::SourceFont ReadWithFreeType(const std::vector<uint8_t>& bytes,
@@ -244,14 +286,14 @@ fenro::SourceFont ReadWithFreeType(const std::vector<uint8_t>& bytes,
     if (const FT_Error error = FT_Set_Pixel_Sizes(first.get(), 0, pixels)) {
       throw FormatError(kWhere, "cannot scale the outlines (" + ErrorText(error) + ")");
     }
-    return GlyphsOf(first.get());
+    return WithOwnCharset(first.get(), GlyphsOf(first.get()));
   }
   const Strike strike = ChooseStrike(strikes, wanted);
   Face chosen = strike.face == 0 ? std::move(first) : OpenFace(library.get(), bytes, strike.face);
   if (const FT_Error error = FT_Select_Size(chosen.get(), strike.size)) {
     throw FormatError(kWhere, "cannot select the strike (" + ErrorText(error) + ")");
   }
-  return GlyphsOf(chosen.get());
+  return WithOwnCharset(chosen.get(), GlyphsOf(chosen.get()));
 }
 
 }  // namespace host

@@ -159,7 +159,9 @@ bool ParseKeyScript(std::string_view text, KeyScript& script, std::string& error
     bool isKey = code && *code != 0x7F;
     if (!isKey) {
       const fenro::CodePage& shown = ScreenPage(page);
-      const std::string pageName = shown.name == "CP437" ? "code page 437" : shown.name;
+      std::string pageName = shown.name == "CP437" ? "code page 437" : shown.name;
+      // Under "none" the screen is in code page 437, but the page asked for is named as well.
+      if (!page.unicode) pageName += ", the screen's under --codepage none";
       return fail("character " + CodePointName(ch) + " is not a key of " + pageName);
     }
     script.events.push_back(ScriptEvent{Kind::Key, *code});

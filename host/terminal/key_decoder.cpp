@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "host/codepage/screen_characters.h"
+#include "host/terminal/mouse_report.h"
 
 namespace host {
 namespace {
@@ -255,12 +256,25 @@ std::size_t KeyDecoder::QueueKeyAt(std::string_view bytes, std::size_t at,
 }
 
 void KeyDecoder::QueueBytes(std::string_view bytes, pc::Machine& machine) {
+  if (!held_.empty()) {
+    held_.append(bytes);  // after what is held back already
+    return;
+  }
   std::size_t at = 0;
   int code = 0;
   while (at < bytes.size()) {
     if (!reply_.empty() &&
         ContinueReply(Event{false, static_cast<unsigned char>(bytes[at])}, machine)) {
       ++at;
+      continue;
+    }
+    const std::size_t events = pointer_.size();
+    if (const std::size_t report = MouseReportAt(bytes, at)) {
+      at += report;
+      if (pointer_.size() > events && at < bytes.size()) {
+        held_.assign(bytes.substr(at));
+        return;
+      }
       continue;
     }
     if (static_cast<unsigned char>(bytes[at]) == kEsc && at + 1 < bytes.size() &&
@@ -273,9 +287,39 @@ void KeyDecoder::QueueBytes(std::string_view bytes, pc::Machine& machine) {
   }
 }
 
+void KeyDecoder::QueueHeldBytes(pc::Machine& machine) {
+  const std::string bytes = std::move(held_);
+  held_.clear();
+  QueueBytes(bytes, machine);
+}
+
+std::size_t KeyDecoder::MouseReportAt(std::string_view bytes, std::size_t at) {
+  if (static_cast<unsigned char>(bytes[at]) != kEsc) return 0;
+  std::size_t length = 0;
+  MouseReport report;
+  switch (MatchMouseReport(bytes.substr(at), length, report)) {
+    case ReportMatch::None:
+      return 0;
+    case ReportMatch::Partial:
+      // A lone Esc or Esc [ at the end may be keys; only the report's own beginning is dropped.
+      return bytes.size() - at >= 3 ? bytes.size() - at : 0;
+    case ReportMatch::Whole:
+      if (const auto event = report.AsPointerEvent(); event && !dropKeys_)
+        pointer_.push_back(*event);
+      return length;
+  }
+  return 0;
+}
+
 bool KeyDecoder::EndsWithAKeyCutShort(std::string_view bytes) const {
   const std::size_t from = bytes.size() > kLongestSequence ? bytes.size() - kLongestSequence : 0;
   const std::size_t esc = bytes.find_last_of(static_cast<char>(kEsc));
+  std::size_t length = 0;
+  MouseReport report;
+  if (esc != std::string_view::npos &&
+      MatchMouseReport(bytes.substr(esc), length, report) == ReportMatch::Partial) {
+    return true;  // a mouse report, its rest on the way
+  }
   if (esc != std::string_view::npos && esc >= from && Defined(bytes.substr(esc)) < 0) {
     return true;  // ncurses: "a prefix of a longer key"
   }

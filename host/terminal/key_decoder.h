@@ -18,8 +18,11 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "font/code_page.h"
+#include "host/pointer/pointer_event.h"
 #include "pc/machine.h"
 
 typedef struct _win_st WINDOW;
@@ -50,6 +53,14 @@ class KeyDecoder {
   // How long a wait for input may last before ExpireReply has something to do: the time left for
   // the rest of a reply cut short, -1 (no limit) when there is none.
   int WaitLimitMs() const { return reply_.empty() ? -1 : ReplyWaitLeftMs(); }
+
+  // The mouse's reports read since the last call (xterm's SGR form, among the keys), in terminal
+  // cells from 0.
+  std::vector<PointerEvent> TakePointerEvents() { return std::exchange(pointer_, {}); }
+  // What came after a mouse report is held back until the report's keys have been typed, so that
+  // a key typed after a click reaches the program after the click's keys.
+  bool HasHeldBytes() const { return !held_.empty(); }
+  void QueueHeldBytes(pc::Machine& machine);
 
   // While set, keys are decoded and dropped, all but Ctrl-Break (the program cannot be seen).
   void DropKeys(bool drop) { dropKeys_ = drop; }
@@ -89,7 +100,13 @@ class KeyDecoder {
   void ReplyWasKeys(pc::Machine& machine);
   int ReplyWaitLeftMs() const;
 
+  // A mouse report at bytes[at]: its length, its event kept (0 when there is none there; a report
+  // cut short at the end is dropped, its rest never having come).
+  std::size_t MouseReportAt(std::string_view bytes, std::size_t at);
+
   std::unordered_map<int, uint8_t> scanCodes_;
+  std::vector<PointerEvent> pointer_;
+  std::string held_;
   struct TextHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view text) const {

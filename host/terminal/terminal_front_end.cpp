@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/terminal/mouse_report.h"
 #include "host/terminal/terminal_output.h"
 #include "host/terminal/terminal_probe.h"
 
@@ -125,7 +126,8 @@ bool TerminalFrontEnd::Start(FILE* in, FILE* out, std::string& error) {
   cursorStyle_ = Capability("Ss");
   cursorReset_ = Capability("Se");
   TerminalSignals::SetCrashResetSequence(Capability("rmcup") + Capability("sgr0") +
-                                         Capability("cnorm") + Capability("rmkx") + cursorReset_);
+                                         Capability("cnorm") + Capability("rmkx") + cursorReset_ +
+                                         std::string(kMouseReportsOff));
   keys_.Setup();
   // Until the screen has once been left with endwin, ncurses takes itself to be in use by a
   // low-level terminfo program and writes out its buffer after every cursor move in an update:
@@ -156,6 +158,21 @@ void TerminalFrontEnd::KeypadOn() {
   // but the keys are read here. The keys are decoded in either mode; the mode is kept as terminfo
   // names the keys.
   keypad(input_, TRUE);
+  // The mouse's reports, turned off with the keypad mode on every way out. The modes are sent
+  // as they are rather than through ncurses' mousemask: terminfo's XM names only the presses and
+  // releases (mode 1000) where it names the SGR form at all, and screen's and tmux's entries name
+  // the old form, whose columns end at 223; drags need the motion with a button held (1002).
+  output_->Write(kMouseReportsOn);
+}
+
+void TerminalFrontEnd::TakePointerEvents(pc::Machine& machine) {
+  for (PointerEvent event : keys_.TakePointerEvents()) {
+    // Only the text screen answers a pointer, and only while it is shown.
+    if (noticeShown_ || machine.Form() != pc::DisplayForm::Text) continue;
+    event.column -= shownOriginColumn_;
+    event.row -= shownOriginRow_;
+    pointer_.Take(event);
+  }
 }
 
 TerminalFrontEnd::~TerminalFrontEnd() {
@@ -216,6 +233,7 @@ void TerminalFrontEnd::LeaveCurses() {
   // Kitty images outlive the screen they were put on: they go first. The picture is sent again
   // on return from a suspension.
   output_->Write(graphics_.Leave());
+  output_->Write(kMouseReportsOff);
   curs_set(1);
   endwin();
   if (!cursorReset_.empty()) output_->Write(cursorReset_);
@@ -344,6 +362,8 @@ void TerminalFrontEnd::Present(pc::Machine& machine) {
 
   hadPresent_ = true;
   fullRedraw_ = false;
+  shownOriginColumn_ = originColumn;
+  shownOriginRow_ = originRow;
   shownGeneration_ = machine.DisplayGeneration();
   shownForm_ = form;
   shownCursorColumn_ = cursorColumn;
@@ -394,6 +414,13 @@ void TerminalFrontEnd::Resume() {
 void TerminalFrontEnd::WaitForKey(pc::Machine& machine) {
   Present(machine);
   while (!machine.KeyWaiting()) {
+    // A click or a drag still to be typed goes on from what the program drew for its last keys.
+    if (pointer_.TypeInto(machine)) break;
+    if (keys_.HasHeldBytes()) {
+      keys_.QueueHeldBytes(machine);
+      TakePointerEvents(machine);
+      continue;
+    }
     // Before the flags are looked at: a signal that comes after the look cuts the read short.
     TerminalSignals::RearmReads();
     HandleSignals(machine);
@@ -418,6 +445,7 @@ void TerminalFrontEnd::WaitForKey(pc::Machine& machine) {
     }
     keys_.DropKeys(false);
     if (gone) EndAsHangUp();
+    TakePointerEvents(machine);
   }
 }
 

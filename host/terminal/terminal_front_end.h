@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "host/pointer/pointer_typing.h"
 #include "host/terminal/cell_style.h"
 #include "host/terminal/graphics_presenter.h"
 #include "host/terminal/key_decoder.h"
@@ -72,6 +73,8 @@ class TerminalFrontEnd : public pc::FrontEnd {
   void ShowCursor(CursorLook look);
   void LeaveCurses();  // endwin, cursor and terminal modes as they were (suspend and restore)
   void KeypadOn();     // the terminal's keypad (application) mode, as after newterm
+  // The mouse's reports just read, as events on the 80 x 25 screen where it is drawn.
+  void TakePointerEvents(pc::Machine& machine);
   // Picks the graphics protocol, asking the terminal when the choice needs its answers; keys
   // typed meanwhile reach the machine in order.
   void DecideGraphics(pc::Machine& machine);
@@ -87,6 +90,7 @@ class TerminalFrontEnd : public pc::FrontEnd {
   bool active_ = false;
   bool resumed_ = false;  // back from a suspension, the keypad mode not yet on again
   KeyDecoder keys_;
+  PointerTyping pointer_;
   TextPresenter text_;
   GraphicsPresenter graphics_;
   ColourDepth depth_ = ColourDepth::None;
@@ -100,6 +104,8 @@ class TerminalFrontEnd : public pc::FrontEnd {
   bool hadPresent_ = false;
   uint64_t shownGeneration_ = 0;
   pc::DisplayForm shownForm_ = pc::DisplayForm::Text;
+  int shownOriginColumn_ = 0;  // where the 80 x 25 screen starts in the terminal
+  int shownOriginRow_ = 0;
   int shownCursorColumn_ = -1;
   int shownCursorRow_ = -1;
   uint16_t shownCursorShape_ = 0;

@@ -157,6 +157,7 @@ expect_restored_terminal() {
   check "fenro ended with status $status" wait_for_text "fenro-exit=$status"
   check "normal screen (alternate_on 0)" test "$(display '#{alternate_on}')" = 0
   check "cursor visible" test "$(display '#{cursor_flag}')" = 1
+  check "mouse reports off" test "$(display '#{mouse_sgr_flag}#{mouse_button_flag}')" = 00
   expect_sane_modes
 }
 

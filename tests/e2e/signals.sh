@@ -67,11 +67,13 @@ kill -s TSTP "$(fenro_pid)"
 check "the shell reports fenro stopped" wait_for_text "Stopped"
 check "stopped: normal screen" test "$(display '#{alternate_on}')" = 0
 check "stopped: cursor visible" test "$(display '#{cursor_flag}')" = 1
+check "stopped: mouse reports off" test "$(display '#{mouse_sgr_flag}#{mouse_button_flag}')" = 00
 expect_sane_modes
 # The list that started fenro went on when fenro stopped; fg reports the exit status instead.
 shell_line 'fg; echo fenro-exit=$?'
 check "fg: the editor's screen comes back whole" wait_for_screen "$E2E_DIR/expected.1"
 check "fg: alternate screen again" test "$(display '#{alternate_on}')" = 1
+check "fg: mouse reports on again" test "$(display '#{mouse_sgr_flag}#{mouse_button_flag}')" = 11
 # The editor still takes keys: quit without saving.
 send_script 'qyn'
 expect_restored_terminal 0

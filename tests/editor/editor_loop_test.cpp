@@ -10,6 +10,7 @@
 #include "editor/glyph_helpers.h"
 #include "editor/work_glyph.h"
 #include "font/the_font.h"
+#include "fontfile/font_file.h"
 #include "screen/keys.h"
 #include "support/memory_drive.h"
 #include "support/test_machine.h"
@@ -300,6 +301,114 @@ TEST(EditorLoopTest, FailedSaveAtQuitReturnsToTheEditor) {
   TestMachine abandoned(kEnterEditor + "<Tab><Space>QYY<Esc><Esc>");
   testing::AttachMemoryDrive(abandoned);
   EXPECT_EQ(abandoned.RunProgram(), 0);
+}
+
+// Get replaces the font: unsaved work is offered to Save first with Quit's question, and only
+// then. ROMAN.KDF on the drive has every dot of glyph 1 set and nothing else.
+class GetAsksFirstTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<TestMachine> Run(const std::string& keys) {
+    auto m = std::make_unique<TestMachine>(kEnterEditor + keys);
+    folder_ = &testing::AttachMemoryDrive(*m);
+    std::string roman(12288, '\0');
+    for (int i = 48; i < 96; ++i) roman[static_cast<std::size_t>(i)] = '\xFF';
+    folder_->AddFile("ROMAN.KDF", roman);
+    folder_->AddFile("LOCKED.KDF", "old", 0444);
+    EXPECT_EQ(m->RunProgram(), kRanOut) << keys;
+    return m;
+  }
+
+  // Whether the first dump of the run shows the question.
+  static bool Asked(const TestMachine& m) {
+    auto dumps = m.Dumps();
+    EXPECT_GE(dumps.size(), 2u);
+    const auto screen = testing::DumpLines(dumps.front());
+    EXPECT_EQ(screen.size(), 25u);
+    return screen.size() == 25u && screen[10].find("  Save Font ?") != std::string::npos;
+  }
+
+  pc::MemoryHostFolder* folder_ = nullptr;
+};
+
+TEST_F(GetAsksFirstTest, UnsavedWorkIsOfferedToSaveAndAnyAnswerButYesGetsOn) {
+  struct Case {
+    std::string change;  // keys that leave work unsaved
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"<Tab><Space><Tab>", "N"},  // a change stored in the font
+      {"<Tab><Space><Tab>", "n"},
+      {"<Tab><Space><Tab>", "<Esc>"},  // Esc is No, as at Quit's question
+      {"<Tab><Space><Tab>", "<Right><Enter>"},
+      {"<Tab><Space>", "N"},                       // a change pending on the grid
+      {"R", "N"},                                  // pending in table mode
+      {"Groman.kdf<Enter><Right>C<Char 1>", "N"},  // a copy not yet stored
+  };
+  for (const Case& c : cases) {
+    auto m = Run(c.change + "G<Dump>" + c.answer + "roman.kdf<Enter>");
+    EXPECT_TRUE(Asked(*m)) << c.change << c.answer;
+    EXPECT_EQ(FontName, "ROMAN.KDF") << c.change << c.answer;
+    EXPECT_EQ(TheFont[1], FullGlyph()) << c.change << c.answer;
+    EXPECT_EQ(TheFont[0], Glyph{}) << c.change << c.answer;
+  }
+}
+
+TEST_F(GetAsksFirstTest, YesSavesTheWorkPendingGlyphIncludedAndThenGets) {
+  for (const char* answer : {"Y", "y", "<Enter>"}) {
+    auto m = Run("<Tab><Space><Tab><Right><Tab><Space>G<Dump>" + std::string(answer) +
+                 "mine<Enter>roman.kdf<Enter>");
+    EXPECT_TRUE(Asked(*m)) << answer;
+    const std::optional<std::string> saved = folder_->Contents("MINE.KDF");
+    ASSERT_TRUE(saved.has_value()) << answer;
+    ASSERT_EQ(saved->size(), 12288u);
+    EXPECT_EQ(static_cast<uint8_t>((*saved)[48]), 0x80) << "the stored dot of glyph 1";
+    EXPECT_EQ(static_cast<uint8_t>((*saved)[96]), 0x80) << "the pending dot of glyph 2";
+    EXPECT_EQ(FontName, "ROMAN.KDF") << answer;
+    EXPECT_EQ(TheFont[1], FullGlyph()) << answer;
+    EXPECT_EQ(TheFont[2], Glyph{}) << answer;
+  }
+}
+
+// A Save that writes nothing keeps the work: the editor goes on with it and Get does not run.
+TEST_F(GetAsksFirstTest, AFailedOrAbandonedSaveKeepsTheWork) {
+  for (const char* save : {"locked<Enter><Esc>", "<Esc><Esc><Esc>"}) {
+    auto m = Run(std::string("<Tab><Space>GY") + save + "<Dump>");
+    EXPECT_EQ(folder_->Contents("LOCKED.KDF"), "old");
+    EXPECT_EQ(DotsOf(TheFont[1]), (DotSet{{1, 1}})) << save;
+    EXPECT_EQ(DotsOf(WorkGlyph), (DotSet{{1, 1}})) << save;
+    const auto screen = testing::DumpLines(m->Dumps().back());
+    ASSERT_EQ(screen.size(), 25u);
+    EXPECT_NE(screen[5].find("ASCII TABLE"), std::string::npos) << save << ": not the editor";
+    EXPECT_EQ(screen[2], testing::StartScreen()[2]) << save << ": the command bar";
+  }
+  // Asked again at the next G, and N then drops the work.
+  auto again = Run("<Tab><Space>GY<Esc><Esc><Esc>G<Dump>N<Esc>");
+  EXPECT_TRUE(Asked(*again));
+  EXPECT_EQ(TheFont[1], Glyph{});
+}
+
+TEST_F(GetAsksFirstTest, NoQuestionWithoutUnsavedWork) {
+  const std::string cases[] = {
+      "",                                         // right after start-up
+      "<Tab><Space><Space>",                      // a dot flipped back
+      "<Tab><Space><Tab><Tab><Space><Tab>",       // a change stored and undone
+      "<Tab><Space><Tab>Snew<Enter>",             // after a Save
+      "<Tab><Space>Snew<Enter>",                  // the Save dropped the pending dot
+      "Groman.kdf<Enter>",                        // after a Get
+      "<Tab><Space><Tab>GNroman.kdf<Enter>",      // after a Get that dropped work
+      "Gnone<Enter><Esc>",                        // after a Get that found no file
+      "Groman.kdf<Enter><Right>C<Char 1><Left>",  // a copy dropped by Left
+  };
+  for (const std::string& keys : cases) {
+    auto m = Run(keys + "G<Dump><Esc>");
+    auto dumps = m->Dumps();
+    ASSERT_GE(dumps.size(), 2u) << keys;
+    const auto screen = testing::DumpLines(dumps[dumps.size() - 2]);
+    ASSERT_EQ(screen.size(), 25u) << keys;
+    EXPECT_EQ(screen[10].find("Save Font"), std::string::npos) << keys;
+    EXPECT_NE(screen[2].find("Enter Name of font ? "), std::string::npos) << keys;
+    EXPECT_EQ(TheFont[1], Glyph{}) << keys;  // Esc in the listing: a blank font, as ever
+  }
 }
 
 }  // namespace

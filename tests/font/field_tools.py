@@ -18,7 +18,9 @@
   ots-sanitize passes and FreeType draws.
 - Round trips: KDF -> each writable format -> KDF gives the same bytes, for a table of fonts,
   under code page 437, none, CP850 (whose pictures of 14h and 15h are characters of its own too)
-  and KOI8-R (whose control codes have no character and come back blank).
+  and KOI8-R (whose control codes have no character): PSF and BDF keep those codes' glyphs at
+  their places; a .hex, which names glyphs by character alone, gives them back blank (or, for a
+  character two codes share, with the glyph of the code that stands for it).
 - TrueType and OpenType bitmap: fontTools loads and dumps every table, ots-sanitize passes the
   TrueType font, FreeType renders both (the TrueType one at 16 pixels, monochrome) with the KDF's
   dots, whole and at 8 x 16, under CP437, none and KOI8-R (whose cmap maps U+0430 to the glyph
@@ -26,7 +28,9 @@
   specimen draws the glyphs.
 - FreeType's formats: every PCF font of the X server converts as the BDF pcf2bdf makes of it
   does (two readers that share nothing), keeping its cell; the Windows FON fonts convert with the
-  glyphs FreeType shows; Terminus's OpenType bitmap strikes convert as its PCF fonts do.
+  glyphs FreeType shows, each in the code page of its own charset (courer.fon's 204 is CP1251,
+  whose A lands on CP866's code of it under --codepage cp866); Terminus's OpenType bitmap strikes
+  convert as its PCF fonts do.
 
 The code pages' tables come from Python's own codecs, or where Python has none from the iconv
 command one byte at a time; DOS pages show the PC's pictures at 01h-1Fh and 7Fh.
@@ -212,7 +216,7 @@ def check_round_trips(work, fonts):
                 convert(source, middle, "--codepage", page)
                 convert(middle, back, "--codepage", page)
                 with open(back, "rb") as f:
-                    if f.read() != (font if fmt == "kdf" else kept):
+                    if f.read() != (kept if fmt == "hex" else font):
                         fail(f"round trip of '{kind}' through {fmt} ({page}) changed the font")
         png = os.path.join(work, "sheet.png")
         convert(source, png)
@@ -317,6 +321,23 @@ def psfgettable(work, data):
             index, *points = line.split()
             table[int(index, 16)] = [int(p[2:], 16) for p in points if p.startswith("U+")]
     return table
+
+
+# The glyph fenro takes for a code of a font with a Unicode table: the glyph at the code's place
+# when it names the code's character, or when it names nothing and the code has no character of
+# its own (none, or one another code stands for); else the first glyph naming the character; else
+# the glyph at the place if it names nothing. A code without a character takes its place's glyph.
+def placed_index(code, page, table, by_char, count):
+    held = code if code < count else None
+    names = table.get(code, []) if held is not None else []
+    ch = character(code, page)
+    if ch is None or held is not None and ch in names:
+        return held
+    if held is not None and not names and not named(code, page):
+        return held
+    if ch in by_char:
+        return by_char[ch]
+    return held if held is not None and not names else None
 
 
 def glyph_for_characters(table):
@@ -451,7 +472,7 @@ CONSOLE_PAGES = {
 # The first font of a family, taken to KDF and written back as PSF with its code page: the
 # table psfgettable reads is the page's, and every code's glyph is the source font's glyph for
 # that character (in the cell's top left, as wide as the source).
-def check_written_back(work, name, kdf, page, psf, by_char):
+def check_written_back(work, name, kdf, page, psf, index_of):
     back = os.path.join(work, "back.psf")
     convert(kdf, back, "--codepage", page)
     mine = read_psf(back)
@@ -461,8 +482,7 @@ def check_written_back(work, name, kdf, page, psf, by_char):
         wrong = [c for c in range(256) if table.get(c) != want[c]]
         fail(f"{name} ({page}): the written PSF's table differs at codes {wrong[:8]}")
     for code in range(256):
-        ch = character(code, page)
-        index = code if by_char is None else by_char.get(ch) if ch is not None else None
+        index = index_of[code]
         source = psf["glyphs"][index] if index is not None else (0,) * 16
         if mine["glyphs"][code] != source:
             fail(f"{name} ({page}): the written PSF's glyph {code:02X} is not the source's")
@@ -496,31 +516,34 @@ def check_console_fonts(work):
             continue
         with open(target, "rb") as f:
             font = f.read()
-        by_char = glyph_for_characters(psfgettable(work, psf["data"])) if psf["table"] else None
+        table = psfgettable(work, psf["data"]) if psf["table"] else None
+        by_char = glyph_for_characters(table) if psf["table"] else None
+        index_of = {}
         blank = 0
         for code in range(256):
             ch = character(code, page)
             if by_char is None:
                 index = code
             else:
-                index = by_char.get(ch) if ch is not None else None
+                index = placed_index(code, page, table, by_char, len(psf["glyphs"]))
                 # A code left blank must be one whose character the font lacks; U+0000 counts as
                 # none to psfgettable.
                 blank += index is None and ch not in (None, 0)
+            index_of[code] = index
             want = psf["glyphs"][index] if index is not None else (0,) * 16
             if kdf_dots(font, code) != want:
                 fail(f"{name} ({page}): code {code:02X} is not the font's glyph {index}")
                 break
         else:
             if row[1] == 0:
-                check_written_back(work, name, target, page, psf, by_char)
+                check_written_back(work, name, target, page, psf, index_of)
             converted += 1
             row[1] += 1
             row[3] += blank
             row[4] += blank > 0
             said = re.search(r"(\d+) of 256 codes have no glyph", result.stderr)
             lacking = sum(1 for code in range(256) if character(code, page) is not None
-                          and by_char is not None and by_char.get(character(code, page)) is None)
+                          and by_char is not None and index_of[code] is None)
             if by_char is not None and (int(said.group(1)) if said else 0) != lacking:
                 fail(f"{name} ({page}): fenro counts other blank codes: {result.stderr.strip()}")
             check_console_sfnt(work, name, font, psf, page, converted)
@@ -729,7 +752,7 @@ def check_pcf_fonts(work):
             converted += 1
     print(f"PCF fonts: {len(names)} in {X_FONTS}, {converted} converted as pcf2bdf's BDF does, "
           f"{refused} refused as larger than 24 x 16, {nothing} refused as having no glyph on "
-          f"the 256 codes (CP437)")
+          f"the 256 codes (in the code page of its charset)")
     if converted + refused + nothing != len(names):
         fail("some PCF fonts neither converted nor were refused")
 
@@ -780,6 +803,26 @@ def check_fon_fonts(work):
             converted += 1
     print(f"Windows FON fonts: {len(names)} in {WINDOWS_FONTS}, {converted} converted, "
           f"{refused} with no strike that fits 24 x 16")
+    check_own_charset(work)
+
+
+# A font's own charset is its code page unless --codepage names another: courer.fon's charset
+# 204 is CP1251, whose capital A (C0h) is CP866's 80h; the KOI8-R X fonts are KOI8-R.
+def check_own_charset(work):
+    own, cp866 = os.path.join(work, "own.kdf"), os.path.join(work, "cp866.kdf")
+    path = os.path.join(WINDOWS_FONTS, "courer.fon")
+    first = fenro("--convert", path, own)
+    second = fenro("--convert", path, cp866, "--codepage", "cp866")
+    if first.returncode or "code page CP1251, the font's own charset CP1251" not in first.stderr:
+        fail(f"courer.fon: no line naming CP1251: {first.stderr.strip()}")
+    if second.returncode or "CP1251" in second.stderr:
+        fail(f"courer.fon under CP866: {second.stderr.strip()}")
+    mine, theirs = read_kdf(own), read_kdf(cp866)
+    if kdf_dots(mine, 0xC0) != kdf_dots(theirs, 0x80) or not any(kdf_dots(mine, 0xC0)):
+        fail("courer.fon: CP1251's A (C0h) is not at CP866's 80h under --codepage cp866")
+    koi8 = fenro("--convert", os.path.join(X_FONTS, "6x13-KOI8-R.pcf.gz"), own)
+    if koi8.returncode or "code page KOI8-R, the font's own charset KOI8-R" not in koi8.stderr:
+        fail(f"6x13-KOI8-R.pcf.gz: no line naming KOI8-R: {koi8.stderr.strip()}")
 
 
 # Terminus's OpenType bitmap strikes that fit the cell, each chosen by --size, convert to the

@@ -80,9 +80,14 @@ TEST(Psf, Psf1GlyphsAre8DotsWideAndNamedByTheirTableWithoutSequences) {
   EXPECT_EQ(font.glyphs[300].height, 14);
   EXPECT_EQ(font.glyphs[300].rows, Bytes(14, static_cast<uint8_t>(300)));
   const PlacedFont placed = PlaceOnCells(font, Cp437Page(), false);
-  EXPECT_EQ(placed.missing, 255);
   EXPECT_TRUE(GlyphDot(placed.font['A'], 14, 3));  // 300 = 2Ch: columns 3, 5, 6 in each row
   EXPECT_FALSE(GlyphDot(placed.font['A'], 15, 3));
+  // The glyphs the table names nothing come back at their places: glyph 42h at "B". Of the 512,
+  // 256 fall on no code: 41h, whose code "A" takes, and 257 to 511 but 300.
+  EXPECT_EQ(placed.missing, 0);
+  EXPECT_TRUE(GlyphDot(placed.font['B'], 1, 2));  // 42h: columns 2 and 7
+  EXPECT_FALSE(GlyphDot(placed.font['B'], 1, 1));
+  EXPECT_EQ(placed.unplaced, 256);
 }
 
 // Each mode byte as the format defines it: 01h gives 512 glyphs, 02h a table, 04h a table with

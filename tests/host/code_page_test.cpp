@@ -2,8 +2,24 @@
 // codes, and the codes typed characters give.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+
+#include "font/bdf.h"
+#include "font/font_samples.h"
+#include "font/hex.h"
+#include "font/otb.h"
+#include "font/psf.h"
+#include "font/ttf.h"
 #include "host/codepage/code_page_by_name.h"
 #include "host/codepage/screen_characters.h"
+#include "host/convert/codes_left_out.h"
+#include "host/convert/freetype_font.h"
 
 namespace host {
 namespace {
@@ -129,6 +145,99 @@ TEST(ScreenCharacters, TheScreenThroughAnotherPage) {
   // "none" names no characters: the screen stays in code page 437.
   EXPECT_EQ(ScreenCharacter(fenro::NoCodePage(), 0x80), U'\u00C7');
   EXPECT_EQ(TypedCode(fenro::NoCodePage(), U'\u00C7'), 0x80);
+}
+
+// Every name `iconv -l` lists.
+std::vector<std::string> IconvNames() {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> list(popen("iconv -l", "r"), &pclose);
+  std::string text;
+  char buffer[4096];
+  std::size_t got;
+  while (list && (got = std::fread(buffer, 1, sizeof buffer, list.get())) > 0)
+    text.append(buffer, got);
+  for (char& ch : text) {
+    if (ch == ',') ch = ' ';
+  }
+  std::vector<std::string> names;
+  std::istringstream words(text);
+  for (std::string word; words >> word;) {
+    while (!word.empty() && word.back() == '/') word.pop_back();
+    if (!word.empty()) names.push_back(word);
+  }
+  return names;
+}
+
+// A KDF written and read back under one page, for every one-byte page iconv knows (each table
+// once, whatever its names): PSF and BDF give back the same 12288 bytes; .hex, TrueType and
+// OpenType bitmap give back all but the codes the left-out line names, exactly those. No glyph
+// written falls on no code.
+TEST(CodePageByName, EveryOneBytePageRoundTripsOrSaysWhatItLeftOut) {
+  const std::vector<std::string> names = IconvNames();
+  ASSERT_GT(names.size(), 100u);
+  std::map<std::pair<std::array<char32_t, 256>, bool>, fenro::CodePage> pages;
+  for (const std::string& name : names) {
+    std::string error;
+    std::optional<fenro::CodePage> page = CodePageByName(name, error);
+    if (page) pages.emplace(std::make_pair(page->characters, page->oem), std::move(*page));
+  }
+  const fenro::Font font = fenro::RandomFont(21);
+  using Reader = std::function<fenro::SourceFont(const fenro::CodePage&)>;
+  const std::vector<std::pair<std::string, Reader>> formats = {
+      {"psf",
+       [&](const fenro::CodePage& page) { return fenro::ReadPsf(fenro::WritePsf2(font, &page)); }},
+      {"bdf",
+       [&](const fenro::CodePage& page) {
+         return fenro::ReadBdf(fenro::WriteBdf(font, page, "Fenro"));
+       }},
+      {"hex",
+       [&](const fenro::CodePage& page) { return fenro::ReadHex(fenro::WriteHex(font, page)); }},
+      {"ttf",
+       [&](const fenro::CodePage& page) {
+         return ReadWithFreeType(fenro::WriteTtf(font, page, "Fenro", fenro::kWholeCell),
+                                 std::nullopt);
+       }},
+      {"otb",
+       [&](const fenro::CodePage& page) {
+         return ReadWithFreeType(fenro::WriteOtb(font, page, "Fenro", fenro::kWholeCell),
+                                 std::nullopt);
+       }},
+  };
+  int whole = 0;
+  int said = 0;
+  int neither = 0;
+  for (const auto& [table, page] : pages) {
+    const std::string& name = page.name;
+    const std::vector<uint8_t> leftOut = CodesLeftOut(font, page);
+    bool right = true;
+    for (const auto& [format, read] : formats) {
+      const fenro::PlacedFont placed = fenro::PlaceOnCells(read(page), page, false);
+      std::vector<uint8_t> changed;
+      for (int code = 0; code < fenro::kFontGlyphs; ++code) {
+        if (placed.font[static_cast<std::size_t>(code)] != font[static_cast<std::size_t>(code)]) {
+          changed.push_back(static_cast<uint8_t>(code));
+        }
+      }
+      const bool byPlace = format == "psf" || format == "bdf";
+      const std::vector<uint8_t> expected = byPlace ? std::vector<uint8_t>{} : leftOut;
+      if (changed != expected || placed.unplaced != 0) {
+        right = false;
+        ADD_FAILURE() << name << " through " << format << ": changed " << CodesText(changed)
+                      << ", said " << CodesText(expected) << ", " << placed.unplaced
+                      << " glyphs on no code";
+      }
+    }
+    if (!right) {
+      ++neither;
+    } else if (leftOut.empty()) {
+      ++whole;
+    } else {
+      ++said;
+    }
+  }
+  std::cout << names.size() << " names, " << pages.size() << " one-byte pages: " << whole
+            << " round-trip whole, " << said << " say what they left out, " << neither
+            << " do neither\n";
+  EXPECT_EQ(neither, 0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -123,10 +124,14 @@ TEST(ConversionTest, APsfUnderItsCodePageGivesTheFontAndUnderAnotherTellsWhatIsM
       ConvertFont(Options("cyr.psf", "cyr.kdf", "CP437"), Bytes(psf), ConversionLibraries{});
   ASSERT_EQ(other.status, 0) << other.error;
   EXPECT_NE(other.bytes, same.bytes);
-  ASSERT_EQ(other.notes.size(), 1U);
-  EXPECT_NE(other.notes[0].find("cyr.psf: "), std::string::npos);
-  EXPECT_NE(other.notes[0].find(" of 256 codes have no glyph and are left blank"),
-            std::string::npos);
+  // Each note names the source; one tells of the codes left blank.
+  for (const std::string& note : other.notes) EXPECT_EQ(note.rfind("cyr.psf: ", 0), 0U) << note;
+  EXPECT_NE(std::find_if(other.notes.begin(), other.notes.end(),
+                         [](const std::string& note) {
+                           return note.find(" of 256 codes have no glyph and are left blank") !=
+                                  std::string::npos;
+                         }),
+            other.notes.end());
 }
 
 TEST(ConversionTest, WhatTheHostLacksIsRefusedAndThePngIsTheSpecimenWithoutAnEncoder) {

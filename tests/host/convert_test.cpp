@@ -304,11 +304,7 @@ TEST_F(ConvertTest, AFontWithNoGlyphOnAnyCodeIsRefusedSayingWhereItsGlyphsLie) {
        "none of its glyphs lies at a code from 0 to 255: its 2 glyphs lie at codes 8481..32382 of "
        "its own encoding"},
       {"empty.hex", "", {}, "the font holds no glyphs"},
-      {"unnamed.psf",
-       AsString(fenro::WritePsf2(fenro::Font{}, &fenro::Cp437Page())).substr(0, 32 + 256 * 48) +
-           std::string(256, '\xFF'),
-       {},
-       "its 256 glyphs name no characters"},
+      {"unencoded.bdf", BdfAt("ISO10646", "1", {-1, -1}), {}, "its 2 glyphs name no characters"},
   };
   for (const Case& each : cases) {
     SCOPED_TRACE(each.name);
@@ -324,8 +320,9 @@ TEST_F(ConvertTest, AFontWithNoGlyphOnAnyCodeIsRefusedSayingWhereItsGlyphsLie) {
   // One glyph on a code is enough.
   const fs::path some = Write("some.bdf", BdfAt("ISO10646", "1", {0x4E00, 0x41}));
   EXPECT_EQ(Run({"--convert", some, dir / "out.kdf"}), 0) << err;
-  EXPECT_EQ(err,
-            "fenro: " + some.string() + ": 255 of 256 codes have no glyph and are left blank\n");
+  EXPECT_EQ(err, "fenro: " + some.string() +
+                     ": 1 of its 2 glyphs fall on no code of CP437 and are left out\n" + "fenro: " +
+                     some.string() + ": 255 of 256 codes have no glyph and are left blank\n");
 }
 
 TEST_F(ConvertTest, AKdfOfAnotherSizeIsReadAsGetReadsItAndSaysSo) {
@@ -369,10 +366,77 @@ TEST_F(ConvertTest, ConversionsGoThroughTheCodePage) {
   const fs::path hex = dir / "latin2.hex";
   ASSERT_EQ(Run({"--convert", in, hex, "--codepage", "iso-8859-2"}), 0) << err;
   EXPECT_EQ(err, "fenro: " + hex.string() +
-                     ": 64 glyphs left out, at codes ISO-8859-2 gives no character of their own "
-                     "(01h 02h 03h 04h 05h 06h 07h 08h ...)\n");
+                     ": 64 glyphs left out, at codes ISO-8859-2 gives no character of their own: "
+                     "01h-1Fh 7Fh-9Fh\n");
   const std::string lines = ReadFile(hex);
   EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 256 - 65);
+}
+
+// A font of its own codes that declares its charset is read in that charset's code page, which a
+// line names, and written in it; --codepage still wins, and a charset that is no one-byte page
+// gives code page none.
+TEST_F(ConvertTest, AFontIsReadInItsOwnCharsetUnlessCodepageSaysOtherwise) {
+  const fs::path koi8 = Write("koi8.bdf", BdfAt("KOI8", "R", {0x01, 0xC1}));
+  const fs::path out = dir / "out.psf";
+  ASSERT_EQ(Run({"--convert", koi8, out}), 0) << err;
+  EXPECT_EQ(err.substr(0, err.find('\n') + 1),
+            "fenro: " + koi8.string() +
+                ": code page KOI8-R, the font's own charset KOI8-R (--codepage names another)\n");
+  std::string written = ReadFile(out);
+  fenro::SourceFont back = fenro::ReadPsf(std::vector<uint8_t>(written.begin(), written.end()));
+  EXPECT_EQ(back.glyphs[0xC1].characters, std::vector<char32_t>{U'\u0430'});  // KOI8-R's a
+  // Its control code's glyph too: the 8 x 16 cell's row 14 has the one dot.
+  EXPECT_EQ(static_cast<uint8_t>(written[32 + 16 * 0x01 + 13]), 0x80);
+  // Through CP866 the letter goes to CP866's code of it; the control code's glyph, named by no
+  // character, stays at its place.
+  ASSERT_EQ(Run({"--convert", koi8, dir / "cp866.kdf", "--codepage", "CP866"}), 0) << err;
+  EXPECT_EQ(err,
+            "fenro: " + koi8.string() + ": 254 of 256 codes have no glyph and are left blank\n");
+  const std::string cp866 = ReadFile(dir / "cp866.kdf");
+  EXPECT_NE(cp866.substr(48 * 0xA0, 48), std::string(48, '\0'));
+  EXPECT_NE(cp866.substr(48 * 0x01, 48), std::string(48, '\0'));
+  EXPECT_EQ(cp866.substr(48 * 0xC1, 48), std::string(48, '\0'));
+  // A charset iconv has no one-byte page for: the codes as they are, under "none".
+  const fs::path own = Write("own.bdf", BdfAt("FontSpecific", "0", {0x41}));
+  ASSERT_EQ(Run({"--convert", own, out}), 0) << err;
+  EXPECT_EQ(err.substr(0, err.find('\n') + 1),
+            "fenro: " + own.string() +
+                ": code page none, its codes as they are: the font's charset FontSpecific-0 is no "
+                "one-byte code page iconv knows (--codepage names one)\n");
+  written = ReadFile(out);
+  EXPECT_EQ(fenro::ReadPsf(std::vector<uint8_t>(written.begin(), written.end())).unicode, false);
+}
+
+// What a format that names glyphs by character cannot carry is named, code by code, in runs: the
+// control codes of KOI8-R, and under CP850 the pictures of 14h and 15h, whose characters are
+// F4h's and F5h's.
+TEST_F(ConvertTest, TheCodesAFormatCannotCarryAreNamed) {
+  fenro::Font font{};
+  for (int code = 0; code < 256; ++code)
+    font[static_cast<std::size_t>(code)][7] = static_cast<uint8_t>(code | 1);
+  const fs::path in =
+      Write("font.kdf", std::string(reinterpret_cast<const char*>(font.data()), sizeof font));
+  for (const char* format : {"hex", "ttf", "otb"}) {
+    SCOPED_TRACE(format);
+    const fs::path out = dir / (std::string("out.") + format);
+    ASSERT_EQ(Run({"--convert", in, out, "--codepage", "KOI8-R"}), 0) << err;
+    EXPECT_EQ(err, "fenro: " + out.string() +
+                       ": 33 glyphs left out, at codes KOI8-R gives no character of their own: "
+                       "00h-1Fh 7Fh\n");
+    ASSERT_EQ(Run({"--convert", in, out, "--codepage", "CP850"}), 0) << err;
+    EXPECT_EQ(err, "fenro: " + out.string() +
+                       ": 2 glyphs left out, at codes CP850 gives no character of their own: "
+                       "14h-15h\n");
+  }
+  // PSF and BDF keep them all.
+  for (const char* format : {"psf", "bdf"}) {
+    const fs::path out = dir / (std::string("out.") + format);
+    ASSERT_EQ(Run({"--convert", in, out, "--codepage", "KOI8-R"}), 0) << err;
+    EXPECT_EQ(err, "");
+    ASSERT_EQ(Run({"--convert", out, dir / "back.kdf", "--codepage", "KOI8-R"}), 0) << err;
+    EXPECT_EQ(err, "");
+    EXPECT_TRUE(ReadFile(dir / "back.kdf") == ReadFile(in)) << format;
+  }
 }
 
 TEST_F(ConvertTest, AReplacedOutputKeepsItsModeAndANewOneIsCreated) {

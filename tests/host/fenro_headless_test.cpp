@@ -88,8 +88,16 @@ TEST_F(FenroCommandTest, VersionAndHelp) {
 }
 
 TEST_F(FenroCommandTest, ABadHostOptionIsNamedOnOneLineWithStatus2) {
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--bogus"}, {"--adapter", "vga"}, {"--keys"}}) {
+  fs::create_directory(dir / "sub");
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--bogus"},
+                                               {"--adapter", "vga"},
+                                               {"--keys"},
+                                               {"-x"},
+                                               {"a.kdf", "b.kdf"},
+                                               {"sub"},
+                                               {"--root", "sub", "a.kdf"},
+                                               {"--root", "sub", "/tmp/a.kdf"},
+                                               {"--convert", "a.kdf", "a.psf", "b.kdf"}}) {
     Outcome outcome = Run(args);
     EXPECT_EQ(outcome.status, 2) << args[0];
     ASSERT_EQ(fenro::testing::SplitLines(outcome.err).size(), 1u) << outcome.err;
@@ -197,6 +205,51 @@ TEST_F(FenroCommandTest, CtrlBreakEndsTheRun) {
   EXPECT_NE(outcome.status, 0);
   EXPECT_NE(outcome.status, 3);
   EXPECT_EQ(outcome.err, "");
+}
+
+// `fenro FONT` opens the font by the program's own Get: the title screen, then the name typed at
+// the first prompt. Drive C: is the font's folder, so Save offers to write it back there.
+TEST_F(FenroCommandTest, AFontNamedIsOpenedAsIfTypedAtTheFirstPrompt) {
+  fs::create_directory(dir / "fonts");
+  std::string font(12288, '\0');
+  for (std::size_t i = 48; i < 96; ++i) font[i] = '\xFF';  // glyph 1 full
+  Write("fonts/My Font.kdf", font);
+  fs::create_directory(dir / "elsewhere");
+  fs::create_symlink("../fonts/My Font.kdf", dir / "elsewhere/link.kdf");
+  for (const char* name : {"fonts/My Font.kdf", "./fonts/My Font.kdf", "elsewhere/link.kdf"}) {
+    fs::path keys = Write("keys.txt", "<Dump>x<Dump><Tab><Space><Tab>S<Enter>QYN");
+    fs::path dump = dir / "dump.txt";
+    fs::remove(dump);
+    Outcome outcome = Run({"--keys", keys.string(), "--dump", dump.string(), name});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    std::vector<std::string> lines = fenro::testing::SplitLines(ReadFile(dump));
+    ASSERT_GE(lines.size(), 104u);
+    EXPECT_NE(lines[2 + 20].find("Press Any Key to Continue"), std::string::npos);
+    EXPECT_NE(lines[52 + 2 + 7].find("\u2588\u2588\u2588\u2588"), std::string::npos)
+        << lines[52 + 2 + 7];
+    // The first dot was flipped and the font saved under its own name.
+    const std::string saved = ReadFile(dir / "fonts/My Font.kdf");
+    ASSERT_EQ(saved.size(), 12288u);
+    EXPECT_EQ(static_cast<uint8_t>(saved[48]), 0x7F) << name;
+    fs::remove(dir / "fonts/My Font.kdf");
+    Write("fonts/My Font.kdf", font);
+  }
+}
+
+TEST_F(FenroCommandTest, ANewFontNamedStartsBlankUnderThatName) {
+  // The name is typed: the program completes it, finds no file, says so, and Esc goes on.
+  fs::path keys = Write("keys.txt", "x<Dump><Esc><Tab><Space><Tab>S<Enter>QYN");
+  fs::path dump = dir / "dump.txt";
+  Outcome outcome =
+      Run({"--root", ".", "--keys", keys.string(), "--dump", dump.string(), "mine", "/q"});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  std::vector<std::string> lines = fenro::testing::SplitLines(ReadFile(dump));
+  ASSERT_GE(lines.size(), 25u);
+  EXPECT_NE(lines[2 + 8].find("** Unable to read> C:\\MINE.KDF **"), std::string::npos)
+      << lines[2 + 8];
+  const std::string saved = ReadFile(dir / "MINE.KDF");
+  ASSERT_EQ(saved.size(), 12288u);
+  EXPECT_EQ(static_cast<uint8_t>(saved[48]), 0x80);
 }
 
 }  // namespace

@@ -106,7 +106,11 @@ TEST(KeyScriptTest, CharactersAreKeysOfTheCodePage) {
   EXPECT_EQ(script.events, std::vector<ScriptEvent>{Key(0xF6)});
   EXPECT_FALSE(ParseKeyScript("\u00C7", script, error, *koi8));
   EXPECT_EQ(error, "line 1: character U+00C7 is not a key of KOI8-R");
-  EXPECT_NE(ErrorOf("\u0416").find("U+0416 is not a key of code page 437"), std::string::npos);
+  EXPECT_EQ(ErrorOf("\u0416"), "line 1: character U+0416 is not a key of code page 437");
+  EXPECT_FALSE(ParseKeyScript("\u0416", script, error, fenro::NoCodePage()));
+  EXPECT_EQ(error,
+            "line 1: character U+0416 is not a key of code page 437, the screen's under "
+            "--codepage none");
 }
 
 TEST(KeyScriptTest, CharactersThatAreNoKey) {

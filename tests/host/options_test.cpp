@@ -73,11 +73,57 @@ TEST(HostOptionsTest, EveryAdapterAndGraphicsValue) {
   EXPECT_TRUE(Parsed({"--dump", "d"}).Headless());
 }
 
-TEST(HostOptionsTest, ProgramArgumentsMayStandBetweenOptions) {
-  HostOptions options = Parsed({"roman.kdf", "--root", "r", "/q", "-x", "--keys=k"});
+TEST(HostOptionsTest, SwitchesAndAFontMayStandBetweenOptions) {
+  HostOptions options = Parsed({"roman.kdf", "--root", "r", "/q", "/H2", "--keys=k", "/e/h"});
   EXPECT_EQ(options.root, "r");
+  EXPECT_TRUE(options.rootGiven);
   EXPECT_EQ(options.keysFile, "k");
-  EXPECT_EQ(options.programArguments, (Args{"roman.kdf", "/q", "-x"}));
+  EXPECT_EQ(options.font, "roman.kdf");
+  EXPECT_EQ(options.programArguments, (Args{"/q", "/H2", "/e/h"}));
+  EXPECT_FALSE(Parsed({}).rootGiven);
+}
+
+// Before "--", a word for the program starts with "/" and is one word of DOS (no other "/") or
+// the program's own switches glued; any other word is the font, a host path. After "--" every
+// word is the program's, so any text still reaches it.
+TEST(HostOptionsTest, AWordIsASwitchOrTheFont) {
+  struct Case {
+    Args args;
+    std::string font;
+    Args program;
+  };
+  const Case cases[] = {
+      {{"/H"}, "", {"/H"}},
+      {{"/h2"}, "", {"/h2"}},
+      {{"/Q", "/E"}, "", {"/Q", "/E"}},
+      {{"/ATT", "/V3", "/MONO"}, "", {"/ATT", "/V3", "/MONO"}},
+      {{"/x"}, "", {"/x"}},                  // a word of DOS's the program ignores
+      {{"/q/e/V1/h2"}, "", {"/q/e/V1/h2"}},  // glued switches
+      {{"/q /e"}, "", {"/q", "/e"}},         // one host word, two of DOS
+      {{"", "  "}, "", {}},                  // nothing for either
+      {{"ROMAN.KDF"}, "ROMAN.KDF", {}},
+      {{"fonts/roman.kdf", "/h"}, "fonts/roman.kdf", {"/h"}},
+      {{"/tmp/roman.kdf"}, "/tmp/roman.kdf", {}},
+      {{"//roman.kdf"}, "//roman.kdf", {}},
+      {{"x/h2"}, "x/h2", {}},  // a path, though it holds /H2
+      {{"/h/x"}, "/h/x", {}},  // /X is no switch of the program's
+      {{"my font.kdf"}, "my font.kdf", {}},
+      {{"--", "roman.kdf", "x/h2", "-x"}, "", {"roman.kdf", "x/h2", "-x"}},
+  };
+  for (const Case& c : cases) {
+    HostOptions options = Parsed(c.args);
+    EXPECT_EQ(options.font, c.font) << c.args[0];
+    EXPECT_EQ(options.programArguments, c.program) << c.args[0];
+  }
+}
+
+TEST(HostOptionsTest, OneFontAtATime) {
+  HostOptions options;
+  std::string error;
+  EXPECT_FALSE(Parse({"a.kdf", "/h", "b.kdf"}, options, &error));
+  EXPECT_NE(error.find("a.kdf"), std::string::npos) << error;
+  EXPECT_NE(error.find("b.kdf"), std::string::npos) << error;
+  EXPECT_NE(error.find("--"), std::string::npos) << error;
 }
 
 TEST(HostOptionsTest, DoubleDashEndsTheOptions) {
@@ -88,12 +134,13 @@ TEST(HostOptionsTest, DoubleDashEndsTheOptions) {
 
 TEST(HostOptionsTest, ArgumentsAreSplitAsDosSeesThem) {
   // DOS passes one command tail; its arguments are runs of characters above blank.
-  HostOptions options = Parsed({"a b\tc", "", "  ", " d "});
+  HostOptions options = Parsed({"--", "a b\tc", "", "  ", " d "});
   EXPECT_EQ(options.programArguments, (Args{"a", "b", "c", "d"}));
 }
 
 TEST(HostOptionsTest, ASlashHArgumentChoosesHerculesUnlessAnAdapterIsGiven) {
-  EXPECT_EQ(Parsed({"x/h2"}).ChosenAdapter(), pc::Adapter::Hercules);
+  EXPECT_EQ(Parsed({"--", "x/h2"}).ChosenAdapter(), pc::Adapter::Hercules);
+  EXPECT_EQ(Parsed({"x/h2"}).ChosenAdapter(), pc::Adapter::Colour);  // a font's path
   EXPECT_EQ(Parsed({"/H"}).ChosenAdapter(), pc::Adapter::Hercules);
   EXPECT_EQ(Parsed({"/Q"}).ChosenAdapter(), pc::Adapter::Colour);
   EXPECT_EQ(Parsed({"--adapter", "colour", "/H"}).ChosenAdapter(), pc::Adapter::Colour);
@@ -124,20 +171,20 @@ TEST(HostOptionsTest, ShortHelpAndVersionOnlyAsWholeWordsBeforeDoubleDash) {
   EXPECT_TRUE(Parsed({"-h"}).help);
   EXPECT_TRUE(Parsed({"roman.kdf", "-V"}).version);
   EXPECT_FALSE(Parsed({"-h"}).version);
-  // Other one-dash words, the other case and anything after "--" stay the program's.
-  for (const Args& args : {Args{"-H"}, Args{"-v"}, Args{"-hV"}, Args{"--", "-h", "-V"}}) {
-    HostOptions options = Parsed(args);
-    EXPECT_FALSE(options.help) << args[0];
-    EXPECT_FALSE(options.version) << args[0];
-    EXPECT_FALSE(options.programArguments.empty()) << args[0];
-  }
+  // After "--" they are the program's.
+  HostOptions options = Parsed({"--", "-h", "-V"});
+  EXPECT_FALSE(options.help);
+  EXPECT_FALSE(options.version);
+  EXPECT_EQ(options.programArguments, (Args{"-h", "-V"}));
   // A value is never taken for an option.
   EXPECT_EQ(Parsed({"--root", "-h"}).root, "-h");
   EXPECT_FALSE(Parsed({"--root", "-h"}).help);
 }
 
 TEST(HostOptionsTest, AnUnknownOptionPointsToHelp) {
-  for (const Args& args : {Args{"--bogus"}, Args{"--bogus=1"}, Args{"x", "--helpme"}}) {
+  // Every other word with a dash in front is an option too, in one dash or two.
+  for (const Args& args : {Args{"--bogus"}, Args{"--bogus=1"}, Args{"x", "--helpme"}, Args{"-x"},
+                           Args{"-H"}, Args{"-v"}, Args{"-hV"}, Args{"-"}, Args{"/h", "-q"}}) {
     HostOptions options;
     std::string error;
     EXPECT_FALSE(Parse(args, options, &error));

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "host/terminal/mouse_report.h"
 #include "host/terminal/terminal_front_end.h"
 #include "pc/machine.h"
 
@@ -74,6 +75,8 @@ TEST(TerminalCrash, SegfaultRestoresModesAndScreenThenDiesOfTheSignal) {
   ASSERT_NE(left, std::string::npos) << "the alternate screen was not left";
   EXPECT_GT(left, entered);
   EXPECT_NE(output.find("\033[?25h", left - 40), std::string::npos) << "cursor shown again";
+  ASSERT_NE(output.rfind(kMouseReportsOff), std::string::npos) << "mouse left on";
+  EXPECT_GT(output.rfind(kMouseReportsOff), output.rfind(kMouseReportsOn)) << "mouse still on";
   // The pty keeps the modes the dying process left: cooked again.
   termios modes{};
   ASSERT_EQ(tcgetattr(master, &modes), 0);
@@ -208,6 +211,8 @@ TEST_P(TerminalSignalTable, RestoresTheTerminalFirst) {
   const size_t hidden = output.rfind("\033[?25l");
   ASSERT_NE(hidden, std::string::npos);
   EXPECT_NE(output.find("\033[?25h", hidden), std::string::npos) << "cursor shown again";
+  ASSERT_NE(output.rfind(kMouseReportsOff), std::string::npos) << "mouse left on";
+  EXPECT_GT(output.rfind(kMouseReportsOff), output.rfind(kMouseReportsOn)) << "mouse still on";
   termios modes{};
   ASSERT_EQ(tcgetattr(master, &modes), 0);
   EXPECT_NE(modes.c_lflag & ICANON, 0u);

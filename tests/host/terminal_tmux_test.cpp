@@ -9,6 +9,9 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -259,6 +262,180 @@ TEST_F(TerminalTmux, PreviewShowsBrailleThenTheEditorAgain) {
   EXPECT_EQ(BrailleCharacters(tmux.Screen()), 0) << tmux.Screen();
   QuitWithoutSaving(tmux);
   unlink(font.c_str());
+}
+
+// tmux with its mouse on, as a person uses it: an inner tmux server runs fenro, and its client runs
+// in a pane of the test's own server, where the test types the mouse's reports as a terminal
+// sends them. The inner tmux hands them to fenro in the form fenro asked for, at the pane's cells.
+class MouseInTmux {
+ public:
+  explicit MouseInTmux(const std::string& root, int columns = 80)
+      : outer_("fenro-mouse-" + std::to_string(getpid())),
+        inner_("fenro-mouse-in-" + std::to_string(getpid())),
+        config_(root + "/.tmux.conf") {
+    std::ofstream(config_) << "set -g mouse on\nset -g status off\n";
+    const std::string fenro = "env TERM=tmux-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 " +
+                              std::string(FENRO_BINARY) + " --root " + root;
+    const std::string script = fenro + "; echo fenro-ended-with \\$?; exec sleep 60";
+    const std::string size = "-x " + std::to_string(columns) + " -y 25 ";
+    Inner("new-session -d -s fenro " + size + "\"sh -c '" + script + "'\"");
+    Outer("new-session -d -s client " + size + "\"env TERM=xterm-256color tmux -L " + inner_ +
+          " attach -t fenro\"");
+  }
+  ~MouseInTmux() {
+    Outer("kill-server");
+    Inner("kill-server");
+    unlink(config_.c_str());
+  }
+  std::string Outer(const std::string& arguments) {
+    return RunCommand("tmux -L " + outer_ + " -f /dev/null " + arguments + " 2>/dev/null");
+  }
+  std::string Inner(const std::string& arguments) {
+    return RunCommand("tmux -L " + inner_ + " -f " + config_ + " " + arguments + " 2>/dev/null");
+  }
+  std::string Screen() { return Inner("capture-pane -p -t fenro"); }
+  std::string Flags() {
+    std::string value =
+        Inner("display -p -t fenro '#{mouse_sgr_flag}#{mouse_button_flag}#{mouse_all_flag}'");
+    while (!value.empty() && value.back() == '\n') value.pop_back();
+    return value;
+  }
+  void Keys(const std::string& keys) { Outer("send-keys -t client " + keys); }
+  // An SGR report of the main button (code 0, or 32 for a motion), at a 1-based terminal cell.
+  void Mouse(int code, int column, int row, bool release = false) {
+    const std::string report = "\033[<" + std::to_string(code) + ";" + std::to_string(column) +
+                               ";" + std::to_string(row) + (release ? "m" : "M");
+    Outer("send-keys -t client -l '" + report + "'");
+  }
+  bool WaitFor(const std::function<bool(const std::string&)>& done, int timeoutMs = 10000) {
+    for (int waited = 0;; waited += 50) {
+      if (done(Screen())) return true;
+      if (waited >= timeoutMs) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+  bool WaitForText(const std::string& text) {
+    return WaitFor(
+        [&](const std::string& screen) { return screen.find(text) != std::string::npos; });
+  }
+
+ private:
+  std::string outer_;
+  std::string inner_;
+  std::string config_;
+};
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+std::string RightTrimmedLines(const std::string& text) {
+  std::string lines;
+  std::istringstream in(text);
+  std::string line;
+  for (int row = 0; row < 25 && std::getline(in, line); ++row) {
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    lines += line + "\n";
+  }
+  return lines;
+}
+
+std::string FileContents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A drag on the grid, a click on a code and clicks on the choices leave the screen and the font
+// the same keys typed into a headless run leave; the mouse's modes are off once fenro has ended.
+TEST_F(TerminalTmux, TheMouseTypesTheKeysAHandTypes) {
+  MouseInTmux tmux(root_);
+  ASSERT_TRUE(tmux.WaitForText("Press Any Key to Continue")) << tmux.Screen();
+  EXPECT_EQ(tmux.Flags(), "110") << "presses, motion with a button held, in the SGR form";
+  tmux.Keys("Enter");
+  ASSERT_TRUE(tmux.WaitForText("Enter Name of font")) << tmux.Screen();
+  tmux.Keys("Escape");
+  ASSERT_TRUE(tmux.WaitForText("Copy  Erase")) << tmux.Screen();
+  // The code of "A", then a drag from dot (2, 2) along its row to dot (10, 2) in one report and
+  // down a diagonal to dot (13, 5).
+  tmux.Mouse(0, 44, 12);
+  tmux.Mouse(0, 44, 12, true);
+  ASSERT_TRUE(tmux.WaitForText("Char [ A ] Ascii [ 65]")) << tmux.Screen();
+  tmux.Mouse(0, 6, 10);
+  tmux.Mouse(32, 14, 10);
+  tmux.Mouse(32, 17, 13);
+  tmux.Mouse(0, 17, 13, true);
+  ASSERT_TRUE(tmux.WaitFor([](const std::string& screen) {
+    return screen.find("\u2502             \u2592") != std::string::npos;
+  })) << tmux.Screen();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // until the screen settles
+  const std::string drawn = tmux.Screen();
+
+  // Quit with a click on Yes, save with a click on Yes, and a name typed.
+  tmux.Keys("q");
+  ASSERT_TRUE(tmux.WaitForText("EXIT  Editor ?")) << tmux.Screen();
+  tmux.Mouse(0, 34, 13);
+  ASSERT_TRUE(tmux.WaitForText("Save Font ?")) << tmux.Screen();
+  tmux.Mouse(0, 36, 13);
+  ASSERT_TRUE(tmux.WaitForText("Enter Name of font")) << tmux.Screen();
+  tmux.Keys("D R A W N Enter");
+  ASSERT_TRUE(tmux.WaitForText("fenro-ended-with 0")) << tmux.Screen();
+  EXPECT_EQ(tmux.Flags(), "000") << "the mouse's modes are off again";
+
+  // The same keys, typed.
+  char folder[] = "/tmp/fenro-keys-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string keysRoot = folder;
+  std::ofstream(keysRoot + "/keys") << "x<Esc><Down><Down><Down><Down><Tab><PgDn><PgDn><Space>"
+                                    << "<Right><Space><Right><Space><Right><Space><Right><Space>"
+                                    << "<Right><Space><Right><Space><Right><Space><Right><Space>"
+                                    << "<PgDn><Space><PgDn><Space><PgDn><Space><Dump>"
+                                    << "QYYDRAWN<Enter>";
+  EXPECT_EQ(std::system(("cd " + keysRoot + " && " + std::string(FENRO_BINARY) +
+                         " --root . --keys keys --dump dump >/dev/null 2>&1")
+                            .c_str()),
+            0);
+  const std::vector<std::string> dump = SplitLines(FileContents(keysRoot + "/dump"));
+  std::string typed;
+  for (std::size_t row = 2; row < 27 && row < dump.size(); ++row) typed += dump[row] + "\n";
+  // The dump names code 255 by its picture, a no-break space; the terminal shows it as a blank.
+  for (std::size_t at; (at = typed.find("\u00a0")) != std::string::npos;) typed.replace(at, 2, " ");
+  const std::vector<std::string> drawnLines = SplitLines(RightTrimmedLines(drawn));
+  const std::vector<std::string> typedLines = SplitLines(RightTrimmedLines(typed));
+  ASSERT_EQ(drawnLines.size(), typedLines.size());
+  for (std::size_t row = 0; row < drawnLines.size(); ++row) {
+    EXPECT_EQ(drawnLines[row], typedLines[row]) << "row " << row;
+  }
+  const std::string saved = FileContents(root_ + "/DRAWN.KDF");
+  EXPECT_EQ(saved.size(), 12288u);
+  EXPECT_TRUE(saved == FileContents(keysRoot + "/DRAWN.KDF")) << "the fonts differ";
+  for (const char* name : {"/keys", "/dump", "/DRAWN.KDF"}) unlink((keysRoot + name).c_str());
+  rmdir(keysRoot.c_str());
+  unlink((root_ + "/DRAWN.KDF").c_str());
+}
+
+// In a terminal 400 columns wide the screen is centred at column 160: the table's right half lies
+// past column 223, where only the SGR form of the reports reaches.
+TEST_F(TerminalTmux, TheMouseReachesPastColumn223) {
+  MouseInTmux tmux(root_, 400);
+  ASSERT_TRUE(tmux.WaitForText("Press Any Key to Continue")) << tmux.Screen();
+  tmux.Keys("Enter");
+  ASSERT_TRUE(tmux.WaitForText("Enter Name of font")) << tmux.Screen();
+  tmux.Keys("Escape");
+  ASSERT_TRUE(tmux.WaitForText("Copy  Erase")) << tmux.Screen();
+  // The code of "L": the screen's column 65, the terminal's 226 counted from 1.
+  tmux.Mouse(0, 160 + 65 + 1, 12);
+  tmux.Mouse(0, 160 + 65 + 1, 12, true);
+  EXPECT_TRUE(tmux.WaitForText("Char [ L ] Ascii [ 76]")) << tmux.Screen();
+  tmux.Keys("q");
+  ASSERT_TRUE(tmux.WaitForText("EXIT  Editor ?")) << tmux.Screen();
+  tmux.Keys("y");
+  ASSERT_TRUE(tmux.WaitForText("Save Font ?")) << tmux.Screen();
+  tmux.Keys("n");
+  EXPECT_TRUE(tmux.WaitForText("fenro-ended-with 0")) << tmux.Screen();
 }
 
 }  // namespace
