@@ -100,9 +100,11 @@ async function openWithOptions(file, options) {
   return Buffer.from(base64, 'base64');
 }
 
-test('PCF (gzipped too), FON, OTB and TTF open through the page\'s FreeType as the command makes '
-  + 'them, under the code page and cell asked for', async () => {
+test('console fonts, PCF (gzipped too), FON, OTB and TTF (these through the page\'s FreeType) open '
+  + 'as the command makes them, under the code page and cell asked for', async () => {
   const cases = [
+    ['/usr/share/consolefonts/CyrKoi-VGA16.psf.gz', ['--codepage', 'KOI8-R']],
+    ['/usr/share/consolefonts/CyrSlav-VGA16.psf.gz', ['--codepage', 'CP866']],
     ['/usr/share/fonts/X11/misc/6x13-ISO8859-1.pcf.gz', ['--codepage', 'ISO-8859-1']],
     ['/usr/share/fonts/X11/misc/6x13-ISO8859-1.pcf.gz', ['--codepage', 'cp850']],
     ['/usr/share/wine/fonts/vgafix.fon', []],
