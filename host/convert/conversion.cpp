@@ -332,7 +332,6 @@ Conversion ConvertFont(const ConvertOptions& options, const ReadSource& read,
   try {
     const FontFormat from = ChosenFormat(options.from, options.input, "--from");
     const FontFormat to = ChosenFormat(options.to, options.output, "--to");
-    done.to = to;
     if (from == FontFormat::Png) {
       throw Failure(kBadInput, "a PNG specimen cannot be read back; convert from the font");
     }

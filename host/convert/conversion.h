@@ -42,7 +42,6 @@ struct Conversion {
   // 0 done, else kConvertBadInput or kConvertCannotWrite with error set.
   int status = 0;
   std::string error;
-  FontFormat to = FontFormat::Kdf;
   std::vector<uint8_t> bytes;
   // A PNG's specimen, for a host that encodes it itself (bytes then stay empty).
   std::optional<fenro::GreyImage> specimen;
