@@ -1,81 +1,13 @@
 #include "host/codepage/code_page_by_name.h"
 
-#include <iconv.h>
-
 #include <algorithm>
-#include <array>
 #include <cctype>
-#include <cerrno>
-#include <memory>
-#include <vector>
 
 #include "font/quote_input.h"
+#include "host/codepage/code_page_source.h"
 
 namespace host {
 namespace {
-
-using fenro::CodePage;
-
-// The DOS code pages iconv knows. A page whose table is one of theirs is shown as DOS shows it,
-// with the pictures at the control codes, whatever name it was given by.
-constexpr const char* kDosPages[] = {"IBM437", "CP737",  "CP770",  "CP771",  "CP772",  "CP773",
-                                     "CP774",  "CP775",  "IBM848", "IBM850", "IBM851", "IBM852",
-                                     "IBM855", "IBM856", "IBM857", "IBM858", "IBM860", "IBM861",
-                                     "IBM862", "IBM863", "IBM864", "IBM865", "IBM866", "IBM866NAV",
-                                     "IBM868", "IBM869", "CP1125", "MIK"};
-
-bool IsControl(char32_t ch) {
-  return ch < 0x20 || (ch >= 0x7F && ch <= 0x9F);
-}
-
-struct IconvCloser {
-  void operator()(iconv_t cd) const { iconv_close(cd); }
-};
-using Converter = std::unique_ptr<std::remove_pointer_t<iconv_t>, IconvCloser>;
-
-enum class Outcome { Table, Unknown, Multibyte };
-
-// Each byte converted on its own into UTF-32: the character iconv gives it, or kNoCharacter
-// where it gives none or more than one. A byte that iconv takes as the start of a longer
-// sequence means the set is not one byte a character.
-Outcome IconvTable(const std::string& name, std::array<char32_t, 256>& table) {
-  const Converter cd(iconv_open("UTF-32BE", name.c_str()));
-  if (cd.get() == reinterpret_cast<iconv_t>(-1)) return Outcome::Unknown;
-  for (int code = 0; code < 256; ++code) {
-    iconv(cd.get(), nullptr, nullptr, nullptr, nullptr);  // back to the initial state
-    char in = static_cast<char>(code);
-    std::array<unsigned char, 32> out{};
-    char* from = &in;
-    std::size_t fromLeft = 1;
-    char* to = reinterpret_cast<char*>(out.data());
-    std::size_t toLeft = out.size();
-    const std::size_t done = iconv(cd.get(), &from, &fromLeft, &to, &toLeft);
-    if (done == static_cast<std::size_t>(-1) && errno == EINVAL) return Outcome::Multibyte;
-    const bool converted = done != static_cast<std::size_t>(-1);
-    // A converter that waits for a combining mark gives the character only when flushed.
-    if (converted) iconv(cd.get(), nullptr, nullptr, &to, &toLeft);
-    const std::size_t produced = out.size() - toLeft;
-    char32_t ch = CodePage::kNoCharacter;
-    if (converted && produced == 4) {
-      ch = static_cast<char32_t>(out[0] << 24 | out[1] << 16 | out[2] << 8 | out[3]);
-    }
-    table[static_cast<std::size_t>(code)] = ch;
-  }
-  return Outcome::Table;
-}
-
-bool IsDosTable(const std::array<char32_t, 256>& table) {
-  // The DOS pages' tables, made once: a look-up by name would else make them all each time.
-  static const std::vector<std::array<char32_t, 256>> dosTables = [] {
-    std::vector<std::array<char32_t, 256>> tables;
-    for (const char* dos : kDosPages) {
-      std::array<char32_t, 256> theirs{};
-      if (IconvTable(dos, theirs) == Outcome::Table) tables.push_back(theirs);
-    }
-    return tables;
-  }();
-  return std::find(dosTables.begin(), dosTables.end(), table) != dosTables.end();
-}
 
 std::string Upper(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -85,7 +17,7 @@ std::string Upper(std::string text) {
 
 }  // namespace
 
-std::optional<CodePage> CodePageByName(const std::string& name, std::string& error) {
+std::optional<fenro::CodePage> CodePageByName(const std::string& name, std::string& error) {
   const std::string upper = Upper(name);
   if (upper == "NONE") return fenro::NoCodePage();
   if (upper == "CP437" || upper == "IBM437" || upper == "437") return fenro::Cp437Page();
@@ -93,34 +25,24 @@ std::optional<CodePage> CodePageByName(const std::string& name, std::string& err
   const bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
     return std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == ':';
   });
-  CodePage page{upper, {}, false, true};
-  const Outcome outcome = plain ? IconvTable(name, page.characters) : Outcome::Unknown;
-  if (outcome == Outcome::Unknown) {
+  fenro::CodePage page{upper, {}, false, true};
+  const CodePageLookup found = plain ? LookUpCodePage(upper, page) : CodePageLookup::Unknown;
+  if (found == CodePageLookup::Unknown) {
     error =
         "option --codepage takes a code page iconv knows (such as CP850, CP866, KOI8-R, "
         "ISO-8859-2, CP1251) or none, not '" +
         fenro::QuoteInput(name) + "'";
     return std::nullopt;
   }
-  if (outcome == Outcome::Multibyte) {
+  if (found == CodePageLookup::Multibyte) {
     error = "option --codepage takes a code page of one byte a character; " +
             fenro::QuoteInput(name) + " is not one";
     return std::nullopt;
   }
-  page.oem = IsDosTable(page.characters);
-  for (int code = 0; code < 256; ++code) {
-    const auto byte = static_cast<uint8_t>(code);
-    char32_t& ch = page.characters[byte];
-    if (page.oem && fenro::IsControlPictureCode(byte)) {
-      ch = fenro::ControlPicture(byte);
-    } else if (!page.oem && ch != CodePage::kNoCharacter && IsControl(ch)) {
-      ch = CodePage::kNoCharacter;  // a control code is no character a glyph can show
-    }
-  }
   return page;
 }
 
-std::optional<CodePage> CodePageOfCharset(const std::string& charset) {
+std::optional<fenro::CodePage> CodePageOfCharset(const std::string& charset) {
   // X fonts name Windows pages "MICROSOFT-CP1251"; iconv knows them as "CP1251".
   const std::string prefix = "MICROSOFT-";
   const std::string upper = Upper(charset);

@@ -1,27 +1,10 @@
 #include "host/convert/font_format.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
-#include <utility>
 
 namespace host {
 namespace {
-
-constexpr std::array<std::pair<const char*, FontFormat>, 12> kNames = {{
-    {"kdf", FontFormat::Kdf},
-    {"psf", FontFormat::Psf},
-    {"psfu", FontFormat::Psfu},
-    {"psf.gz", FontFormat::PsfGz},
-    {"bdf", FontFormat::Bdf},
-    {"hex", FontFormat::Hex},
-    {"png", FontFormat::Png},
-    {"pcf", FontFormat::Pcf},
-    {"fnt", FontFormat::Fnt},
-    {"fon", FontFormat::Fnt},
-    {"otb", FontFormat::Otb},
-    {"ttf", FontFormat::Ttf},
-}};
 
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -29,43 +12,94 @@ std::string Lower(std::string text) {
   return text;
 }
 
+// The names and endings are plain ASCII without quotes or backslashes: no escaping is needed.
+std::string JsonList(const std::vector<const char*>& items) {
+  std::string json = "[";
+  for (const char* item : items) {
+    if (json.size() > 1) json += ",";
+    json += std::string("\"") + item + "\"";
+  }
+  return json + "]";
+}
+
 }  // namespace
 
+const std::vector<FontFormatRow>& FontFormatRows() {
+  using F = FontFormat;
+  using R = FontReader;
+  static const std::vector<FontFormatRow> rows = {
+      {F::Kdf, {"kdf"}, {".kdf"}, R::Own, true, nullptr},
+      {F::Psf, {"psf"}, {".psf"}, R::Own, true, "PSF"},
+      {F::Psfu, {"psfu"}, {".psfu"}, R::Own, true, nullptr},
+      {F::PsfGz, {"psf.gz"}, {".psf.gz", ".psfu.gz"}, R::Own, true, nullptr},
+      {F::Bdf, {"bdf"}, {".bdf"}, R::Own, true, "BDF"},
+      {F::Hex, {"hex"}, {".hex"}, R::Own, true, ".hex"},
+      {F::Png, {"png"}, {".png"}, R::None, true, "PNG"},
+      {F::Pcf, {"pcf"}, {".pcf", ".pcf.gz"}, R::FreeType, false, nullptr},
+      {F::Fnt, {"fnt", "fon"}, {".fnt", ".fon"}, R::FreeType, false, nullptr},
+      {F::Otb, {"otb"}, {".otb"}, R::FreeType, true, "OTB"},
+      {F::Ttf, {"ttf"}, {".ttf"}, R::FreeType, true, "TTF"},
+  };
+  return rows;
+}
+
+const FontFormatRow& RowOf(FontFormat format) {
+  const auto& rows = FontFormatRows();
+  return *std::find_if(rows.begin(), rows.end(),
+                       [&](const FontFormatRow& row) { return row.format == format; });
+}
+
 std::optional<FontFormat> FontFormatByName(const std::string& name) {
-  for (const auto& [known, format] : kNames) {
-    if (name == known) return format;
+  for (const FontFormatRow& row : FontFormatRows()) {
+    for (const char* known : row.names) {
+      if (name == known) return row.format;
+    }
   }
   return std::nullopt;
 }
 
 std::optional<FontFormat> FontFormatOfPath(const std::string& path) {
   const std::string name = Lower(path.substr(path.find_last_of('/') + 1));
-  if (name.ends_with(".psfu.gz")) return FontFormat::PsfGz;
-  const std::size_t dot = name.find_last_of('.');
-  if (dot == std::string::npos) return std::nullopt;
-  if (name.substr(dot) == ".gz") {
-    const std::size_t inner = name.find_last_of('.', dot - 1);
-    if (inner != std::string::npos && name.substr(inner, dot - inner) == ".psf") {
-      return FontFormat::PsfGz;
+  for (const FontFormatRow& row : FontFormatRows()) {
+    for (const char* ending : row.endings) {
+      if (name.ends_with(ending)) return row.format;
     }
-    if (inner != std::string::npos && name.substr(inner, dot - inner) == ".pcf") {
-      return FontFormat::Pcf;
-    }
-    return std::nullopt;
   }
-  return FontFormatByName(name.substr(dot + 1));
+  return std::nullopt;
 }
 
 const char* FontFormatName(FontFormat format) {
-  for (const auto& [known, each] : kNames) {
-    if (each == format) return known;
+  return RowOf(format).names.front();
+}
+
+std::string FontFormatNamesText() {
+  std::vector<const char*> names;
+  for (const FontFormatRow& row : FontFormatRows()) {
+    names.insert(names.end(), row.names.begin(), row.names.end());
   }
-  return "?";
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    text += i == 0 ? "" : i + 1 == names.size() ? " or " : ", ";
+    text += names[i];
+  }
+  return text;
 }
 
 bool ReadByFreeType(FontFormat format) {
-  return format == FontFormat::Pcf || format == FontFormat::Fnt || format == FontFormat::Otb ||
-         format == FontFormat::Ttf;
+  return RowOf(format).reader == FontReader::FreeType;
+}
+
+std::string FontFormatRowsJson() {
+  std::string json = "[";
+  for (const FontFormatRow& row : FontFormatRows()) {
+    if (json.size() > 1) json += ",";
+    json += std::string("{\"name\":\"") + row.names.front() +
+            "\",\"names\":" + JsonList(row.names) + ",\"endings\":" + JsonList(row.endings) +
+            ",\"reads\":" + (row.reader != FontReader::None ? "true" : "false") +
+            ",\"writes\":" + (row.written ? "true" : "false") + ",\"button\":" +
+            (row.downloadButton ? std::string("\"") + row.downloadButton + "\"" : "null") + "}";
+  }
+  return json + "]";
 }
 
 }  // namespace host

@@ -307,9 +307,9 @@
       link.textContent = `${name} (${bytes.length} bytes)`;
       item.append(link);
       if (/\.kdf$/i.test(name)) {
-        for (const choice of [['psf', 'PSF'], ['bdf', 'BDF'], ['hex', '.hex'], ['png', 'PNG']]) {
-          const format = choice[0];
-          const label = choice[1];
+        for (const row of page.formats.filter((each) => each.button)) {
+          const format = row.name;
+          const label = row.button;
           const button = document.createElement('button');
           button.type = 'button';
           button.textContent = label;
@@ -338,32 +338,61 @@
 
   // --- Conversions ---
 
-  // The export is called straight, not through ccall: while the program waits, ccall would take
-  // any call for one that suspended.
-  function cString(text) {
+  // The formats (one row each: name, names, endings, reads, writes, button) and the code pages
+  // the conversions take, made at build time of the program's own tables.
+  page.formats = FENRO_FORMATS;
+  page.codePages = FENRO_CODE_PAGES;
+
+  // The conversions are a module of their own, with FreeType, loaded when first asked for: from
+  // inside the single file, or from the script beside this one on a server.
+  let conversions = null;
+  function loadScript(src) {
+    return new Promise((resolve, reject) => {
+      const script = document.createElement('script');
+      script.src = src;
+      script.onload = resolve;
+      script.onerror = () => reject(new Error(`${src} cannot be loaded`));
+      document.head.append(script);
+    });
+  }
+  page.conversions = () => {
+    if (!conversions) {
+      const inline = typeof FENRO_CONVERSIONS_WASM === 'string';
+      conversions = (typeof FenroConversions === 'function' ? Promise.resolve()
+        : loadScript('fenro-conversions.js'))
+        .then(() => FenroConversions(inline
+          ? { instantiateWasm: fenroInlineWasm(FENRO_CONVERSIONS_WASM) } : {}));
+    }
+    return conversions;
+  };
+
+  function cString(module, text) {
     const bytes = new TextEncoder().encode(text);
-    const at = _malloc(bytes.length + 1);
-    HEAPU8.set(bytes, at);
-    HEAPU8[at + bytes.length] = 0;
+    const at = module._malloc(bytes.length + 1);
+    module.HEAPU8.set(bytes, at);
+    module.HEAPU8[at + bytes.length] = 0;
     return at;
   }
 
-  function convert(bytes, from, to) {
-    const at = _malloc(Math.max(1, bytes.length));
-    HEAPU8.set(bytes, at);
-    const fromAt = cString(from);
-    const toAt = cString(to);
-    const status = _fenro_convert(at, bytes.length, fromAt, toAt);
-    _free(at);
-    _free(fromAt);
-    _free(toAt);
-    const data = _fenro_result_data();
+  // The conversion of `fenro --convert SOURCE TARGET OPTIONS...`: the formats by the names'
+  // endings, options as the command line takes them (['--codepage', 'KOI8-R', '--size', '8x16']).
+  // Resolves to { ok, bytes, message, width, height }: the notes or the error in message, one a
+  // line; a PNG gives the specimen's grey pixels, one byte each, and its width and height.
+  async function convert(bytes, source, target, options = []) {
+    const module = await page.conversions();
+    const at = module._malloc(Math.max(1, bytes.length));
+    module.HEAPU8.set(bytes, at);
+    const strings = [source, target, options.join('\n')].map((text) => cString(module, text));
+    const status = module._fenro_convert(at, bytes.length, ...strings);
+    module._free(at);
+    for (const stringAt of strings) module._free(stringAt);
+    const data = module._fenro_result_data();
     return {
       ok: status === 0,
-      bytes: HEAPU8.slice(data, data + _fenro_result_size()),
-      message: UTF8ToString(_fenro_result_message()),
-      width: _fenro_result_width(),
-      height: _fenro_result_height(),
+      bytes: module.HEAPU8.slice(data, data + module._fenro_result_size()),
+      message: module.UTF8ToString(module._fenro_result_message()).trimEnd(),
+      width: module._fenro_result_width(),
+      height: module._fenro_result_height(),
     };
   }
 
@@ -372,21 +401,23 @@
     return new Uint8Array(await new Response(stream).arrayBuffer());
   }
 
+  // The name without the ending of its format, as the format table has them.
   function baseName(name) {
-    return name.replace(/\.gz$/i, '').replace(/\.(psfu?|bdf|hex|kdf)$/i, '');
+    const lower = name.toLowerCase();
+    for (const row of page.formats) {
+      const ending = row.endings.find((each) => lower.endsWith(each));
+      if (ending) return name.slice(0, name.length - ending.length);
+    }
+    return name;
   }
 
   // A font file as a KDF on C:; returns the name it got, or throws with the reader's message.
-  async function openAsKdf(file) {
+  async function openAsKdf(file, options = []) {
     let bytes = new Uint8Array(await file.arrayBuffer());
     if (bytes[0] === 0x1f && bytes[1] === 0x8b) bytes = await gunzip(bytes);
-    const plain = file.name.replace(/\.gz$/i, '');
-    const format = /\.psfu?$/i.test(plain) ? 'psf' : /\.bdf$/i.test(plain) ? 'bdf'
-      : /\.hex$/i.test(plain) ? 'hex' : null;
-    if (!format) throw new Error(`${file.name}: a PSF, BDF or .hex font is needed`);
-    const result = convert(bytes, format, 'kdf');
-    if (!result.ok) throw new Error(`${file.name}: ${result.message}`);
     const name = `${baseName(file.name)}.kdf`;
+    const result = await convert(bytes, file.name, name, options);
+    if (!result.ok) throw new Error(result.message);
     await putFile(name, result.bytes);
     return { name, notes: result.message };
   }
@@ -415,15 +446,18 @@
     return new Promise((resolve) => picture.toBlob(resolve, 'image/png'));
   }
 
-  async function downloadConverted(name, format) {
-    const result = convert(FS.readFile(`${DRIVE}/${name}`), 'kdf', format);
+  async function downloadConverted(name, format, options = []) {
+    const target = `${baseName(name)}.${format}`;
+    const result = await convert(FS.readFile(`${DRIVE}/${name}`), name, target, options);
     if (!result.ok) {
       $('#convert-notes').textContent = `${name}: ${result.message}`;
       return;
     }
     const blob = format === 'png' ? await specimenPng(result) : new Blob([result.bytes]);
-    download(`${baseName(name)}.${format}`, blob);
+    download(target, blob);
   }
+  page.convert = convert;
+  page.downloadConverted = downloadConverted;
 
   // --- The run ---
 
@@ -484,6 +518,9 @@
       await copyOntoDrive([...e.target.files]);
       e.target.value = '';
     };
+    // Every ending of every format the conversions read, from the format table.
+    $('#convert-font').accept = page.formats.filter((row) => row.reads)
+      .flatMap((row) => row.endings).join(',');
     $('#convert-font').onchange = async (e) => {
       const notes = $('#convert-notes');
       try {

@@ -1,96 +1,66 @@
 #include "host/web/web_convert.h"
 
-#include <cctype>
-#include <stdexcept>
-#include <string_view>
-#include <utility>
+#include <algorithm>
+#include <cstddef>
+#include <string>
 
-#include "font/bdf.h"
-#include "font/hex.h"
-#include "font/kdf.h"
-#include "font/psf.h"
-#include "font/source_font.h"
+#include "host/convert/convert_options.h"
+#include "host/convert/freetype_font.h"
 
 namespace host {
 namespace {
 
-constexpr std::string_view kFamily = "Fenro";
-
-const fenro::CodePage& Page() {
-  return fenro::Cp437Page();
-}
-
-// A BDF of ISO 8859-1 names its own codes, which are Unicode's first 256: the page has no iconv
-// to look the charset up, so Latin-1's table is made here, its control codes without a
-// character as iconv's page has them.
-fenro::SourceFont NamedAsLatin1(fenro::SourceFont source) {
-  std::string upper = source.charset;
-  for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  if (source.unicode || upper != "ISO8859-1") return source;
-  fenro::CodePage latin1{"ISO-8859-1", {}, false, true};
-  for (int code = 0; code < fenro::kFontGlyphs; ++code) {
-    const bool control = code < 0x20 || (code >= 0x7F && code < 0xA0);
-    latin1.characters[static_cast<std::size_t>(code)] =
-        control ? fenro::CodePage::kNoCharacter : static_cast<char32_t>(code);
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
   }
-  return fenro::NamedThrough(std::move(source), latin1);
+  return lines;
 }
 
-std::string_view AsText(const std::vector<uint8_t>& bytes) {
-  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
-std::vector<uint8_t> AsBytes(const std::string& text) {
-  return std::vector<uint8_t>(text.begin(), text.end());
+Conversion Refused(const std::string& error) {
+  Conversion refused;
+  refused.status = kConvertBadInput;
+  refused.error = error;
+  return refused;
 }
 
 }  // namespace
 
-std::vector<uint8_t> WebFontToKdf(const std::vector<uint8_t>& bytes, const std::string& format,
-                                  std::string& error, std::string& notes) {
-  try {
-    fenro::SourceFont source;
-    if (format == "psf") {
-      source = fenro::ReadPsf(bytes);
-    } else if (format == "bdf") {
-      source = NamedAsLatin1(fenro::ReadBdf(AsText(bytes)));
-    } else if (format == "hex") {
-      source = fenro::ReadHex(AsText(bytes));
-    } else {
-      error = "cannot read the format '" + format + "'";
-      return {};
-    }
-    const fenro::PlacedFont placed = fenro::PlaceOnCells(source, Page(), false);
-    if (placed.missing + placed.uncharted == fenro::kFontGlyphs) {
-      error = "none of its characters falls on a code of code page 437";
-      return {};
-    }
-    notes.clear();
-    if (placed.missing > 0) {
-      notes += std::to_string(placed.missing) + " of 256 codes have no glyph and are left blank\n";
-    }
-    if (placed.cropped > 0) {
-      notes += std::to_string(placed.cropped) + " glyphs were cropped to the 24 x 16 cell\n";
-    }
-    return fenro::WriteKdf(placed.font);
-  } catch (const std::runtime_error& failure) {  // FormatError, SizeError
-    error = failure.what();
-    return {};
+Conversion WebConvert(const std::vector<uint8_t>& bytes, const std::string& sourceName,
+                      const std::string& targetName, const std::string& options) {
+  ConvertOptions convert;
+  convert.input = sourceName;
+  convert.output = targetName;
+  const std::vector<std::string> words = Lines(options);
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string& name = words[i];
+    std::string error;
+    if (!IsConvertOption(name)) return Refused("unknown option '" + name + "'");
+    const auto takeValue = [&](std::string& value) {
+      if (i + 1 >= words.size()) {
+        error = "option " + name + " needs a value";
+        return false;
+      }
+      value = words[++i];
+      return true;
+    };
+    const auto noValue = [] { return true; };
+    if (!ParseConvertOption(name, takeValue, noValue, convert, error)) return Refused(error);
   }
-}
-
-std::vector<uint8_t> WebKdfToFont(const std::vector<uint8_t>& kdf, const std::string& format,
-                                  std::string& error) {
-  const fenro::Font font = fenro::ReadKdf(kdf).font;
-  if (format == "psf") return fenro::WritePsf2(font, &Page());
-  if (format == "bdf") return AsBytes(fenro::WriteBdf(font, Page(), kFamily));
-  if (format == "hex") return AsBytes(fenro::WriteHex(font, Page()));
-  error = "cannot write the format '" + format + "'";
-  return {};
-}
-
-fenro::GreyImage WebKdfSpecimen(const std::vector<uint8_t>& kdf) {
-  return fenro::DrawSpecimen(fenro::ReadKdf(kdf).font, fenro::kSpecimenDefaultScale);
+  const ReadSource read = [&](std::size_t largest, std::vector<uint8_t>& start, uint64_t& size,
+                              std::string&) {
+    start.assign(bytes.begin(),
+                 bytes.begin() + static_cast<std::ptrdiff_t>(std::min(largest, bytes.size())));
+    size = bytes.size();
+    return true;
+  };
+  // No gzip and no PNG encoder here: the page has its browser's.
+  ConversionLibraries libraries;
+  libraries.readWithFreeType = ReadWithFreeType;
+  return ConvertFont(convert, read, libraries);
 }
 
 }  // namespace host

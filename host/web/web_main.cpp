@@ -1,5 +1,5 @@
 // The functions the page calls: a run of the program on drive C: (the page's folder /c), and the
-// font conversions, whose result stays here until the next one.
+// text screen's font. The conversions are a module of their own (conversions_main.cpp).
 #include <emscripten.h>
 
 #include <cctype>
@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "host/run_program.h"
-#include "host/web/web_convert.h"
 #include "host/web/web_front_end.h"
 #include "host/web/web_host_folder.h"
 #include "pc/host_dos_drive.h"
@@ -31,14 +30,6 @@ pc::Adapter ChosenAdapter(const std::string& named, const std::vector<std::strin
   return pc::Adapter::Colour;
 }
 
-struct Result {
-  std::vector<uint8_t> bytes;
-  std::string message;
-  int width = 0;
-  int height = 0;
-};
-Result result;
-
 }  // namespace
 
 extern "C" {
@@ -60,53 +51,10 @@ EMSCRIPTEN_KEEPALIVE int fenro_run(const char* adapter, const char* args) {
   return host::RunProgram(machine, front);
 }
 
-// Converts size bytes at data from one format to another: psf, bdf or hex to kdf, or kdf to psf,
-// bdf, hex or png (the specimen's grey pixels). 0 when it worked; the bytes, the notes or the
-// error, and a specimen's size are read with the functions below.
-EMSCRIPTEN_KEEPALIVE int fenro_convert(const uint8_t* data, int size, const char* from,
-                                       const char* to) {
-  const std::vector<uint8_t> input(data, data + size);
-  const std::string source = from;
-  const std::string target = to;
-  result = Result{};
-  if (target == "kdf") {
-    std::string error;
-    std::string notes;
-    result.bytes = host::WebFontToKdf(input, source, error, notes);
-    result.message = result.bytes.empty() ? error : notes;
-  } else if (source != "kdf") {
-    result.message = "a font is converted to kdf, or from kdf";
-  } else if (target == "png") {
-    fenro::GreyImage image = host::WebKdfSpecimen(input);
-    result.bytes = std::move(image.pixels);
-    result.width = image.width;
-    result.height = image.height;
-  } else {
-    result.bytes = host::WebKdfToFont(input, target, result.message);
-  }
-  return result.bytes.empty() ? 1 : 0;
-}
-
 // The text screen's glyphs: 16 rows of 8 dots for each code, high bit leftmost.
 extern const uint8_t fenro_text_font[256 * 16];
 EMSCRIPTEN_KEEPALIVE const uint8_t* fenro_font() {
   return fenro_text_font;
-}
-
-EMSCRIPTEN_KEEPALIVE const uint8_t* fenro_result_data() {
-  return result.bytes.data();
-}
-EMSCRIPTEN_KEEPALIVE int fenro_result_size() {
-  return static_cast<int>(result.bytes.size());
-}
-EMSCRIPTEN_KEEPALIVE const char* fenro_result_message() {
-  return result.message.c_str();
-}
-EMSCRIPTEN_KEEPALIVE int fenro_result_width() {
-  return result.width;
-}
-EMSCRIPTEN_KEEPALIVE int fenro_result_height() {
-  return result.height;
 }
 
 }  // extern "C"

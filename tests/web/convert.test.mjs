@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { copyFileSync, readFileSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { basename, join } from 'node:path';
 import { after, before, test } from 'node:test';
 
 import {
@@ -79,3 +79,71 @@ test('a KDF downloads as the PSF, BDF and .hex the command writes, and as its PN
     assert.deepEqual(await pngGreys(page, png.bytes), await pngGreys(page, expected),
       'the specimen\'s pixels');
   });
+
+// A font opened through the page's own call, with the command line's options; the KDF it put on
+// C:, as its link on the page holds it.
+async function openWithOptions(file, options) {
+  const opened = await page.evaluate(async ([base64, name, args]) => {
+    const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+    try {
+      return (await window.fenroPage.openAsKdf(new File([bytes], name), args)).name;
+    } catch (error) {
+      return `error: ${error.message}`;
+    }
+  }, [readFileSync(file).toString('base64'), basename(file), options]);
+  assert.doesNotMatch(opened, /^error/);
+  const base64 = await page.evaluate(async (name) => {
+    const link = document.querySelector(`#files a[download="${name}"]`);
+    const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
+    return btoa(String.fromCharCode(...bytes));
+  }, opened);
+  return Buffer.from(base64, 'base64');
+}
+
+test('console fonts, PCF (gzipped too), FON, OTB and TTF (these through the page\'s FreeType) open '
+  + 'as the command makes them, under the code page and cell asked for', async () => {
+  const cases = [
+    ['/usr/share/consolefonts/CyrKoi-VGA16.psf.gz', ['--codepage', 'KOI8-R']],
+    ['/usr/share/consolefonts/CyrSlav-VGA16.psf.gz', ['--codepage', 'CP866']],
+    ['/usr/share/fonts/X11/misc/6x13-ISO8859-1.pcf.gz', ['--codepage', 'ISO-8859-1']],
+    ['/usr/share/fonts/X11/misc/6x13-ISO8859-1.pcf.gz', ['--codepage', 'cp850']],
+    ['/usr/share/wine/fonts/vgafix.fon', []],
+    ['/usr/share/fonts/opentype/terminus/terminus-normal.otb', ['--codepage', 'KOI8-R']],
+    ['/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf', ['--crop', '--size', '10x16']],
+  ];
+  for (const [font, options] of cases) {
+    const expected = join(dir, 'expected-freetype.kdf');
+    execFileSync(fenro, ['--convert', font, expected, ...options], { stdio: 'ignore' });
+    assert.deepEqual(await openWithOptions(font, options), readFileSync(expected),
+      `${font} ${options.join(' ')}`);
+  }
+});
+
+test('every format the page writes is the bytes the command writes, under three code pages and a '
+  + 'cell asked for (PNG: the same pixels)', async () => {
+  const kdf = join(dir, 'roman.kdf');
+  const formats = ['psf', 'bdf', 'hex', 'ttf', 'otb', 'png'];
+  for (const codePage of ['CP437', 'KOI8-R', 'ISO-8859-1']) {
+    const options = ['--codepage', codePage, '--size', '8x16', '--crop'];
+    for (const format of formats) {
+      const expected = join(dir, `expected-${codePage}.${format}`);
+      execFileSync(fenro, ['--convert', kdf, expected, ...options], { stdio: 'ignore' });
+      const got = await page.evaluate(async ([base64, target, args]) => {
+        const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+        const result = await window.fenroPage.convert(bytes, 'roman.kdf', target, args);
+        return {
+          ok: result.ok, message: result.message, bytes: Array.from(result.bytes),
+          width: result.width, height: result.height,
+        };
+      }, [readFileSync(kdf).toString('base64'), `roman.${format}`, options]);
+      assert.ok(got.ok, got.message);
+      const label = `${format} under ${codePage}`;
+      if (format === 'png') {
+        assert.deepEqual({ width: got.width, height: got.height, greys: got.bytes.join(',') },
+          await pngGreys(page, readFileSync(expected)), label);
+      } else {
+        assert.deepEqual(Buffer.from(got.bytes), readFileSync(expected), label);
+      }
+    }
+  }
+});

@@ -48,6 +48,15 @@ test('the site runs from a web server', async () => {
     await page.waitForFunction(() => window.fenroPage && window.fenroPage.ready);
     await page.evaluate(() => window.fenroPage.whenIdle());
     assert.match(await page.textContent('#screen-text'), /Press Any Key to Continue/);
+    // The conversions' module, with FreeType, is fetched from beside the script when first used.
+    const back = await page.evaluate(async () => {
+      const kdf = new Uint8Array(12288);
+      for (let i = 65 * 48; i < 91 * 48; ++i) kdf[i] = i % 251;
+      const otb = await window.fenroPage.convert(kdf, 'a.kdf', 'a.otb', ['--codepage', 'CP866']);
+      const again = await window.fenroPage.convert(otb.bytes, 'a.otb', 'a.kdf', ['--codepage', 'CP866']);
+      return { ok: otb.ok && again.ok, same: again.bytes.every((b, i) => b === kdf[i]) };
+    });
+    assert.deepEqual(back, { ok: true, same: true });
   } finally {
     server.kill();
   }

@@ -1,0 +1,67 @@
+// The functions of the page's conversions module: a conversion, whose result stays here until
+// the next one. The formats and code pages it takes reach the page as scripts made at build time
+// (make_format_rows, make_code_page_tables).
+#include <emscripten.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/web/web_convert.h"
+
+namespace {
+
+struct Result {
+  std::vector<uint8_t> bytes;
+  std::string message;
+  int width = 0;
+  int height = 0;
+};
+Result result;
+
+}  // namespace
+
+extern "C" {
+
+// Converts size bytes at data, the font named source, into the format target's name ends in
+// (as `fenro --convert SOURCE TARGET` does), with the command line's conversion options one a
+// line: "--codepage\nKOI8-R\n--size\n8x16". 0 when it worked, else the exit status the command
+// gives; the bytes (for PNG, the specimen's grey pixels and its size), the notes (one a line)
+// or the error are read with the functions below.
+EMSCRIPTEN_KEEPALIVE int fenro_convert(const uint8_t* data, int size, const char* source,
+                                       const char* target, const char* options) {
+  host::Conversion done =
+      host::WebConvert(std::vector<uint8_t>(data, data + size), source, target, options);
+  result = Result{};
+  if (done.status != 0) {
+    result.message = done.error;
+    return done.status;
+  }
+  for (const std::string& note : done.notes) result.message += note + "\n";
+  if (done.specimen) {
+    result.bytes = std::move(done.specimen->pixels);
+    result.width = done.specimen->width;
+    result.height = done.specimen->height;
+  } else {
+    result.bytes = std::move(done.bytes);
+  }
+  return 0;
+}
+
+EMSCRIPTEN_KEEPALIVE const uint8_t* fenro_result_data() {
+  return result.bytes.data();
+}
+EMSCRIPTEN_KEEPALIVE int fenro_result_size() {
+  return static_cast<int>(result.bytes.size());
+}
+EMSCRIPTEN_KEEPALIVE const char* fenro_result_message() {
+  return result.message.c_str();
+}
+EMSCRIPTEN_KEEPALIVE int fenro_result_width() {
+  return result.width;
+}
+EMSCRIPTEN_KEEPALIVE int fenro_result_height() {
+  return result.height;
+}
+
+}  // extern "C"
