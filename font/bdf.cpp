@@ -65,7 +65,7 @@ bool Upper(std::string_view text, std::string_view upper) {
 
 class BdfParser {
  public:
-  explicit BdfParser(std::string_view text) : text_(text) {}
+  BdfParser(LineSource& lines, const GlyphFilter& keep) : lines_(lines), keep_(keep) {}
 
   SourceFont Parse() {
     if (!NextLine() || words_.empty() || words_[0] != "STARTFONT") {
@@ -106,12 +106,9 @@ class BdfParser {
   }
 
   bool NextLine() {
-    if (at_ >= text_.size()) return false;
-    std::size_t end = text_.find('\n', at_);
-    if (end == std::string_view::npos) end = text_.size();
-    std::string_view line = text_.substr(at_, end - at_);
+    std::string_view line;
+    if (!lines_.Next(line)) return false;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    at_ = end + 1;
     ++line_;
     SplitWords(line, words_);
     if (!words_.empty() && words_[0] == "COMMENT") words_.clear();
@@ -194,15 +191,14 @@ class BdfParser {
     }
     if (encoding && *encoding >= 0) {
       glyph.characters.push_back(static_cast<char32_t>(*encoding));
-      font_.glyphs.push_back(std::move(glyph));
+      if (!keep_ || keep_(font_, glyph)) font_.glyphs.push_back(std::move(glyph));
     }
   }
 
   void Bitmap(SourceGlyph& glyph) {
     const std::size_t rowBytes = static_cast<std::size_t>(glyph.RowBytes());
-    // Room for the rows at once, but never more than the rest of the text can hold.
-    const std::size_t left = at_ < text_.size() ? text_.size() - at_ : 0;
-    glyph.rows.reserve(std::min(rowBytes * static_cast<std::size_t>(glyph.height), left / 2));
+    // Room for the rows at once (the box is within the caps, and the rows must all come).
+    glyph.rows.reserve(rowBytes * static_cast<std::size_t>(glyph.height));
     for (int y = 0; y < glyph.height; ++y) {
       if (!NextLine()) Fail("the file ends inside a BITMAP");
       const std::string_view row = words_.empty() ? std::string_view() : words_[0];
@@ -218,8 +214,8 @@ class BdfParser {
     }
   }
 
-  std::string_view text_;
-  std::size_t at_ = 0;
+  LineSource& lines_;
+  const GlyphFilter& keep_;
   std::size_t line_ = 0;
   std::size_t glyphs_ = 0;
   std::vector<std::string_view> words_;
@@ -230,8 +226,9 @@ class BdfParser {
   std::optional<int> boxBottom_;
   std::optional<int> descent_;
   int widest_ = 0;  // the largest DWIDTH
-  std::string_view registry_;
-  std::string_view encoding_;
+  // Copies: the line they were read from does not last.
+  std::string registry_;
+  std::string encoding_;
 };
 
 void AppendFormat(std::string& out, const char* format, auto... values) {
@@ -243,7 +240,12 @@ void AppendFormat(std::string& out, const char* format, auto... values) {
 }  // namespace
 
 SourceFont ReadBdf(std::string_view text) {
-  return BdfParser(text).Parse();
+  TextLines lines(text);
+  return ReadBdf(lines, nullptr);
+}
+
+SourceFont ReadBdf(LineSource& lines, const GlyphFilter& keep) {
+  return BdfParser(lines, keep).Parse();
 }
 
 bool IsBdfFamilyName(std::string_view family) {

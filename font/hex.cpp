@@ -67,22 +67,25 @@ SourceGlyph HexLine(std::string_view line, std::size_t number) {
 }  // namespace
 
 SourceFont ReadHex(std::string_view text) {
+  TextLines lines(text);
+  return ReadHex(lines, nullptr);
+}
+
+SourceFont ReadHex(LineSource& lines, const GlyphFilter& keep) {
   SourceFont font;
   font.unicode = true;
   std::size_t number = 0;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t end = text.find('\n', at);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(at, end - at);
-    at = end + 1;
+  std::size_t glyphs = 0;
+  std::string_view line;
+  while (lines.Next(line)) {
     ++number;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty()) continue;
-    if (font.glyphs.size() == kMostGlyphs) {
+    if (glyphs++ == kMostGlyphs) {
       throw FormatError(LineText(number), "more than " + GlyphCountCapText());
     }
-    font.glyphs.push_back(HexLine(line, number));
+    SourceGlyph glyph = HexLine(line, number);
+    if (!keep || keep(font, glyph)) font.glyphs.push_back(std::move(glyph));
   }
   return font;
 }

@@ -46,37 +46,24 @@ Ink InkOf(const std::vector<uint32_t>& rows, int width) {
 }
 
 // The dots of the box (left, top) of size w x h in row order, the rows following one another
-// without padding.
-class BitWriter {
- public:
-  explicit BitWriter(SfntBytes& out) : out_(out) {}
-  void Box(const std::vector<uint32_t>& rows, int cellWidth, int left, int top, int w, int h) {
-    for (int y = top; y < top + h; ++y) {
-      const uint32_t row = rows[static_cast<std::size_t>(y)];
-      for (int x = left; x < left + w; ++x) Bit(row >> (cellWidth - 1 - x) & 1);
-    }
-    Flush();
+// without padding: each row's w dots go in at once, whole bytes out as they fill.
+void PutBox(SfntBytes& out, const std::vector<uint32_t>& rows, int cellWidth, int left, int top,
+            int w, int h) {
+  if (w == 0) return;
+  const uint32_t mask = (1u << w) - 1;
+  const int shift = cellWidth - left - w;
+  uint64_t pending = 0;
+  int bits = 0;
+  for (int y = top; y < top + h; ++y) {
+    pending = pending << w | (rows[static_cast<std::size_t>(y)] >> shift & mask);
+    for (bits += w; bits >= 8; bits -= 8) out.U8(static_cast<uint32_t>(pending >> (bits - 8)));
   }
+  if (bits) out.U8(static_cast<uint32_t>(pending << (8 - bits)));
+}
 
- private:
-  void Bit(uint32_t bit) {
-    pending_ = pending_ << 1 | bit;
-    if (++bits_ == 8) {
-      out_.U8(pending_);
-      pending_ = 0;
-      bits_ = 0;
-    }
-  }
-  void Flush() {
-    if (bits_) out_.U8(pending_ << (8 - bits_));
-    pending_ = 0;
-    bits_ = 0;
-  }
-
-  SfntBytes& out_;
-  uint32_t pending_ = 0;
-  int bits_ = 0;
-};
+std::size_t BoxBytes(int w, int h) {
+  return static_cast<std::size_t>(w * h + 7) / 8;
+}
 
 void PutLineMetrics(SfntBytes& out, const SfntLayout& layout) {
   out.U8(static_cast<uint32_t>(layout.Ascent()));
@@ -124,8 +111,7 @@ StrikeTables WholeCells(const std::vector<std::vector<uint32_t>>& images,
   const CellSize cell = layout.cell;
   SfntBytes ebdt;
   ebdt.U32(kVersion2);
-  for (const auto& rows : images)
-    BitWriter(ebdt).Box(rows, cell.width, 0, 0, cell.width, cell.height);
+  for (const auto& rows : images) PutBox(ebdt, rows, cell.width, 0, 0, cell.width, cell.height);
   const uint32_t imageSize = static_cast<uint32_t>((cell.width * cell.height + 7) / 8);
   SfntBytes eblc = EblcHead(layout, images.size(), 8 + 4 + 8);
   eblc.U16(kIndexSameSize);
@@ -145,22 +131,23 @@ StrikeTables WholeCells(const std::vector<std::vector<uint32_t>>& images,
 }
 
 // Every glyph cut to its ink, with its own small metrics.
-StrikeTables CutToInk(const std::vector<std::vector<uint32_t>>& images, const SfntLayout& layout) {
+StrikeTables CutToInk(const std::vector<std::vector<uint32_t>>& images,
+                      const std::vector<Ink>& inks, const SfntLayout& layout) {
   const CellSize cell = layout.cell;
   SfntBytes ebdt;
   ebdt.U32(kVersion2);
   std::vector<uint32_t> offsets;
   offsets.reserve(images.size() + 1);
-  for (const auto& rows : images) {
+  for (std::size_t g = 0; g < images.size(); ++g) {
+    const std::vector<uint32_t>& rows = images[g];
+    const Ink& ink = inks[g];
     offsets.push_back(static_cast<uint32_t>(ebdt.Size() - 4));
-    const Ink ink = InkOf(rows, cell.width);
     ebdt.U8(static_cast<uint32_t>(ink.Height()));
     ebdt.U8(static_cast<uint32_t>(ink.Width()));
     ebdt.U8(static_cast<uint32_t>(ink.left));                          // bearing x
     ebdt.U8(static_cast<uint32_t>(layout.Ascent() - ink.top) & 0xFF);  // bearing y: to the top
     ebdt.U8(static_cast<uint32_t>(cell.width));                        // advance
-    if (ink.any)
-      BitWriter(ebdt).Box(rows, cell.width, ink.left, ink.top, ink.Width(), ink.Height());
+    PutBox(ebdt, rows, cell.width, ink.left, ink.top, ink.Width(), ink.Height());
   }
   offsets.push_back(static_cast<uint32_t>(ebdt.Size() - 4));
   const bool narrow = offsets.back() <= 0xFFFF;
@@ -179,10 +166,18 @@ StrikeTables CutToInk(const std::vector<std::vector<uint32_t>>& images, const Sf
 
 StrikeTables WriteStrike(const std::vector<std::vector<uint32_t>>& images,
                          const SfntLayout& layout) {
-  StrikeTables whole = WholeCells(images, layout);
-  StrikeTables cut = CutToInk(images, layout);
-  const auto size = [](const StrikeTables& t) { return t.ebdt.size() + t.eblc.size(); };
-  return size(cut) < size(whole) ? std::move(cut) : std::move(whole);
+  // The two forms' sizes, known before either is written: the whole cells' images against the
+  // cut ones with their metrics and the offsets to them.
+  const CellSize cell = layout.cell;
+  const std::size_t whole = images.size() * BoxBytes(cell.width, cell.height);
+  std::size_t cut = 2 * (images.size() + 1) + 2;  // narrow offsets and at most their padding
+  std::vector<Ink> inks;
+  inks.reserve(images.size());
+  for (const auto& rows : images) {
+    inks.push_back(InkOf(rows, cell.width));
+    cut += kSmallMetricsBytes + BoxBytes(inks.back().Width(), inks.back().Height());
+  }
+  return cut < whole ? CutToInk(images, inks, layout) : WholeCells(images, layout);
 }
 
 }  // namespace fenro

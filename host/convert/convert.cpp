@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "font/source_font.h"
 #include "font/specimen.h"
 #include "font/ttf.h"
+#include "host/convert/file_lines.h"
 #include "host/convert/font_format.h"
 #include "host/convert/freetype_font.h"
 #include "host/convert/gzip.h"
@@ -89,18 +92,59 @@ std::string Thousands(std::size_t n) {
   return digits;
 }
 
-// Why a font gave not one of the 256 codes a glyph: where its glyphs lie, and what to try.
-std::string NothingPlaced(const fenro::SourceFont& source, const fenro::CodePage& page) {
+// The glyphs a font holds, and the characters they name from the lowest to the highest.
+struct GlyphSpan {
+  std::size_t glyphs = 0;
   char32_t low = 0x10FFFF;
   char32_t high = 0;
-  for (const fenro::SourceGlyph& glyph : source.glyphs) {
+
+  void Add(const fenro::SourceGlyph& glyph) {
+    ++glyphs;
     for (char32_t ch : glyph.characters) {
       low = std::min(low, ch);
       high = std::max(high, ch);
     }
   }
-  const std::string count = Thousands(source.glyphs.size()) + " glyphs";
-  if (source.glyphs.empty()) return "the font holds no glyphs";
+};
+
+GlyphSpan SpanOf(const fenro::SourceFont& source) {
+  GlyphSpan span;
+  for (const fenro::SourceGlyph& glyph : source.glyphs) span.Add(glyph);
+  return span;
+}
+
+// The glyphs PlaceOnCells can place, for a reader that streams a text font: each the first to
+// name a character one of the 256 codes stands for, under the code page or as the code itself
+// (a BDF tells which in its properties, so both are taken). The others are only counted, for
+// the message when nothing is placed.
+class PlaceableGlyphs {
+ public:
+  explicit PlaceableGlyphs(const fenro::CodePage& page) {
+    for (int code = 0; code < fenro::kFontGlyphs; ++code) {
+      unclaimed_.insert(static_cast<char32_t>(code));
+      if (auto ch = page.CharacterOf(static_cast<uint8_t>(code))) unclaimed_.insert(*ch);
+    }
+  }
+  bool Keep(const fenro::SourceGlyph& glyph) {
+    span_.Add(glyph);
+    bool claims = false;
+    for (char32_t ch : glyph.characters) claims = unclaimed_.erase(ch) > 0 || claims;
+    return claims;
+  }
+  const GlyphSpan& Span() const { return span_; }
+
+ private:
+  std::unordered_set<char32_t> unclaimed_;
+  GlyphSpan span_;
+};
+
+// Why a font gave not one of the 256 codes a glyph: where its glyphs lie, and what to try.
+std::string NothingPlaced(const fenro::SourceFont& source, const GlyphSpan& all,
+                          const fenro::CodePage& page) {
+  const char32_t low = all.low;
+  const char32_t high = all.high;
+  const std::string count = Thousands(all.glyphs) + " glyphs";
+  if (all.glyphs == 0) return "the font holds no glyphs";
   if (low > high) return "its " + count + " name no characters";
   char span[64];
   if (!source.unicode) {
@@ -116,7 +160,52 @@ std::string NothingPlaced(const fenro::SourceFont& source, const fenro::CodePage
          span + "; try another --codepage, or --codepage none";
 }
 
+LoadedFont Placed(const ConvertOptions& options, const fenro::SourceFont& source,
+                  const GlyphSpan& all) {
+  fenro::PlacedFont placed = fenro::PlaceOnCells(source, options.codePage, options.crop);
+  if (placed.missing + placed.uncharted == fenro::kFontGlyphs) {
+    throw Failure(kBadInput, options.input + ": " + NothingPlaced(source, all, options.codePage));
+  }
+  const fenro::CellSize declared = source.cell.value_or(placed.reach);
+  return {placed.font, placed.missing, placed.cropped,
+          fenro::CellSize{std::max(declared.width, placed.reach.width),
+                          std::max(declared.height, placed.reach.height)},
+          ""};
+}
+
+// A BDF or .hex read as it streams, holding only the glyphs it can place; none for a gzipped
+// file, which is read whole.
+std::optional<LoadedFont> LoadStreamed(const ConvertOptions& options, FontFormat format) {
+  const std::string tooLarge =
+      fenro::QuoteInput(options.input) + ": larger than " + fenro::FontFileCapText();
+  std::string error;
+  std::unique_ptr<FileLines> lines =
+      FileLines::Open(options.input, fenro::kLargestFontFile, tooLarge, error);
+  if (!lines) throw Failure(kBadInput, error);
+  if (lines->SizeAtOpen() > fenro::kLargestFontFile) throw Failure(kBadInput, tooLarge);
+  fenro::SourceFont source;
+  PlaceableGlyphs placeable(options.codePage);
+  try {
+    const std::string_view start = lines->Start();
+    if (start.size() == 2 && static_cast<uint8_t>(start[0]) == 0x1F &&
+        static_cast<uint8_t>(start[1]) == 0x8B) {
+      return std::nullopt;
+    }
+    const fenro::GlyphFilter keep = [&](const fenro::SourceFont&, const fenro::SourceGlyph& g) {
+      return placeable.Keep(g);
+    };
+    source =
+        format == FontFormat::Bdf ? fenro::ReadBdf(*lines, keep) : fenro::ReadHex(*lines, keep);
+  } catch (const FileLines::Failed& failed) {
+    throw Failure(kBadInput, failed.what());
+  }
+  return Placed(options, source, placeable.Span());
+}
+
 LoadedFont Load(const ConvertOptions& options, FontFormat format) {
+  if (format == FontFormat::Bdf || format == FontFormat::Hex) {
+    if (std::optional<LoadedFont> streamed = LoadStreamed(options, format)) return *streamed;
+  }
   std::vector<uint8_t> bytes;
   std::string error;
   // A font file is read only as far as it may go: the editor's own as far as its font, any
@@ -159,15 +248,7 @@ LoadedFont Load(const ConvertOptions& options, FontFormat format) {
     case FontFormat::Ttf:
       break;
   }
-  fenro::PlacedFont placed = fenro::PlaceOnCells(source, options.codePage, options.crop);
-  if (placed.missing + placed.uncharted == fenro::kFontGlyphs) {
-    throw Failure(kBadInput, options.input + ": " + NothingPlaced(source, options.codePage));
-  }
-  const fenro::CellSize declared = source.cell.value_or(placed.reach);
-  return {placed.font, placed.missing, placed.cropped,
-          fenro::CellSize{std::max(declared.width, placed.reach.width),
-                          std::max(declared.height, placed.reach.height)},
-          ""};
+  return Placed(options, source, SpanOf(source));
 }
 
 std::vector<uint8_t> AsBytes(const std::string& text) {
