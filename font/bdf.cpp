@@ -175,11 +175,12 @@ class BdfParser {
         glyph.height = Number(2);
         glyph.left = Number(3);
         glyph.top = Number(4) + glyph.height;  // rows above the baseline, until the ascent is known
-        const std::string size =
-            "a BBX of " + std::to_string(glyph.width) + " x " + std::to_string(glyph.height);
-        if (glyph.width < 0 || glyph.height < 0) Fail(size);
+        const auto size = [&] {
+          return "a BBX of " + std::to_string(glyph.width) + " x " + std::to_string(glyph.height);
+        };
+        if (glyph.width < 0 || glyph.height < 0) Fail(size());
         if (glyph.width > kLargestGlyphSide || glyph.height > kLargestGlyphSide) {
-          Fail(size + ", larger than " + GlyphSideCapText());
+          Fail(size() + ", larger than " + GlyphSideCapText());
         }
         boxed = true;
       } else if (key == "BITMAP") {

@@ -1,5 +1,6 @@
 #include "font/otb_strike.h"
 
+#include <bit>
 #include <cstddef>
 
 namespace fenro {
@@ -28,12 +29,8 @@ Ink InkOf(const std::vector<uint32_t>& rows, int width) {
   for (int y = 0; y < static_cast<int>(rows.size()); ++y) {
     const uint32_t row = rows[static_cast<std::size_t>(y)];
     if (row == 0) continue;
-    int high = width - 1;
-    while (!(row >> high & 1)) --high;
-    int low = 0;
-    while (!(row >> low & 1)) ++low;
-    const int left = width - 1 - high;
-    const int right = width - 1 - low;
+    const int left = width - std::bit_width(row);         // the highest dot's column
+    const int right = width - 1 - std::countr_zero(row);  // the lowest one's
     if (!ink.any) {
       ink = {true, y, y, left, right};
       continue;

@@ -9,7 +9,7 @@
 namespace host {
 namespace {
 
-constexpr std::size_t kChunk = 65536;
+constexpr std::size_t kChunk = 16384;
 
 }  // namespace
 
