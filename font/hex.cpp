@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "font/hex_digits.h"
 #include "font/input_limits.h"
 #include "font/quote_input.h"
 
@@ -16,11 +17,10 @@ namespace {
 constexpr std::size_t kDigitsPerRowByte = 2;
 constexpr char32_t kLastCodePoint = 0x10FFFF;
 
+// The value of a hex digit in either case, or -1: looked up, since the digits of random dots
+// follow no pattern a branch could guess.
 int HexDigit(char ch) {
-  if (ch >= '0' && ch <= '9') return ch - '0';
-  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
-  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
-  return -1;
+  return kHexDigits[static_cast<unsigned char>(ch)];
 }
 
 SourceGlyph HexLine(std::string_view line, std::size_t number) {

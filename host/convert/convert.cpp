@@ -173,9 +173,9 @@ LoadedFont Placed(const ConvertOptions& options, const fenro::SourceFont& source
           ""};
 }
 
-// A BDF or .hex read as it streams, holding only the glyphs it can place; none for a gzipped
-// file, which is read whole.
-std::optional<LoadedFont> LoadStreamed(const ConvertOptions& options, FontFormat format) {
+// A BDF or .hex read as it streams, holding only the glyphs it can place, into loaded; false
+// for a gzipped file, which is read whole. (The font is returned in place: it is 12 KB.)
+bool LoadStreamed(const ConvertOptions& options, FontFormat format, LoadedFont& loaded) {
   const std::string tooLarge =
       fenro::QuoteInput(options.input) + ": larger than " + fenro::FontFileCapText();
   std::string error;
@@ -189,7 +189,7 @@ std::optional<LoadedFont> LoadStreamed(const ConvertOptions& options, FontFormat
     const std::string_view start = lines->Start();
     if (start.size() == 2 && static_cast<uint8_t>(start[0]) == 0x1F &&
         static_cast<uint8_t>(start[1]) == 0x8B) {
-      return std::nullopt;
+      return false;
     }
     const fenro::GlyphFilter keep = [&](const fenro::SourceFont&, const fenro::SourceGlyph& g) {
       return placeable.Keep(g);
@@ -199,12 +199,14 @@ std::optional<LoadedFont> LoadStreamed(const ConvertOptions& options, FontFormat
   } catch (const FileLines::Failed& failed) {
     throw Failure(kBadInput, failed.what());
   }
-  return Placed(options, source, placeable.Span());
+  loaded = Placed(options, source, placeable.Span());
+  return true;
 }
 
 LoadedFont Load(const ConvertOptions& options, FontFormat format) {
   if (format == FontFormat::Bdf || format == FontFormat::Hex) {
-    if (std::optional<LoadedFont> streamed = LoadStreamed(options, format)) return *streamed;
+    LoadedFont streamed;
+    if (LoadStreamed(options, format, streamed)) return streamed;
   }
   std::vector<uint8_t> bytes;
   std::string error;
