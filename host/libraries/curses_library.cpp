@@ -88,7 +88,8 @@ FORWARD(int, wattr_set, (WINDOW * window, attr_t attributes, NCURSES_PAIRS_T pai
 FORWARD(int, whline, (WINDOW * window, chtype line, int count), (window, line, count))
 FORWARD(int, wmove, (WINDOW * window, int row, int column), (window, row, column))
 FORWARD(int, wnoutrefresh, (WINDOW * window), (window))
-// What the front-end's tests read back from the screen.
+// What the front-end's tests and fuzzer use besides.
+FORWARD(int, set_escdelay, (int milliseconds), (milliseconds))
 FORWARD(int, win_wch, (WINDOW * window, cchar_t* cell), (window, cell))
 FORWARD(int, getcchar,
         (const cchar_t* cell, wchar_t* text, attr_t* attributes, NCURSES_PAIRS_T* pair,
