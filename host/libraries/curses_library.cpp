@@ -1,6 +1,6 @@
 #include "host/libraries/curses.h"
 
-#include "pc/loaded_library.h"
+#include "pc/posix_folder/loaded_library.h"
 
 namespace {
 // The wide-character library; the terminal-information half (libtinfo) comes as its dependency

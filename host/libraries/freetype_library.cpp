@@ -3,7 +3,7 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
-#include "pc/loaded_library.h"
+#include "pc/posix_folder/loaded_library.h"
 
 namespace {
 pc::LoadedLibrary freetype(FENRO_FREETYPE_SONAME);

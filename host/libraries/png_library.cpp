@@ -1,7 +1,7 @@
 // libpng, which only a PNG specimen and the kitty graphics preview use, loaded by them.
 #include <png.h>
 
-#include "pc/loaded_library.h"
+#include "pc/posix_folder/loaded_library.h"
 
 namespace {
 pc::LoadedLibrary png(FENRO_PNG_SONAME);

@@ -1,7 +1,7 @@
 // zlib, which only a gzipped PSF and the kitty graphics preview use, loaded by them.
 #include <zlib.h>
 
-#include "pc/loaded_library.h"
+#include "pc/posix_folder/loaded_library.h"
 
 namespace {
 pc::LoadedLibrary zlib(FENRO_ZLIB_SONAME);

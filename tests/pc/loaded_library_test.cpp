@@ -1,6 +1,6 @@
 // A library loaded on first use: its functions found once it is loaded, and a missing library or
 // name ends the run as the dynamic loader ends a program whose library is missing.
-#include "pc/loaded_library.h"
+#include "pc/posix_folder/loaded_library.h"
 
 #include <gtest/gtest.h>
 

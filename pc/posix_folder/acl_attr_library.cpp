@@ -3,7 +3,7 @@
 #include <acl/libacl.h>
 #include <attr/libattr.h>
 
-#include "pc/loaded_library.h"
+#include "pc/posix_folder/loaded_library.h"
 
 namespace {
 pc::LoadedLibrary acl(FENRO_ACL_SONAME);

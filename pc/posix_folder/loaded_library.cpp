@@ -1,4 +1,4 @@
-#include "pc/loaded_library.h"
+#include "pc/posix_folder/loaded_library.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
