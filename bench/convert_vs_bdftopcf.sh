@@ -3,8 +3,8 @@
 # BDF of 256 glyphs of 24 x 16 dots: fenro reads it and writes a PSF, bdftopcf reads it and
 # writes a PCF. Rounds alternate between the two; the best round of each counts. Prints the
 # time per conversion and the ratio (fenro / bdftopcf; the goal is 1.0 or less), and beside
-# them the start-up of fenro alone (--version): its shared libraries (ncursesw, tinfo, libpng,
-# zlib, libm; the C++ runtime is linked in) load before any work, where bdftopcf needs only libc.
+# them the start-up of fenro alone (--version), which maps only libc as bdftopcf does (the C++
+# runtime is linked in; the other libraries are loaded by the work that uses them).
 # Both replace their output in a temporary folder on the disk; fenro flushes the file and the
 # folder to the disk as Save does (fsync), bdftopcf leaves them to the kernel.
 #   bench/convert_vs_bdftopcf.sh [path/to/fenro]

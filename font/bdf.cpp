@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "font/hex_digits.h"
 #include "font/input_limits.h"
 #include "font/quote_input.h"
 
@@ -47,12 +48,10 @@ void SplitWords(std::string_view line, std::vector<std::string_view>& words) {
   }
 }
 
-// The value of a hex digit in either case, or -1.
+// The value of a hex digit in either case, or -1: looked up, since the digits of random dots
+// follow no pattern a branch could guess.
 int HexDigit(char ch) {
-  if (ch >= '0' && ch <= '9') return ch - '0';
-  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
-  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
-  return -1;
+  return kHexDigits[static_cast<unsigned char>(ch)];
 }
 
 // The code of a glyph named as the writer names the codes it writes unencoded, "code" and two hex
@@ -74,7 +73,7 @@ bool Upper(std::string_view text, std::string_view upper) {
 
 class BdfParser {
  public:
-  explicit BdfParser(std::string_view text) : text_(text) {}
+  BdfParser(LineSource& lines, const GlyphFilter& keep) : lines_(lines), keep_(keep) {}
 
   SourceFont Parse() {
     if (!NextLine() || words_.empty() || words_[0] != "STARTFONT") {
@@ -115,12 +114,9 @@ class BdfParser {
   }
 
   bool NextLine() {
-    if (at_ >= text_.size()) return false;
-    std::size_t end = text_.find('\n', at_);
-    if (end == std::string_view::npos) end = text_.size();
-    std::string_view line = text_.substr(at_, end - at_);
+    std::string_view line;
+    if (!lines_.Next(line)) return false;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    at_ = end + 1;
     ++line_;
     SplitWords(line, words_);
     if (!words_.empty() && words_[0] == "COMMENT") words_.clear();
@@ -193,11 +189,12 @@ class BdfParser {
         glyph.height = Number(2);
         glyph.left = Number(3);
         glyph.top = Number(4) + glyph.height;  // rows above the baseline, until the ascent is known
-        const std::string size =
-            "a BBX of " + std::to_string(glyph.width) + " x " + std::to_string(glyph.height);
-        if (glyph.width < 0 || glyph.height < 0) Fail(size);
+        const auto size = [&] {
+          return "a BBX of " + std::to_string(glyph.width) + " x " + std::to_string(glyph.height);
+        };
+        if (glyph.width < 0 || glyph.height < 0) Fail(size());
         if (glyph.width > kLargestGlyphSide || glyph.height > kLargestGlyphSide) {
-          Fail(size + ", larger than " + GlyphSideCapText());
+          Fail(size() + ", larger than " + GlyphSideCapText());
         }
         boxed = true;
       } else if (key == "BITMAP") {
@@ -210,14 +207,13 @@ class BdfParser {
     // An unencoded glyph is kept too: its name may give its place, and if not it is counted
     // among the glyphs that fall on no code.
     if (encoding && *encoding >= 0) glyph.characters.push_back(static_cast<char32_t>(*encoding));
-    font_.glyphs.push_back(std::move(glyph));
+    if (!keep_ || keep_(font_, glyph)) font_.glyphs.push_back(std::move(glyph));
   }
 
   void Bitmap(SourceGlyph& glyph) {
     const std::size_t rowBytes = static_cast<std::size_t>(glyph.RowBytes());
-    // Room for the rows at once, but never more than the rest of the text can hold.
-    const std::size_t left = at_ < text_.size() ? text_.size() - at_ : 0;
-    glyph.rows.reserve(std::min(rowBytes * static_cast<std::size_t>(glyph.height), left / 2));
+    // Room for the rows at once (the box is within the caps, and the rows must all come).
+    glyph.rows.reserve(rowBytes * static_cast<std::size_t>(glyph.height));
     for (int y = 0; y < glyph.height; ++y) {
       if (!NextLine()) Fail("the file ends inside a BITMAP");
       const std::string_view row = words_.empty() ? std::string_view() : words_[0];
@@ -233,8 +229,8 @@ class BdfParser {
     }
   }
 
-  std::string_view text_;
-  std::size_t at_ = 0;
+  LineSource& lines_;
+  const GlyphFilter& keep_;
   std::size_t line_ = 0;
   std::size_t glyphs_ = 0;
   std::vector<std::string_view> words_;
@@ -245,8 +241,9 @@ class BdfParser {
   std::optional<int> boxBottom_;
   std::optional<int> descent_;
   int widest_ = 0;  // the largest DWIDTH
-  std::string_view registry_;
-  std::string_view encoding_;
+  // Copies: the line they were read from does not last.
+  std::string registry_;
+  std::string encoding_;
 };
 
 void AppendFormat(std::string& out, const char* format, auto... values) {
@@ -258,7 +255,12 @@ void AppendFormat(std::string& out, const char* format, auto... values) {
 }  // namespace
 
 SourceFont ReadBdf(std::string_view text) {
-  return BdfParser(text).Parse();
+  TextLines lines(text);
+  return ReadBdf(lines, nullptr);
+}
+
+SourceFont ReadBdf(LineSource& lines, const GlyphFilter& keep) {
+  return BdfParser(lines, keep).Parse();
 }
 
 bool IsBdfFamilyName(std::string_view family) {

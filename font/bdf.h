@@ -7,6 +7,7 @@
 #include "font/cell_size.h"
 #include "font/code_page.h"
 #include "font/glyph.h"
+#include "font/line_source.h"
 #include "font/source_font.h"
 
 namespace fenro {
@@ -27,6 +28,8 @@ inline constexpr int BdfDescent(int height) {
 // one named "codeXX" as the writer names them holds code XX as its position. The font's cell is
 // its widest DWIDTH by FONT_ASCENT + FONT_DESCENT. Throws FormatError naming the line.
 SourceFont ReadBdf(std::string_view text);
+// The same, a line at a time, keeping only the glyphs keep takes (all of them without it).
+SourceFont ReadBdf(LineSource& lines, const GlyphFilter& keep);
 
 // A family name the XLFD can carry: printable ASCII without "-", "?", "*", "," and '"'.
 bool IsBdfFamilyName(std::string_view family);

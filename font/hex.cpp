@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "font/hex_digits.h"
 #include "font/input_limits.h"
 #include "font/quote_input.h"
 
@@ -16,11 +17,10 @@ namespace {
 constexpr std::size_t kDigitsPerRowByte = 2;
 constexpr char32_t kLastCodePoint = 0x10FFFF;
 
+// The value of a hex digit in either case, or -1: looked up, since the digits of random dots
+// follow no pattern a branch could guess.
 int HexDigit(char ch) {
-  if (ch >= '0' && ch <= '9') return ch - '0';
-  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
-  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
-  return -1;
+  return kHexDigits[static_cast<unsigned char>(ch)];
 }
 
 SourceGlyph HexLine(std::string_view line, std::size_t number) {
@@ -67,22 +67,25 @@ SourceGlyph HexLine(std::string_view line, std::size_t number) {
 }  // namespace
 
 SourceFont ReadHex(std::string_view text) {
+  TextLines lines(text);
+  return ReadHex(lines, nullptr);
+}
+
+SourceFont ReadHex(LineSource& lines, const GlyphFilter& keep) {
   SourceFont font;
   font.unicode = true;
   std::size_t number = 0;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t end = text.find('\n', at);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(at, end - at);
-    at = end + 1;
+  std::size_t glyphs = 0;
+  std::string_view line;
+  while (lines.Next(line)) {
     ++number;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty()) continue;
-    if (font.glyphs.size() == kMostGlyphs) {
+    if (glyphs++ == kMostGlyphs) {
       throw FormatError(LineText(number), "more than " + GlyphCountCapText());
     }
-    font.glyphs.push_back(HexLine(line, number));
+    SourceGlyph glyph = HexLine(line, number);
+    if (!keep || keep(font, glyph)) font.glyphs.push_back(std::move(glyph));
   }
   return font;
 }

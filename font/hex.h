@@ -8,6 +8,7 @@
 #include "font/cell_size.h"
 #include "font/code_page.h"
 #include "font/glyph.h"
+#include "font/line_source.h"
 #include "font/source_font.h"
 
 namespace fenro {
@@ -15,6 +16,8 @@ namespace fenro {
 // Each glyph names its code point and sits top-left on the cell. Empty lines are skipped. Throws
 // FormatError naming the line.
 SourceFont ReadHex(std::string_view text);
+// The same, a line at a time, keeping only the glyphs keep takes (all of them without it).
+SourceFont ReadHex(LineSource& lines, const GlyphFilter& keep);
 
 // All 256 codes in the order of their code points: the code page's characters, or the codes
 // themselves under "none". A code the page gives no character, or whose character another code

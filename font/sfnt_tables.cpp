@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "font/bdf.h"
+#include "font/sfnt_cmap.h"
 
 namespace fenro {
 namespace {
@@ -16,7 +17,6 @@ constexpr uint32_t kChecksumMagic = 0xB1B0AFBA;
 constexpr uint32_t kFixedDate = 3786912000u;
 constexpr uint16_t kWindowsPlatform = 3;
 constexpr uint16_t kUnicodeBmp = 1;
-constexpr uint16_t kUnicodeFull = 10;
 constexpr uint16_t kEnglishUs = 0x0409;
 constexpr char32_t kLastBmp = 0xFFFF;
 
@@ -60,87 +60,14 @@ std::map<char32_t, uint16_t> CharacterMap(const CodePage& page) {
   return map;
 }
 
-// Runs of characters whose glyphs follow one another: first, last and first glyph.
-struct Run {
-  char32_t first;
-  char32_t last;
-  uint16_t glyph;
-};
-std::vector<Run> Runs(const std::map<char32_t, uint16_t>& map, char32_t limit) {
-  std::vector<Run> runs;
-  for (const auto& [ch, glyph] : map) {
-    if (ch > limit) break;
-    if (!runs.empty() && runs.back().last + 1 == ch &&
-        runs.back().glyph + (runs.back().last - runs.back().first) + 1 == glyph) {
-      runs.back().last = ch;
-    } else {
-      runs.push_back({ch, ch, glyph});
-    }
-  }
-  return runs;
-}
-
 int FloorLog2(unsigned n) {
   int log = 0;
   while ((2u << log) <= n) ++log;
   return log;
 }
 
-// Format 4: segments of the basic plane, each glyph by a delta from its character.
-std::vector<uint8_t> CmapFormat4(const std::map<char32_t, uint16_t>& map) {
-  std::vector<Run> runs = Runs(map, kLastBmp - 1);
-  runs.push_back({kLastBmp, kLastBmp, 0});  // the closing segment the format asks for
-  const auto segments = static_cast<unsigned>(runs.size());
-  const unsigned searchRange = 2u << FloorLog2(segments);
-  SfntBytes t;
-  t.U16(4);
-  t.U16(16 + 8 * segments);
-  t.U16(0);
-  t.U16(2 * segments);
-  t.U16(searchRange);
-  t.U16(static_cast<uint32_t>(FloorLog2(segments)));
-  t.U16(2 * segments - searchRange);
-  for (const Run& run : runs) t.U16(run.last);
-  t.U16(0);
-  for (const Run& run : runs) t.U16(run.first);
-  for (const Run& run : runs) t.U16((run.glyph - run.first) & 0xFFFF);
-  for (std::size_t i = 0; i < runs.size(); ++i) t.U16(0);
-  return std::move(t.Bytes());
-}
-
-// Format 12: groups over the whole of Unicode.
-std::vector<uint8_t> CmapFormat12(const std::map<char32_t, uint16_t>& map) {
-  const std::vector<Run> runs = Runs(map, 0x10FFFF);
-  SfntBytes t;
-  t.U16(12);
-  t.U16(0);
-  t.U32(static_cast<uint32_t>(16 + 12 * runs.size()));
-  t.U32(0);
-  t.U32(static_cast<uint32_t>(runs.size()));
-  for (const Run& run : runs) {
-    t.U32(run.first);
-    t.U32(run.last);
-    t.U32(run.glyph);
-  }
-  return std::move(t.Bytes());
-}
-
 std::vector<uint8_t> Cmap(const SfntLayout& layout) {
-  const std::map<char32_t, uint16_t> map = CharacterMap(layout.page);
-  const std::vector<uint8_t> bmp = CmapFormat4(map);
-  const std::vector<uint8_t> full = CmapFormat12(map);
-  SfntBytes t;
-  t.U16(0);
-  t.U16(2);
-  t.U16(kWindowsPlatform);
-  t.U16(kUnicodeBmp);
-  t.U32(4 + 2 * 8);
-  t.U16(kWindowsPlatform);
-  t.U16(kUnicodeFull);
-  t.U32(static_cast<uint32_t>(4 + 2 * 8 + bmp.size()));
-  t.Append(bmp);
-  t.Append(full);
-  return std::move(t.Bytes());
+  return CmapTable(CharacterMap(layout.page));
 }
 
 // A PostScript name: printable ASCII without spaces and the characters PostScript reserves.
@@ -222,7 +149,7 @@ std::vector<uint8_t> Hhea(const SfntLayout& layout, const Extent& extent) {
   t.S16(0);
   for (int i = 0; i < 4; ++i) t.S16(0);
   t.S16(0);
-  t.U16(kSfntGlyphs);
+  t.U16(1);  // numberOfHMetrics: one advance, every glyph's (see Hmtx)
   return std::move(t.Bytes());
 }
 
@@ -244,12 +171,12 @@ std::vector<uint8_t> Maxp(const SfntLayout& layout) {
   return std::move(t.Bytes());
 }
 
+// The fonts are monospaced: the one advance, with glyph 0's left side bearing, stands for every
+// glyph, and the others' bearings follow alone.
 std::vector<uint8_t> Hmtx(const SfntLayout& layout) {
   SfntBytes t;
-  for (const GlyphBounds& b : layout.bounds) {
-    t.U16(static_cast<uint32_t>(layout.Advance()));
-    t.S16(b.empty ? 0 : b.xMin);
-  }
+  t.U16(static_cast<uint32_t>(layout.Advance()));
+  for (const GlyphBounds& b : layout.bounds) t.S16(b.empty ? 0 : b.xMin);
   return std::move(t.Bytes());
 }
 

@@ -5,10 +5,10 @@
 // most two keyboard reads (a sequence or Alt-letter is 0 and a scan code); text of printable ASCII
 // alone gives exactly its characters; Ctrl-Break comes only from a 1Ch byte (Ctrl-\), never from
 // anything else that decodes to 1Ch, such as an overlong UTF-8 form.
-#include <curses.h>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#include "host/libraries/curses.h"
 
 #include <cstddef>
 #include <cstdint>

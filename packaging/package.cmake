@@ -29,6 +29,28 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${FENRO_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION fonts)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The libraries the program loads on first use are not among its ELF dependencies, so
+# dpkg-shlibdeps does not see them: each one's dependency is the one its package's shlibs file
+# gives, the same dpkg-shlibdeps would have written.
+set(loaded_depends)
+foreach(soname IN LISTS FENRO_LOADED_SONAMES)
+  string(REGEX REPLACE "^(.*)\\.so\\.([0-9]+)$" "\\1 \\2" shlibs_key "${soname}")
+  execute_process(COMMAND dpkg-query -S "*/${soname}" OUTPUT_VARIABLE owner ERROR_QUIET
+                  RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(WARNING "no Debian package holds ${soname}: the package will not depend on it")
+    continue()
+  endif()
+  string(REGEX REPLACE "^([^:,]+).*" "\\1" owner "${owner}")
+  execute_process(COMMAND dpkg-query --control-show ${owner} shlibs OUTPUT_VARIABLE shlibs
+                  ERROR_QUIET)
+  if(shlibs MATCHES "(^|\n)${shlibs_key} ([^\n]+)")
+    list(APPEND loaded_depends "${CMAKE_MATCH_2}")
+  else()
+    list(APPEND loaded_depends "${owner}")
+  endif()
+endforeach()
+list(JOIN loaded_depends ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 # Debian keeps manual pages and changelogs compressed; the plain install leaves them as they are.

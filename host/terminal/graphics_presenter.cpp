@@ -1,6 +1,6 @@
 #include "host/terminal/graphics_presenter.h"
 
-#include <ncursesw/curses.h>
+#include "host/libraries/curses.h"
 
 #include <algorithm>
 

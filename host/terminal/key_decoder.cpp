@@ -1,8 +1,8 @@
 #include "host/terminal/key_decoder.h"
 
-#include <ncursesw/curses.h>
 #include <poll.h>
 #include <unistd.h>
+#include "host/libraries/curses.h"
 
 #include <algorithm>
 #include <array>

@@ -1,10 +1,10 @@
 #include "host/terminal/terminal_front_end.h"
 
 #include <langinfo.h>
-#include <ncursesw/curses.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#include "host/libraries/curses.h"
 
 #include <chrono>
 #include <csignal>

@@ -1,6 +1,6 @@
 #include "host/terminal/text_presenter.h"
 
-#include <ncursesw/curses.h>
+#include "host/libraries/curses.h"
 
 #include <cstring>
 

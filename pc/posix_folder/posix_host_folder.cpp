@@ -32,6 +32,21 @@ int CopiedAttribute(const char* name, struct error_context* context) {
   return std::strncmp(name, "user.fenro.", 11) != 0 && attr_copy_check_permissions(name, context);
 }
 
+// Whether the old file has no attributes at all (so no ACL either: it is one) and the new one
+// none but its own marks (so no ACL inherited from the folder's default). Copying the ACL and
+// the attributes then comes to the permission bits, which the mode set after it gives, and
+// libacl and libattr need not be loaded. Anything unusual, a failed call included, says no.
+bool NoAttributesToCopy(int old, int fd) {
+  if (flistxattr(old, nullptr, 0) != 0) return false;
+  char names[256];
+  const ssize_t length = flistxattr(fd, names, sizeof names);
+  if (length < 0) return false;
+  for (ssize_t at = 0; at < length; at += static_cast<ssize_t>(std::strlen(names + at)) + 1) {
+    if (std::strncmp(names + at, "user.fenro.", 11) != 0) return false;
+  }
+  return true;
+}
+
 // The process's umask, which only setting it tells; it is set back at once.
 mode_t Umask() {
   const mode_t current = umask(0);
@@ -285,7 +300,9 @@ int PosixHostFolder::CopyAclAndXattrs(int fd, const std::string& oldPath) {
   const std::string self = "/proc/self/fd/" + std::to_string(looked);
   int error = 0;
   const char* name = oldPath.c_str();
-  if (old >= 0) {
+  if (old >= 0 && NoAttributesToCopy(old, fd)) {
+    close(old);
+  } else if (old >= 0) {
     // The ACL (or, without one, the permission bits), then every other attribute.
     if (System([&] { return perm_copy_fd(name, old, name, fd, nullptr); }) != 0) {
       error = errno;

@@ -178,6 +178,12 @@ def make_font(kind, rng):
                     on = row in (0, 15) or column in (0, 23)
                 elif kind == "random":
                     on = rng.random() < 0.5
+                elif kind == "scattered":
+                    # A small patch a glyph, each somewhere else in the cell (some cut off by
+                    # its edges), so an OpenType bitmap font keeps each glyph cut to its ink.
+                    top, left = code % 16, code * 7 % 24
+                    on = (top <= row < top + 1 + code % 3 and left <= column < left + 1 + code % 5
+                          and (row + column + code) % 3 != 0)
                 else:
                     on = False
                 if on:
@@ -185,7 +191,7 @@ def make_font(kind, rng):
     return bytes(font)
 
 
-FONTS = ["all blank", "all set", "edge dots", "random"]
+FONTS = ["all blank", "all set", "edge dots", "random", "scattered"]
 WRITABLE = ["kdf", "psf", "psfu", "psf.gz", "bdf", "hex"]
 
 
@@ -853,7 +859,10 @@ def main():
         check_psf(work, fonts["random"])
         check_hex(work, fonts["random"])
         check_console_fonts(work)
-        check_sfnt(work, fonts["random"])
+        # Random glyphs fill their cells; scattered ones are each cut to their ink in an
+        # OpenType bitmap font.
+        for kind in ("random", "scattered"):
+            check_sfnt(work, fonts[kind])
         check_chromium_fonts(work, fonts["random"])
         check_pcf_fonts(work)
         check_fon_fonts(work)

@@ -245,19 +245,19 @@ TEST(SfntTables, TheCharacterMapsFindEveryCharacterOfThePage) {
 
       const Bytes cmap = face.Table(TTAG_cmap);
       ASSERT_GE(cmap.size(), 4u);
+      // A one-byte page's characters all lie in the basic plane, which format 4 holds alone.
       const unsigned subtables = Be16(cmap, 2);
-      ASSERT_EQ(subtables, 2u);
-      const unsigned formats[] = {4, 12};
+      ASSERT_EQ(subtables, 1u);
       for (unsigned s = 0; s < subtables; ++s) {
         const uint32_t at = Be32(cmap, 4 + 8 * s + 4);
         ASSERT_LT(at + 2, cmap.size());
-        EXPECT_EQ(Be16(cmap, at), formats[s]) << "subtable " << s << " at " << at;
+        EXPECT_EQ(Be16(cmap, at), 4u) << "subtable " << s << " at " << at;
         if (Be16(cmap, at) == 4) {
           ExpectSearchFields(cmap, at + 8, Be16(cmap, at + 6) / 2, 2);
         }
       }
 
-      ASSERT_EQ(face.Face()->num_charmaps, 2);
+      ASSERT_EQ(face.Face()->num_charmaps, static_cast<int>(subtables));
       for (int m = 0; m < face.Face()->num_charmaps; ++m) {
         ASSERT_EQ(FT_Set_Charmap(face.Face(), face.Face()->charmaps[m]), 0);
         int found = 0;

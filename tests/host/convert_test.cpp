@@ -9,10 +9,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "font/bdf.h"
+#include "font/hex.h"
+#include "font/kdf.h"
 #include "font/psf.h"
 #include "host/convert/gzip.h"
 #include "host/options.h"
@@ -276,6 +280,49 @@ std::string BdfAt(const std::string& registry, const std::string& encoding,
         "STARTCHAR c\nENCODING " + std::to_string(code) + "\nBBX 8 1 0 0\nBITMAP\n80\nENDCHAR\n";
   }
   return text + "ENDFONT\n";
+}
+
+// A BDF and a .hex are read as the file streams, holding only the glyphs a code can take: a
+// line longer than a read, lines across reads, CRLF, no newline at the end, a later glyph for a
+// character already given and thousands of glyphs off the page give the font that reading the
+// whole text gives.
+TEST_F(ConvertTest, TextFontsStreamedGiveWhatTheWholeTextGives) {
+  std::mt19937 random(5);
+  const auto rows = [&](int count, int digits) {
+    std::string text;
+    const char* hex = "0123456789ABCDEF";
+    for (int i = 0; i < count * digits; ++i) text += hex[random() % 16];
+    return text;
+  };
+  std::string bdf =
+      "STARTFONT 2.1\r\nCOMMENT " + std::string(200000, 'x') +
+      "\nFONTBOUNDINGBOX 8 16 0 -2\nSTARTPROPERTIES 2\nCHARSET_REGISTRY \"ISO10646\"\n"
+      "CHARSET_ENCODING \"1\"\nENDPROPERTIES\n";
+  std::string hex;
+  for (int code : {0x41, 0x263A, 0x2592}) {  // the later glyphs for these lose
+    bdf += "STARTCHAR late\nENCODING " + std::to_string(code) + "\nBBX 8 16 0 -2\nBITMAP\n";
+    for (int row = 0; row < 16; ++row) bdf += "FF\n";
+    bdf += "ENDCHAR\n";
+  }
+  for (int code = 0; code < 12000; ++code) {
+    bdf += "STARTCHAR g\r\nENCODING " + std::to_string(code) + "\nBBX 8 16 0 -2\nBITMAP\n";
+    for (int row = 0; row < 16; ++row) bdf += rows(1, 2) + (row % 2 ? "\r\n" : "\n");
+    bdf += "ENDCHAR\n";
+    char head[16];
+    std::snprintf(head, sizeof head, "%04X:", code);
+    hex += head + rows(16, 2) + (code % 3 ? "\n" : "\r\n");
+  }
+  hex += "0041:" + std::string(32, 'F');  // no newline at the end
+  bdf += "ENDFONT";
+  for (const auto& [name, text] : {std::pair{"big.bdf", bdf}, std::pair{"big.hex", hex}}) {
+    SCOPED_TRACE(name);
+    const fs::path in = Write(name, text);
+    ASSERT_EQ(Run({"--convert", in, dir / "out.kdf"}), 0) << err;
+    const fenro::SourceFont whole =
+        std::string(name).ends_with(".bdf") ? fenro::ReadBdf(text) : fenro::ReadHex(text);
+    const fenro::Font expected = fenro::PlaceOnCells(whole, fenro::Cp437Page(), false).font;
+    EXPECT_EQ(ReadFile(dir / "out.kdf"), AsString(fenro::WriteKdf(expected)));
+  }
 }
 
 // Fonts none of whose characters has a code under the code page: refused, saying where the

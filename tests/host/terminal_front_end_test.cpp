@@ -1,8 +1,9 @@
 // The terminal front-end over pipes: bytes typed into its input pipe come out of the machine's
 // keyboard, and what it sends to the terminal is captured in a file.
 #include <fcntl.h>
-#include <ncursesw/curses.h>
+#include <poll.h>
 #include <unistd.h>
+#include "host/libraries/curses.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 #pragma once
 
 #include <fcntl.h>
-#include <ncursesw/curses.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "host/libraries/curses.h"
 
 #include <gtest/gtest.h>
 

@@ -481,5 +481,35 @@ TEST_F(SavePosixTest, AnotherUsersHiddenNamesBlockNoSave) {
   EXPECT_EQ(status, 0);
 }
 
+// A file with no ACL and no other attribute is replaced with its mode alone: libacl and libattr,
+// which a start does not load, stay unloaded. In a folder whose default ACL the new file would
+// inherit, the old file's lack of an ACL is still copied.
+TEST_F(SavePosixTest, APlainFileIsReplacedWithoutTheAttributeLibraries) {
+  Build({"a.kdf", "b.kdf"}, 0640);
+  fs::remove(root / "b.kdf");
+  WriteFile(root / "b.kdf", "old", 0604);
+  const std::string a = (root / "a.kdf").string();
+  const std::string b = (root / "b.kdf").string();
+  const std::string convert =
+      std::string(FENRO_BINARY) + " --convert " + a + " " + b + " --from kdf --to kdf";
+  WriteFile(root / "a.kdf", std::string(12288, 'x'), 0640);
+  int status = 0;
+  const std::string loads = RunShell("LD_DEBUG=libs " + convert, status);
+  ASSERT_EQ(status, 0) << loads;
+  EXPECT_EQ(loads.find("libacl"), std::string::npos) << loads;
+  EXPECT_EQ(loads.find("libattr"), std::string::npos) << loads;
+  EXPECT_EQ(StatOf(b).st_mode & 07777, 0604u);
+
+  RunShell("setfacl --version", status);
+  if (status != 0) GTEST_SKIP() << "setfacl is not installed";
+  RunShell("setfacl -d -m u:nobody:rw- " + root.string(), status);
+  ASSERT_EQ(status, 0) << "this file system keeps no ACLs";
+  const std::string before = RunShell("getfacl -cp " + b, status);
+  RunShell(convert, status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(RunShell("getfacl -cp " + b, status), before);
+  EXPECT_EQ(StatOf(b).st_mode & 07777, 0604u);
+}
+
 }  // namespace
 }  // namespace pc
