@@ -138,7 +138,7 @@ LoadedFont Load(const ConvertOptions& options, FontFormat format) {
   }
   if (IsGzip(bytes)) bytes = Gunzip(bytes);
   fenro::SourceFont source;
-  if (ReadByFreeType(format)) source = ReadWithFreeType(bytes, options.size);
+  if (ReadByFreeType(format)) source = ReadWithFreeType(bytes, options.size, options.codePage);
   switch (format) {
     case FontFormat::Psf:
     case FontFormat::Psfu:
