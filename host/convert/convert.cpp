@@ -17,6 +17,7 @@
 #include "font/otb.h"
 #include "font/psf.h"
 #include "font/quote_input.h"
+#include "font/sfnt_tables.h"
 #include "font/source_font.h"
 #include "font/specimen.h"
 #include "font/ttf.h"
@@ -302,6 +303,11 @@ int RunConvert(const ConvertOptions& options) {
     if (!notice.empty()) Note(notice);
     if (!loaded.note.empty()) Note(options.input + ": " + loaded.note);
     if (to == FontFormat::Hex) NoteLeftOut(options, loaded.font);
+    if ((to == FontFormat::Ttf || to == FontFormat::Otb) &&
+        options.family.size() > fenro::kLongestSfntFamily) {
+      Note(options.output + ": the family name is cut to its first " +
+           std::to_string(fenro::kLongestSfntFamily) + " characters, all the name table holds");
+    }
     if (loaded.missing > 0) {
       Note(fenro::QuoteInput(options.input) + ": " + std::to_string(loaded.missing) +
            " of 256 codes have no glyph and are left blank");

@@ -545,13 +545,15 @@ def narrowed(font):
     return bytes(out)
 
 
-def check_fonttools(path, page, what):
+def check_fonttools(path, page, what, dump=True):
     from fontTools.ttLib import TTFont
     try:
         loaded = TTFont(path)
         for tag in loaded.keys():
             loaded[tag]  # decompiles the table
-        loaded.saveXML(io.StringIO())
+        if dump:
+            loaded.saveXML(io.StringIO())
+        loaded.save(io.BytesIO())  # and compiles every table again
         cmap = loaded.getBestCmap()
         family = loaded["name"].getDebugName(1)
     except Exception as error:  # any fault fontTools finds
@@ -561,6 +563,8 @@ def check_fonttools(path, page, what):
         fail(f"{what}: fontTools reads another character map")
     if family != "Check Font":
         fail(f"{what}: fontTools reads the family as {family!r}")
+    if not dump:
+        return
     dump = path + ".ttx"
     result = subprocess.run([sys.executable, "-m", "fontTools.ttx", "-q", "-o", dump, path],
                             capture_output=True, text=True)
@@ -603,6 +607,71 @@ def check_sfnt(work, font):
                     if result.returncode != 0:
                         fail(f"{what}: ots-sanitize: {(result.stdout + result.stderr).strip()}")
                 check_freetype(path, kdf, page, what, unicode=True, width=width)
+
+
+# The font with every dot outside the cell's top left width x height cleared.
+def cropped(font, width, height):
+    out = bytearray(font)
+    for code in range(256):
+        for column in range(24):
+            for band in (0, 24):
+                byte = 48 * code + band + column
+                if column >= width:
+                    out[byte] = 0
+                else:  # rows 2k + band / 24 are bit k, from the top
+                    for bit in range(8):
+                        if 2 * bit + band // 24 >= height:
+                            out[byte] &= ~(0x80 >> bit) & 0xFF
+    return bytes(out)
+
+
+# One cell of the sweep below, in a folder of its own: the failures it found.
+def check_cell(job):
+    work, width, height, fonts = job
+    FAILURES.clear()
+    for kind, whole in fonts.items():
+        kdf = cropped(whole, width, height)
+        source = os.path.join(work, f"{kind}-{width}x{height}.kdf")
+        with open(source, "wb") as f:
+            f.write(kdf)
+        for fmt in ("ttf", "otb"):
+            path = source[:-3] + fmt
+            what = f"{fmt} of the {kind} font at {width} x {height}"
+            result = fenro("--convert", source, path, "--size", f"{width}x{height}",
+                           "--family", "Check Font")
+            if result.returncode != 0 or result.stderr:
+                fail(f"{what}: status {result.returncode}: {result.stderr.strip()}")
+                continue
+            check_fonttools(path, "cp437", what, dump=False)
+            if fmt == "ttf":
+                result = subprocess.run(["ots-sanitize", path, path + ".ots"],
+                                        capture_output=True, text=True)
+                if result.returncode != 0:
+                    fail(f"{what}: ots-sanitize: {(result.stdout + result.stderr).strip()}")
+            try:
+                check_freetype(path, kdf, "cp437", what, unicode=True, width=width, height=height)
+            except freetype.FT_Exception as error:
+                fail(f"{what}: FreeType: {error}")
+    return list(FAILURES)
+
+
+# Every cell from 1 x 1 to 24 x 16, for the blank, full and random fonts, as TrueType and
+# OpenType bitmap: fontTools reads and compiles every table, ots-sanitize passes the TrueType
+# font, and FreeType draws every code's dots (the em is never below the 16 units the readers take,
+# and a blank font's glyf table still holds the .notdef box). The cells run side by side.
+def check_sfnt_cells(work, fonts):
+    from concurrent.futures import ProcessPoolExecutor
+    chosen = {kind: fonts[kind] for kind in ("all blank", "all set", "random")}
+    jobs = []
+    for width in range(1, 25):
+        for height in range(1, 17):
+            folder = os.path.join(work, f"cell-{width}x{height}")
+            os.mkdir(folder)
+            jobs.append((folder, width, height, chosen))
+    with ProcessPoolExecutor() as pool:
+        for failures in pool.map(check_cell, jobs):
+            FAILURES.extend(failures)  # each printed as its worker found it
+    print(f"sfnt cells: {len(jobs)} cells x 3 fonts as TrueType and OpenType bitmap")
 
 
 SPECIMEN_LEFT, SPECIMEN_TOP, SPECIMEN_STEP_X, SPECIMEN_STEP_Y = 22, 18, 26, 18  # at scale 1
@@ -811,6 +880,7 @@ def main():
         check_hex(work, fonts["random"])
         check_console_fonts(work)
         check_sfnt(work, fonts["random"])
+        check_sfnt_cells(work, fonts)
         check_chromium_fonts(work, fonts["random"])
         check_pcf_fonts(work)
         check_fon_fonts(work)

@@ -575,6 +575,19 @@ TEST_F(ConvertTest, SfntFontsReadBackThroughFreeType) {
                      "one by its height)\n");
 }
 
+TEST_F(ConvertTest, AFamilyLongerThanTheNameTableHoldsIsCutWithALine) {
+  const fs::path kdf = Write("font.kdf", std::string(12288, '\0'));
+  const std::string family(40000, 'F');
+  for (const char* format : {"ttf", "otb"}) {
+    const fs::path out = dir / (std::string("font.") + format);
+    EXPECT_EQ(Run({"--convert", kdf, out, "--family", family}), 0) << err;
+    EXPECT_EQ(err, "fenro: " + out.string() + ": the family name is cut to its first 10879 " +
+                       "characters, all the name table holds\n");
+  }
+  EXPECT_EQ(Run({"--convert", kdf, dir / "font.ttf", "--family", family.substr(0, 10879)}), 0);
+  EXPECT_EQ(err, "");
+}
+
 TEST(ConvertOptionsTest, UsageNamesEveryConversionOption) {
   const std::string usage = UsageText();
   for (const char* name : {"--convert IN OUT", "--from FORMAT", "--to FORMAT", "--codepage",
