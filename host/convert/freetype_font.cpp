@@ -155,15 +155,24 @@ std::string GlyphName(FT_Face face, FT_UInt index, FT_ULong code, bool unicode) 
 // bitmap's from its metrics alone, an outline's from its glyf data (points, contours, levels of
 // references) and then from its box, so no glyph can make FreeType allocate or work past the
 // caps. A glyph FreeType draws as nothing while its glyf data has an outline means a damaged
-// font: it is refused, never read as blank. Nothing for a glyph FreeType cannot load at all (a
-// few of the field's Windows fonts have such): its codes count as having no glyph. Else whether
-// the glyph came from a strike.
-std::optional<bool> LoadAndDraw(FT_Face face, FT_UInt index, const std::string& name,
-                                SfntOutlines* outlines) {
+// font: it is refused, never read as blank. Nothing for a glyph there is none of: one FreeType
+// cannot load (a few of the field's Windows fonts have such), or one a bitmap font's strike does
+// not hold (FreeType would draw it blank); its codes count as having no glyph.
+enum class Drawn { kFromOutline, kFromStrike, kNotInStrike, kCannot };
+Drawn LoadAndDraw(FT_Face face, FT_UInt index, const std::string& name, SfntOutlines* outlines,
+                  std::optional<int> strike) {
+  if (strike && outlines && !outlines->HasOutlines()) {
+    const std::optional<uint32_t> image = outlines->StrikeImageSize(*strike, index);
+    if (!image) {
+      throw FormatError(
+          kWhere, name + ": the strike's index cannot be read: its table (EBLC) " + "is damaged");
+    }
+    if (*image == 0) return Drawn::kNotInStrike;
+  }
   OutlineSize outline;
   if (outlines && outlines->HasGlyf()) outline = outlines->Measure(index, name);
   if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO | FT_LOAD_BITMAP_METRICS_ONLY) != 0) {
-    return std::nullopt;
+    return Drawn::kCannot;
   }
   const FT_GlyphSlot slot = face->glyph;
   const bool bitmap = slot->format == FT_GLYPH_FORMAT_BITMAP;
@@ -187,9 +196,9 @@ std::optional<bool> LoadAndDraw(FT_Face face, FT_UInt index, const std::string& 
                                   std::to_string(height) + " dots, larger than " +
                                   fenro::GlyphSideCapText());
   }
-  if (bitmap && FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO) != 0) return std::nullopt;
-  if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return std::nullopt;
-  return bitmap;
+  if (bitmap && FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO) != 0) return Drawn::kCannot;
+  if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return Drawn::kCannot;
+  return bitmap ? Drawn::kFromStrike : Drawn::kFromOutline;
 }
 
 // The characters the 256 codes stand for, as PlaceOnCells takes them: a Unicode font's through
@@ -212,7 +221,7 @@ std::unordered_set<char32_t> WantedCharacters(bool unicode, const fenro::CodePag
 // one), the others are kept by their characters alone, for the line that says where a font's
 // glyphs lie when none falls on a code.
 fenro::SourceFont GlyphsOf(FT_Face face, const fenro::CodePage& page, SfntOutlines* outlines,
-                           bool strikeChosen) {
+                           std::optional<int> strike) {
   if (static_cast<std::size_t>(face->num_glyphs) > fenro::kMostGlyphs) {
     throw FormatError(kWhere, "more than " + fenro::GlyphCountCapText());
   }
@@ -240,7 +249,8 @@ fenro::SourceFont GlyphsOf(FT_Face face, const fenro::CodePage& page, SfntOutlin
   constexpr char kUndrawn = 0, kDrawn = 1, kUndrawable = 2;
   std::vector<char> state;
   std::size_t named = 0;  // the characters of all glyphs, within the cap
-  int drawnCount = 0;
+  int tried = 0;
+  int notInStrike = 0;
   int drawnFromStrike = 0;
   bool anyInk = false;
   FT_UInt index = 0;
@@ -261,16 +271,17 @@ fenro::SourceFont GlyphsOf(FT_Face face, const fenro::CodePage& page, SfntOutlin
     glyph.characters.push_back(ch);
     if (drawn == kDrawn || wanted.count(ch) == 0) continue;
     glyph.name = GlyphName(face, index, code, font.unicode);
-    const std::optional<bool> fromStrike = LoadAndDraw(face, index, glyph.name, outlines);
-    if (!fromStrike) {
+    ++tried;
+    const Drawn how = LoadAndDraw(face, index, glyph.name, outlines, strike);
+    notInStrike += how == Drawn::kNotInStrike;
+    if (how == Drawn::kNotInStrike || how == Drawn::kCannot) {
       // Its codes count as having no glyph, the ones before as well as those after.
       drawn = kUndrawable;
       glyph.characters.clear();
       continue;
     }
     drawn = kDrawn;
-    ++drawnCount;
-    drawnFromStrike += *fromStrike;
+    drawnFromStrike += how == Drawn::kFromStrike;
     const FT_GlyphSlot slot = face->glyph;
     glyph.width = static_cast<int>(slot->bitmap.width);
     glyph.height = static_cast<int>(slot->bitmap.rows);
@@ -281,10 +292,10 @@ fenro::SourceFont GlyphsOf(FT_Face face, const fenro::CodePage& page, SfntOutlin
         anyInk || std::any_of(glyph.rows.begin(), glyph.rows.end(), [](uint8_t b) { return b; });
     widest = std::max(widest, static_cast<int>((slot->advance.x + 32) >> 6));
   }
-  // A strike whose index FreeType cannot follow leaves it to draw every glyph from outlines an
-  // OpenType bitmap font does not have.
-  if (strikeChosen && drawnFromStrike == 0 && !anyInk && drawnCount > 0) {
-    throw FormatError(kWhere, "the strike holds none of the glyphs the font maps: its table (" +
+  // A strike whose index is damaged misses glyphs the codes want, or draws every one of them
+  // from an image of nothing. A blank font's strike holds all its glyphs.
+  if (strike && !anyInk && tried > 0 && (drawnFromStrike == 0 || notInStrike > 0)) {
+    throw FormatError(kWhere, "the strike holds none of the glyphs the codes want: its table (" +
                                   std::string(outlines && outlines->Has("CBLC") ? "CBLC" : "EBLC") +
                                   ") is damaged");
   }
@@ -311,7 +322,10 @@ fenro::SourceFont ReadWithFreeType(const std::vector<uint8_t>& bytes,
     const FT_Face each = i == 0 ? first.get() : face.get();
     if (each->num_fixed_sizes == 0) {
       // A strike table FreeType cannot follow is dropped, and the font would read as blank.
-      const std::optional<SfntOutlines> sfnt = SfntOutlines::Of(bytes, i);
+      // Each face's directory is checked, its tables' sums only for the face read: the faces
+      // of a collection may share their tables.
+      const std::optional<SfntOutlines> sfnt =
+          SfntOutlines::Of(bytes, i, SfntOutlines::Checksums::kSkip);
       for (const char* tag : {"EBLC", "CBLC"}) {
         if (sfnt && sfnt->Has(tag)) {
           throw FormatError(kWhere, std::string("the ") + tag +
@@ -332,7 +346,7 @@ fenro::SourceFont ReadWithFreeType(const std::vector<uint8_t>& bytes,
       throw FormatError(kWhere, "cannot scale the outlines (" + ErrorText(error) + ")");
     }
     std::optional<SfntOutlines> outlines = SfntOutlines::Of(bytes, 0);
-    return GlyphsOf(first.get(), page, outlines ? &*outlines : nullptr, false);
+    return GlyphsOf(first.get(), page, outlines ? &*outlines : nullptr, std::nullopt);
   }
   const Strike strike = ChooseStrike(strikes, wanted);
   Face chosen = strike.face == 0 ? std::move(first) : OpenFace(library.get(), bytes, strike.face);
@@ -340,7 +354,7 @@ fenro::SourceFont ReadWithFreeType(const std::vector<uint8_t>& bytes,
     throw FormatError(kWhere, "cannot select the strike (" + ErrorText(error) + ")");
   }
   std::optional<SfntOutlines> outlines = SfntOutlines::Of(bytes, strike.face);
-  return GlyphsOf(chosen.get(), page, outlines ? &*outlines : nullptr, true);
+  return GlyphsOf(chosen.get(), page, outlines ? &*outlines : nullptr, strike.size);
 }
 
 }  // namespace host

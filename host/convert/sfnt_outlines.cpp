@@ -44,9 +44,25 @@ constexpr uint16_t kMoreComponents = 0x0020;
 constexpr uint16_t kHasXyScale = 0x0040;
 constexpr uint16_t kHasTwoByTwo = 0x0080;
 
+// The sum of the table's 32-bit words, the last padded with zeros; head's is taken with its
+// checkSumAdjustment (bytes 8 to 11) as zero.
+uint32_t Checksum(const std::vector<uint8_t>& bytes, const SfntOutlines::Table& table, bool head) {
+  uint32_t sum = 0;
+  for (std::size_t i = 0; i < table.length; i += 4) {
+    uint32_t word = 0;
+    for (std::size_t j = i; j < i + 4; ++j) {
+      const bool kept = j < table.length && !(head && j >= 8 && j < 12);
+      word = word << 8 | (kept ? bytes[table.offset + j] : 0);
+    }
+    sum += word;
+  }
+  return sum;
+}
+
 }  // namespace
 
-std::optional<SfntOutlines> SfntOutlines::Of(const std::vector<uint8_t>& bytes, long face) {
+std::optional<SfntOutlines> SfntOutlines::Of(const std::vector<uint8_t>& bytes, long face,
+                                             Checksums check) {
   if (bytes.size() < 12) return std::nullopt;
   std::size_t directory = 0;
   if (Be(bytes, 0, 4) == 0x74746366 /* ttcf */) {
@@ -76,6 +92,11 @@ std::optional<SfntOutlines> SfntOutlines::Of(const std::vector<uint8_t>& bytes, 
     if (!Within(bytes, table.offset, table.length)) {
       throw FormatError(kWhere,
                         "the '" + fenro::QuoteInput(tag) + "' table lies past the end of the file");
+    }
+    if (check == Checksums::kVerify &&
+        Checksum(bytes, table, tag == "head") != Be(bytes, record + 4, 4)) {
+      throw FormatError(kWhere, "the '" + fenro::QuoteInput(tag) + "' table is damaged: its " +
+                                    "checksum is not the one the table directory gives");
     }
     tables.emplace(tag, table);
   }
@@ -121,6 +142,71 @@ SfntOutlines::Table SfntOutlines::GlyphData(unsigned glyph, const std::string& n
         kWhere, name + "'s outline lies past the end of the glyf table: the font is " + "damaged");
   }
   return {glyf.offset + start, end - start};
+}
+
+std::optional<uint32_t> SfntOutlines::StrikeImageSize(int strike, unsigned glyph) const {
+  const auto found = tables_.count("EBLC") ? tables_.find("EBLC") : tables_.find("CBLC");
+  if (found == tables_.end()) return std::nullopt;
+  const Table eblc = found->second;
+  const std::vector<uint8_t>& bytes = *bytes_;
+  // Every read stays inside the table, or the index cannot be read.
+  const auto in = [&](std::size_t at, std::size_t size) {
+    return at <= eblc.length && size <= eblc.length - at;
+  };
+  const auto read = [&](std::size_t at, int size) { return Be(bytes, eblc.offset + at, size); };
+  const std::size_t record = 8 + 48 * static_cast<std::size_t>(strike);
+  if (strike < 0 || !in(record, 48)) return std::nullopt;
+  const std::size_t array = read(record, 4);
+  const std::size_t subtables = read(record + 8, 4);
+  if (!in(array, 8 * subtables)) return std::nullopt;
+  for (std::size_t i = 0; i < subtables; ++i) {
+    const unsigned first = read(array + 8 * i, 2);
+    const unsigned last = read(array + 8 * i + 2, 2);
+    if (glyph < first || glyph > last) continue;
+    const std::size_t at = array + read(array + 8 * i + 4, 4);
+    if (!in(at, 8)) return std::nullopt;
+    const uint32_t format = read(at, 2);
+    const std::size_t k = glyph - first;
+    const std::size_t body = at + 8;
+    switch (format) {
+      case 1:    // 32-bit offsets, one a glyph and one more
+      case 3: {  // 16-bit ones
+        const int size = format == 1 ? 4 : 2;
+        if (!in(body + (k + 1) * size, size)) return std::nullopt;
+        const uint32_t from = read(body + k * size, size);
+        const uint32_t to = read(body + (k + 1) * size, size);
+        return to > from ? to - from : 0;
+      }
+      case 2:  // every glyph of the range one size
+        if (!in(body, 4)) return std::nullopt;
+        return read(body, 4);
+      case 4: {  // the glyphs it holds, each with its offset, and one more
+        if (!in(body, 4)) return std::nullopt;
+        const std::size_t count = read(body, 4);
+        if (!in(body + 4, 4 * (count + 1))) return std::nullopt;
+        for (std::size_t g = 0; g < count; ++g) {
+          if (read(body + 4 + 4 * g, 2) != glyph) continue;
+          const uint32_t from = read(body + 4 + 4 * g + 2, 2);
+          const uint32_t to = read(body + 4 + 4 * (g + 1) + 2, 2);
+          return to > from ? to - from : 0;
+        }
+        return 0;
+      }
+      case 5: {  // the glyphs it holds, every one the same size
+        if (!in(body, 16)) return std::nullopt;
+        const uint32_t size = read(body, 4);
+        const std::size_t count = read(body + 12, 4);
+        if (!in(body + 16, 2 * count)) return std::nullopt;
+        for (std::size_t g = 0; g < count; ++g) {
+          if (read(body + 16 + 2 * g, 2) == glyph) return size;
+        }
+        return 0;
+      }
+      default:
+        return std::nullopt;
+    }
+  }
+  return 0;
 }
 
 OutlineSize SfntOutlines::Measure(unsigned glyph, const std::string& name) {
