@@ -24,6 +24,13 @@
   dots, whole and at 8 x 16, under CP437, none and KOI8-R (whose cmap maps U+0430 to the glyph
   of code C1h); Chromium draws the TrueType font as a web font pixel for pixel as the PNG
   specimen draws the glyphs.
+- The FreeType reader bounded: a TrueType font of 65,535 glyphs of 512 x 512 dots converts
+  within 1 GiB (only the codes' glyphs are drawn), a glyph past the size cap at a character no
+  code wants is not drawn, and a PCF glyph's size is known from its metrics; outlines of too many
+  points or contours, references nested too deep and collections of too many faces are refused.
+- Every cell from 1 x 1 to 24 x 16, for the blank, full and random fonts, as TrueType and
+  OpenType bitmap: fontTools reads and compiles every table, ots-sanitize passes the TrueType
+  font, and FreeType draws the dots.
 - FreeType's formats: every PCF font of the X server converts as the BDF pcf2bdf makes of it
   does (two readers that share nothing), keeping its cell; the Windows FON fonts convert with the
   glyphs FreeType shows; Terminus's OpenType bitmap strikes convert as its PCF fonts do.
@@ -674,6 +681,162 @@ def check_sfnt_cells(work, fonts):
     print(f"sfnt cells: {len(jobs)} cells x 3 fonts as TrueType and OpenType bitmap")
 
 
+# A TrueType font made with fontTools: glyphs by name (fontTools glyph objects), characters to
+# glyph names, an em of 16 units (so a unit is a pixel at the 16 pixels FENRO draws outlines at).
+def build_ttf(path, glyphs, characters, recalc=True):
+    from fontTools.fontBuilder import FontBuilder
+    from fontTools.pens.ttGlyphPen import TTGlyphPen
+    builder = FontBuilder(16, isTTF=True)
+    order = [".notdef"] + list(glyphs)
+    builder.setupGlyphOrder(order)
+    builder.setupCharacterMap(characters)
+    builder.setupGlyf({".notdef": TTGlyphPen(None).glyph(), **glyphs})
+    builder.setupHorizontalMetrics({name: (16, 0) for name in order})
+    builder.setupHorizontalHeader(ascent=14, descent=-2)
+    builder.setupNameTable({"familyName": "Bounds", "styleName": "Regular"})
+    builder.setupOS2()
+    builder.setupPost(keepGlyphNames=False)
+    # maxp's sums of references' points hold 16 bits: a font past them keeps maxp as set up.
+    builder.font.recalcBBoxes = recalc
+    builder.save(path)
+    return builder.font
+
+
+# A square glyph of side units, its bottom left at the baseline's left end.
+def square(side):
+    from fontTools.pens.ttGlyphPen import TTGlyphPen
+    pen = TTGlyphPen(None)
+    pen.moveTo((0, -2))
+    pen.lineTo((0, side - 2))
+    pen.lineTo((side, side - 2))
+    pen.lineTo((side, -2))
+    pen.closePath()
+    return pen.glyph()
+
+
+# A glyph of the given contours, each a list of points.
+def contours(shapes):
+    from fontTools.pens.ttGlyphPen import TTGlyphPen
+    pen = TTGlyphPen(None)
+    for points in shapes:
+        pen.moveTo(points[0])
+        for point in points[1:]:
+            pen.lineTo(point)
+        pen.closePath()
+    return pen.glyph()
+
+
+# A composite glyph of the references, each a glyph name.
+def composite(names):
+    from fontTools.ttLib.tables._g_l_y_f import Glyph, GlyphComponent
+    glyph = Glyph()
+    glyph.numberOfContours = -1
+    glyph.components = []
+    for name in names:
+        component = GlyphComponent()
+        component.glyphName, component.x, component.y, component.flags = name, 0, 0, 0
+        glyph.components.append(component)
+    glyph.xMin, glyph.yMin, glyph.xMax, glyph.yMax = 0, -2, 16, 14
+    return glyph
+
+
+# Fonts made to cost as much as they can: the FreeType reader draws only what the codes want,
+# knows a glyph's size before drawing it and refuses an outline, a reference chain or a
+# collection past its cap, in one line naming the cap.
+def check_freetype_bounds(work):
+    import resource
+    from fontTools.ttLib import TTCollection
+
+    def limited(*args, memory=None):
+        def limit():
+            if memory:
+                resource.setrlimit(resource.RLIMIT_AS, (memory, memory))
+        return subprocess.run([FENRO, *args], capture_output=True, text=True, preexec_fn=limit)
+
+    def refused(path, message, *options):
+        result = limited("--convert", path, os.path.join(work, "bounds.kdf"), *options)
+        if result.returncode != 2 or message not in result.stderr or \
+                result.stderr.count("\n") != 1:
+            fail(f"{os.path.basename(path)}: status {result.returncode}, not refused with "
+                 f"'{message}': {result.stderr.strip()[:300]}")
+
+    # 65,535 glyphs of 512 x 512 dots, the most a glyph may be, at characters no code wants: only
+    # the code of A's is drawn, so 1 GiB of address space is room enough (drawing them all would
+    # keep 2 GB).
+    many = os.path.join(work, "many-squares.ttf")
+    glyphs = {"A": square(512)}
+    characters = {ord("A"): "A"}
+    for n in range(1, 65534):
+        glyphs[f"g{n}"] = glyphs["A"]
+        characters[0x20000 + n] = f"g{n}"
+    build_ttf(many, glyphs, characters)
+    kdf = os.path.join(work, "bounds.kdf")
+    result = limited("--convert", many, kdf, "--crop", memory=1 << 30)
+    if result.returncode != 0 or read_kdf(kdf)[48 * 0x41:48 * 0x42] != b"\xff" * 48:
+        fail(f"many-squares.ttf within 1 GiB: status {result.returncode}: "
+             f"{result.stderr.strip()[:300]}")
+    # A glyph larger than the cap at a character no code wants is not drawn, so not refused.
+    big = os.path.join(work, "big-unwanted.ttf")
+    build_ttf(big, {"A": square(8), "big": square(600)}, {ord("A"): "A", 0x4E00: "big"})
+    result = limited("--convert", big, kdf)
+    if result.returncode != 0:
+        fail(f"big-unwanted.ttf: status {result.returncode}: {result.stderr.strip()[:300]}")
+    # Outlines past the caps: 1,000 references to one outline of 20,000 points; 5,000 contours;
+    # references nested ten deep.
+    points = [(x % 16, (x // 16) % 16) for x in range(20000)]
+    bomb = os.path.join(work, "references.ttf")
+    build_ttf(bomb, {"big": contours([points]), "A": composite(["big"] * 1000)},
+              {ord("A"): "A"}, recalc=False)
+    refused(bomb, "U+0041 has an outline of more than 16384 points, the most an outline may have")
+    many_contours = os.path.join(work, "contours.ttf")
+    build_ttf(many_contours, {"A": contours([[(x % 16, 0), (x % 16, 4), (x % 16 + 1, 0)]
+                                              for x in range(5000)])}, {ord("A"): "A"})
+    refused(many_contours, "U+0041 has an outline of more than 4096 contours, the most an "
+            "outline may have")
+    deep = {"g0": square(8)}
+    for level in range(1, 11):
+        deep[f"g{level}"] = composite([f"g{level - 1}"])
+    deep["A"] = composite(["g10"])
+    chain = os.path.join(work, "chain.ttf")
+    build_ttf(chain, deep, {ord("A"): "A"})
+    refused(chain, "U+0041 has references nested more than 8 levels, the deepest an outline's "
+            "references may go")
+    # A PCF glyph whose metrics say 30,000 x 30,000 dots, with the bitmap of a small one: its
+    # size is known from the metrics, before FreeType would allocate 110 MB for it.
+    bdf = os.path.join(work, "wide.bdf")
+    with open(bdf, "w") as f:
+        f.write("STARTFONT 2.1\nFONT wide\nSIZE 16 72 72\nFONTBOUNDINGBOX 300 16 0 -2\n"
+                "STARTPROPERTIES 2\nFONT_ASCENT 14\nFONT_DESCENT 2\nENDPROPERTIES\nCHARS 1\n"
+                "STARTCHAR A\nENCODING 65\nSWIDTH 500 0\nDWIDTH 8 0\nBBX 300 1 0 0\nBITMAP\n"
+                + "F" * 76 + "\nENDCHAR\nENDFONT\n")
+    pcf = os.path.join(work, "wide.pcf")
+    subprocess.run(["bdftopcf", "-o", pcf, bdf], check=True, capture_output=True)
+    with open(pcf, "rb") as f:
+        data = bytearray(f.read())
+    word = lambda at: int.from_bytes(data[at:at + 4], "little")
+    for entry in range(word(4)):
+        kind, form, _, offset = (word(8 + 16 * entry + 4 * i) for i in range(4))
+        if kind == 1 << 2:  # the metrics, uncompressed for a glyph this wide
+            order = "big" if form & 4 else "little"
+            assert not form & 0x100
+            at = offset + 8  # the format and the count
+            # left and right bearings, width, ascent, descent
+            for i, value in enumerate((0, 30000, 8, 30000, 0)):
+                data[at + 2 * i:at + 2 * i + 2] = value.to_bytes(2, order, signed=True)
+    with open(pcf, "wb") as f:
+        f.write(data)
+    refused(pcf, "code 65 is 30000 x 30000 dots, larger than 512 x 512 dots", "--from", "pcf")
+    # A collection of 257 faces (one font, its tables shared), one past the cap.
+    one = build_ttf(os.path.join(work, "face.ttf"), {"A": square(8)}, {ord("A"): "A"})
+    collection = TTCollection()
+    collection.fonts = [one] * 257
+    faces = os.path.join(work, "faces.ttc")
+    collection.save(faces)
+    refused(faces, "more than 256 faces, the most a font file may hold", "--from", "ttf")
+    print("FreeType bounds: a font of 65,535 glyphs of 512 x 512 dots read within 1 GiB; "
+          "outlines, reference chains and collections past their caps refused")
+
+
 SPECIMEN_LEFT, SPECIMEN_TOP, SPECIMEN_STEP_X, SPECIMEN_STEP_Y = 22, 18, 26, 18  # at scale 1
 
 
@@ -881,6 +1044,7 @@ def main():
         check_console_fonts(work)
         check_sfnt(work, fonts["random"])
         check_sfnt_cells(work, fonts)
+        check_freetype_bounds(work)
         check_chromium_fonts(work, fonts["random"])
         check_pcf_fonts(work)
         check_fon_fonts(work)
