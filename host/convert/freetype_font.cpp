@@ -159,6 +159,11 @@ std::string GlyphName(FT_Face face, FT_UInt index, FT_ULong code, bool unicode) 
 // cannot load (a few of the field's Windows fonts have such), or one a bitmap font's strike does
 // not hold (FreeType would draw it blank); its codes count as having no glyph.
 enum class Drawn { kFromOutline, kFromStrike, kNotInStrike, kCannot };
+// Outlines are drawn as they are, unhinted: a font's programs could run FreeType's interpreter up
+// to its limit of a million instructions for every glyph and every glyph a composite refers to,
+// far past what the outline caps allow otherwise. A font of dots has its edges on the pixel grid
+// at its height, so hinting changes nothing of it.
+constexpr FT_Int32 kLoadFlags = FT_LOAD_NO_HINTING;
 Drawn LoadAndDraw(FT_Face face, FT_UInt index, const std::string& name, SfntOutlines* outlines,
                   std::optional<int> strike) {
   if (strike && outlines && !outlines->HasOutlines()) {
@@ -171,7 +176,7 @@ Drawn LoadAndDraw(FT_Face face, FT_UInt index, const std::string& name, SfntOutl
   }
   OutlineSize outline;
   if (outlines && outlines->HasGlyf()) outline = outlines->Measure(index, name);
-  if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO | FT_LOAD_BITMAP_METRICS_ONLY) != 0) {
+  if (FT_Load_Glyph(face, index, kLoadFlags | FT_LOAD_BITMAP_METRICS_ONLY) != 0) {
     return Drawn::kCannot;
   }
   const FT_GlyphSlot slot = face->glyph;
@@ -196,7 +201,7 @@ Drawn LoadAndDraw(FT_Face face, FT_UInt index, const std::string& name, SfntOutl
                                   std::to_string(height) + " dots, larger than " +
                                   fenro::GlyphSideCapText());
   }
-  if (bitmap && FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO) != 0) return Drawn::kCannot;
+  if (bitmap && FT_Load_Glyph(face, index, kLoadFlags) != 0) return Drawn::kCannot;
   if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return Drawn::kCannot;
   return bitmap ? Drawn::kFromStrike : Drawn::kFromOutline;
 }

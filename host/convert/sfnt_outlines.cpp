@@ -242,10 +242,12 @@ OutlineSize SfntOutlines::MeasureAt(unsigned glyph, int level, const std::string
         const OutlineSize part = MeasureAt(component, level + 1, name);
         size.points += part.points;
         size.contours += part.contours;
+        size.references += 1 + part.references;
         size.depth = std::max(size.depth, part.depth + 1);
         // Checked at each step, so no sum of references can grow without bound.
         if (size.points > fenro::kMostOutlinePoints) break;
         if (size.contours > fenro::kMostOutlineContours) break;
+        if (size.references > fenro::kMostOutlineReferences) break;
         at += 4 + (flags & kArgsAreWords ? 4 : 2) + (flags & kHasScale ? 2 : 0) +
               (flags & kHasXyScale ? 4 : 0) + (flags & kHasTwoByTwo ? 8 : 0);
         more = (flags & kMoreComponents) != 0;
@@ -259,6 +261,10 @@ OutlineSize SfntOutlines::MeasureAt(unsigned glyph, int level, const std::string
   if (size.contours > fenro::kMostOutlineContours) {
     throw FormatError(kWhere,
                       name + " has an outline of more than " + fenro::OutlineContoursCapText());
+  }
+  if (size.references > fenro::kMostOutlineReferences) {
+    throw FormatError(kWhere,
+                      name + " has an outline of more than " + fenro::OutlineReferencesCapText());
   }
   // References to empty glyphs alone (a no-break space made of the space) draw nothing either.
   size.data = size.contours > 0;

@@ -15,10 +15,11 @@ namespace host {
 
 // The size of one glyph's outline, references followed.
 struct OutlineSize {
-  bool data = false;  // the glyph's glyf data has contours, its own or its references'
-  long points = 0;    // in all, each reference counted as often as it is made
-  long contours = 0;  // likewise
-  int depth = 0;      // levels of references: 0 for a simple glyph
+  bool data = false;    // the glyph's glyf data has contours, its own or its references'
+  long points = 0;      // in all, each reference counted as often as it is made
+  long contours = 0;    // likewise
+  long references = 0;  // to other glyphs, each counted as often as it is made, and theirs
+  int depth = 0;        // levels of references: 0 for a simple glyph
 };
 
 class SfntOutlines {

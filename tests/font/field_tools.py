@@ -747,9 +747,14 @@ def check_freetype_bounds(work):
     import resource
     from fontTools.ttLib import TTCollection
 
+    # A build under AddressSanitizer reserves terabytes of address space for its shadow, so the
+    # limit holds a plain build only.
+    with open(FENRO, "rb") as f:
+        sanitized = b"__asan_init" in f.read()
+
     def limited(*args, memory=None):
         def limit():
-            if memory:
+            if memory and not sanitized:
                 resource.setrlimit(resource.RLIMIT_AS, (memory, memory))
         return subprocess.run([FENRO, *args], capture_output=True, text=True, preexec_fn=limit)
 
@@ -793,6 +798,32 @@ def check_freetype_bounds(work):
                                               for x in range(5000)])}, {ord("A"): "A"})
     refused(many_contours, "U+0041 has an outline of more than 4096 contours, the most an "
             "outline may have")
+    empty = contours([])
+    references = os.path.join(work, "empty-references.ttf")
+    build_ttf(references, {"empty": empty, "A": composite(["empty"] * 2000)}, {ord("A"): "A"},
+              recalc=False)
+    refused(references, "U+0041 has an outline of more than 1024 references, the most an outline "
+            "may have")
+    # A glyph whose program moves a point: programs are never run (a font's could keep
+    # FreeType's interpreter at work to its limit for every glyph and every reference), so the
+    # glyph is drawn as its outline is, an 8 x 8 square on the baseline.
+    from fontTools.ttLib.tables import ttProgram
+    moved = square(8)
+    moved.program = ttProgram.Program()
+    moved.program.fromBytecode(bytes([0x00, 0xB1, 0x00, 0x80, 0x38]))  # SVTCA y, SHPIX 0 by 2
+    program = os.path.join(work, "program.ttf")
+    font = build_ttf(program, {"A": moved}, {ord("A"): "A"})
+    # With a control program, FreeType would run the glyph's rather than hint it itself.
+    from fontTools.ttLib import newTable
+    font["prep"] = newTable("prep")
+    font["prep"].program = ttProgram.Program()
+    font["prep"].program.fromBytecode(bytes([0xB0, 0x00, 0x85]))  # PUSHB 0, SCANCTRL
+    font.save(program)
+    result = limited("--convert", program, kdf)
+    want = cell_of((row, column) for row in range(8, 16) for column in range(8))
+    if result.returncode != 0 or kdf_dots(read_kdf(kdf), 0x41) != want:
+        fail(f"program.ttf: status {result.returncode}, not the square: "
+             f"{result.stderr.strip()[:300]}")
     deep = {"g0": square(8)}
     for level in range(1, 11):
         deep[f"g{level}"] = composite([f"g{level - 1}"])
