@@ -256,6 +256,8 @@ fenro::SourceFont GlyphsOf(FT_Face face, const fenro::CodePage& page, SfntOutlin
   std::size_t named = 0;  // the characters of all glyphs, within the cap
   int tried = 0;
   int notInStrike = 0;
+  int drawnCount = 0;
+  std::string undrawable;  // the first glyph FreeType cannot draw
   int drawnFromStrike = 0;
   bool anyInk = false;
   FT_UInt index = 0;
@@ -279,6 +281,7 @@ fenro::SourceFont GlyphsOf(FT_Face face, const fenro::CodePage& page, SfntOutlin
     ++tried;
     const Drawn how = LoadAndDraw(face, index, glyph.name, outlines, strike);
     notInStrike += how == Drawn::kNotInStrike;
+    if (how == Drawn::kCannot && undrawable.empty()) undrawable = glyph.name;
     if (how == Drawn::kNotInStrike || how == Drawn::kCannot) {
       // Its codes count as having no glyph, the ones before as well as those after.
       drawn = kUndrawable;
@@ -286,6 +289,7 @@ fenro::SourceFont GlyphsOf(FT_Face face, const fenro::CodePage& page, SfntOutlin
       continue;
     }
     drawn = kDrawn;
+    ++drawnCount;
     drawnFromStrike += how == Drawn::kFromStrike;
     const FT_GlyphSlot slot = face->glyph;
     glyph.width = static_cast<int>(slot->bitmap.width);
@@ -296,6 +300,10 @@ fenro::SourceFont GlyphsOf(FT_Face face, const fenro::CodePage& page, SfntOutlin
     anyInk =
         anyInk || std::any_of(glyph.rows.begin(), glyph.rows.end(), [](uint8_t b) { return b; });
     widest = std::max(widest, static_cast<int>((slot->advance.x + 32) >> 6));
+  }
+  if (drawnCount == 0 && !undrawable.empty()) {
+    throw FormatError(kWhere, "not one of the glyphs the codes want can be drawn, such as " +
+                                  undrawable + ": the font is damaged");
   }
   // A strike whose index is damaged misses glyphs the codes want, or draws every one of them
   // from an image of nothing. A blank font's strike holds all its glyphs.

@@ -798,6 +798,12 @@ def check_freetype_bounds(work):
                                               for x in range(5000)])}, {ord("A"): "A"})
     refused(many_contours, "U+0041 has an outline of more than 4096 contours, the most an "
             "outline may have")
+    # 4,000 triangles one over another, within the caps, overflow FreeType's rasterizer: with no
+    # glyph the codes want drawn, the font is refused as damaged, not as one without glyphs.
+    overflow = os.path.join(work, "overflow.ttf")
+    build_ttf(overflow, {"A": contours([[(0, 0), (0, 1), (1, 1)]] * 4000)}, {ord("A"): "A"})
+    refused(overflow, "not one of the glyphs the codes want can be drawn, such as U+0041: the "
+            "font is damaged", "--crop")
     empty = contours([])
     references = os.path.join(work, "empty-references.ttf")
     build_ttf(references, {"empty": empty, "A": composite(["empty"] * 2000)}, {ord("A"): "A"},
