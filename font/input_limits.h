@@ -22,8 +22,8 @@ inline constexpr int kLargestGlyphSide = 512;
 // as often as it is made (an empty glyph referred to costs a load too), and levels of references
 // (a composite of composites): the field's most complex glyphs have a few thousand points, a few
 // dozen contours, about ten references and four levels.
-inline constexpr long kMostOutlinePoints = 16384;
-inline constexpr long kMostOutlineContours = 4096;
+inline constexpr long kMostOutlinePoints = 8192;
+inline constexpr long kMostOutlineContours = 2048;
 inline constexpr long kMostOutlineReferences = 1024;
 inline constexpr int kDeepestReferences = 8;
 // Faces of one font file: a TrueType collection, a FON with a face for each size.

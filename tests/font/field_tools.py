@@ -792,11 +792,11 @@ def check_freetype_bounds(work):
     bomb = os.path.join(work, "references.ttf")
     build_ttf(bomb, {"big": contours([points]), "A": composite(["big"] * 1000)},
               {ord("A"): "A"}, recalc=False)
-    refused(bomb, "U+0041 has an outline of more than 16384 points, the most an outline may have")
+    refused(bomb, "U+0041 has an outline of more than 8192 points, the most an outline may have")
     many_contours = os.path.join(work, "contours.ttf")
     build_ttf(many_contours, {"A": contours([[(x % 16, 0), (x % 16, 4), (x % 16 + 1, 0)]
                                               for x in range(5000)])}, {ord("A"): "A"})
-    refused(many_contours, "U+0041 has an outline of more than 4096 contours, the most an "
+    refused(many_contours, "U+0041 has an outline of more than 2048 contours, the most an "
             "outline may have")
     # 4,000 triangles one over another, within the caps, overflow FreeType's rasterizer: with no
     # glyph the codes want drawn, the font is refused as damaged, not as one without glyphs.
