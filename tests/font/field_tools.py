@@ -786,7 +786,7 @@ def check_freetype_bounds(work):
     result = limited("--convert", big, kdf)
     if result.returncode != 0:
         fail(f"big-unwanted.ttf: status {result.returncode}: {result.stderr.strip()[:300]}")
-    # Outlines past the caps: 1,000 references to one outline of 20,000 points; 5,000 contours;
+    # Outlines past the caps: 1,000 references to one outline of 20,000 points; 3,000 contours;
     # references nested ten deep.
     points = [(x % 16, (x // 16) % 16) for x in range(20000)]
     bomb = os.path.join(work, "references.ttf")
@@ -794,14 +794,14 @@ def check_freetype_bounds(work):
               {ord("A"): "A"}, recalc=False)
     refused(bomb, "U+0041 has an outline of more than 8192 points, the most an outline may have")
     many_contours = os.path.join(work, "contours.ttf")
-    build_ttf(many_contours, {"A": contours([[(x % 16, 0), (x % 16, 4), (x % 16 + 1, 0)]
-                                              for x in range(5000)])}, {ord("A"): "A"})
+    build_ttf(many_contours, {"A": contours([[(x % 16, 0), (x % 16, 4)] for x in range(3000)])},
+              {ord("A"): "A"})
     refused(many_contours, "U+0041 has an outline of more than 2048 contours, the most an "
             "outline may have")
-    # 4,000 triangles one over another, within the caps, overflow FreeType's rasterizer: with no
+    # 2,000 triangles one over another, within the caps, overflow FreeType's rasterizer: with no
     # glyph the codes want drawn, the font is refused as damaged, not as one without glyphs.
     overflow = os.path.join(work, "overflow.ttf")
-    build_ttf(overflow, {"A": contours([[(0, 0), (0, 1), (1, 1)]] * 4000)}, {ord("A"): "A"})
+    build_ttf(overflow, {"A": contours([[(0, 0), (0, 1), (1, 1)]] * 2000)}, {ord("A"): "A"})
     refused(overflow, "not one of the glyphs the codes want can be drawn, such as U+0041: the "
             "font is damaged", "--crop")
     empty = contours([])
