@@ -151,26 +151,28 @@ std::string GlyphName(FT_Face face, FT_UInt index, FT_ULong code, bool unicode) 
   return name;
 }
 
-// The glyph drawn into the slot, one bit a dot. Its size is known before FreeType draws it: a
-// bitmap's from its metrics alone, an outline's from its glyf data (points, contours, levels of
-// references) and then from its box, so no glyph can make FreeType allocate or work past the
-// caps. A glyph FreeType draws as nothing while its glyf data has an outline means a damaged
-// font: it is refused, never read as blank. Nothing for a glyph there is none of: one FreeType
-// cannot load (a few of the field's Windows fonts have such), or one a bitmap font's strike does
-// not hold (FreeType would draw it blank); its codes count as having no glyph.
-enum class Drawn { kFromOutline, kFromStrike, kNotInStrike, kCannot };
 // Outlines are drawn as they are, unhinted: a font's programs could run FreeType's interpreter up
 // to its limit of a million instructions for every glyph and every glyph a composite refers to,
 // far past what the outline caps allow otherwise. A font of dots has its edges on the pixel grid
 // at its height, so hinting changes nothing of it.
 constexpr FT_Int32 kLoadFlags = FT_LOAD_NO_HINTING;
+
+enum class Drawn { kFromOutline, kFromStrike, kNotInStrike, kCannot };
+
+// The glyph drawn into the slot, one bit a dot. Its size is known before FreeType draws it: a
+// bitmap's from its metrics alone, an outline's from its glyf data (points, contours, references
+// and their levels) and then from its box, so no glyph can make FreeType allocate or work past
+// the caps. A glyph FreeType draws as nothing while its glyf data has an outline means a damaged
+// font: it is refused, never read as blank. kNotInStrike and kCannot for a glyph there is none
+// of: one a bitmap font's strike does not hold (FreeType would draw it blank), or one FreeType
+// cannot load or draw (a few of the field's Windows fonts have such); its codes count as having
+// no glyph.
 Drawn LoadAndDraw(FT_Face face, FT_UInt index, const std::string& name, SfntOutlines* outlines,
                   std::optional<int> strike) {
   if (strike && outlines && !outlines->HasOutlines()) {
     const std::optional<uint32_t> image = outlines->StrikeImageSize(*strike, index);
     if (!image) {
-      throw FormatError(
-          kWhere, name + ": the strike's index cannot be read: its table (EBLC) " + "is damaged");
+      throw FormatError(kWhere, name + ": the strike's index cannot be read: its table is damaged");
     }
     if (*image == 0) return Drawn::kNotInStrike;
   }
@@ -308,9 +310,12 @@ fenro::SourceFont GlyphsOf(FT_Face face, const fenro::CodePage& page, SfntOutlin
   // A strike whose index is damaged misses glyphs the codes want, or draws every one of them
   // from an image of nothing. A blank font's strike holds all its glyphs.
   if (strike && !anyInk && tried > 0 && (drawnFromStrike == 0 || notInStrike > 0)) {
-    throw FormatError(kWhere, "the strike holds none of the glyphs the codes want: its table (" +
-                                  std::string(outlines && outlines->Has("CBLC") ? "CBLC" : "EBLC") +
-                                  ") is damaged");
+    const std::string table = outlines && outlines->Has("CBLC") ? "CBLC" : "EBLC";
+    throw FormatError(kWhere, std::string(drawnFromStrike == 0
+                                              ? "the strike holds none of the glyphs the codes want"
+                                              : "the strike misses glyphs the codes want and draws "
+                                                "the others blank") +
+                                  ": its table (" + table + ") is damaged");
   }
   font.cell = fenro::CellSize{std::clamp(widest, 1, fenro::kGlyphColumns),
                               std::clamp(ascent + descent, 1, fenro::kGlyphRows)};
