@@ -18,6 +18,16 @@ inline constexpr std::size_t kMostCharacters = std::size_t{1} << 20;
 // Dots of a glyph's width and of its height; the cell is 24 x 16, so a larger glyph could only
 // ever be cropped to a tiny part of itself.
 inline constexpr int kLargestGlyphSide = 512;
+// Points, contours and references to other glyphs of one glyph's outline, each reference counted
+// as often as it is made (an empty glyph referred to costs a load too), and levels of references
+// (a composite of composites): the field's most complex glyphs have a few thousand points, a few
+// dozen contours, about ten references and four levels.
+inline constexpr long kMostOutlinePoints = 8192;
+inline constexpr long kMostOutlineContours = 2048;
+inline constexpr long kMostOutlineReferences = 1024;
+inline constexpr int kDeepestReferences = 8;
+// Faces of one font file: a TrueType collection, a FON with a face for each size.
+inline constexpr long kMostFaces = 256;
 
 // The caps as a message names them, after "larger than" or "more than".
 inline std::string FontFileCapText() {
@@ -32,6 +42,22 @@ inline std::string CharacterCountCapText() {
 inline std::string GlyphSideCapText() {
   return std::to_string(kLargestGlyphSide) + " x " + std::to_string(kLargestGlyphSide) +
          " dots, the most a glyph may be";
+}
+
+inline std::string OutlinePointsCapText() {
+  return std::to_string(kMostOutlinePoints) + " points, the most an outline may have";
+}
+inline std::string OutlineContoursCapText() {
+  return std::to_string(kMostOutlineContours) + " contours, the most an outline may have";
+}
+inline std::string OutlineReferencesCapText() {
+  return std::to_string(kMostOutlineReferences) + " references, the most an outline may have";
+}
+inline std::string ReferenceDepthCapText() {
+  return std::to_string(kDeepestReferences) + " levels, the deepest an outline's references may go";
+}
+inline std::string FaceCountCapText() {
+  return std::to_string(kMostFaces) + " faces, the most a font file may hold";
 }
 
 }  // namespace fenro

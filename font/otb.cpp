@@ -11,8 +11,8 @@ std::vector<uint8_t> WriteOtb(const Font& font, const CodePage& page, std::strin
                               CellSize cell) {
   SfntLayout layout{cell, page, std::string(family), {}, false, 0, 0, 0};
   layout.bounds.resize(kSfntGlyphs);
-  const int ascent = layout.Ascent() * kUnitsPerDot;
-  const int descent = layout.Descent() * kUnitsPerDot;
+  const int ascent = layout.Ascent() * layout.UnitsPerDot();
+  const int descent = layout.Descent() * layout.UnitsPerDot();
   for (std::size_t g = 1; g < layout.bounds.size(); ++g) {
     layout.bounds[g] = {false, 0, -descent, layout.Advance(), ascent};
   }

@@ -83,13 +83,14 @@ std::string PostScriptName(const std::string& family) {
 }
 
 std::vector<uint8_t> Name(const SfntLayout& layout) {
+  const std::string family = layout.family.substr(0, kLongestSfntFamily);
   const std::array<std::pair<uint16_t, std::string>, 6> names = {{
-      {1, layout.family},
+      {1, family},
       {2, "Regular"},
-      {3, "Fenro: " + layout.family},
-      {4, layout.family},
+      {3, "Fenro: " + family},
+      {4, family},
       {5, "Version 1.000"},
-      {6, PostScriptName(layout.family)},
+      {6, PostScriptName(family)},
   }};
   SfntBytes strings;
   SfntBytes t;
@@ -137,8 +138,8 @@ std::vector<uint8_t> Head(const SfntLayout& layout, const Extent& extent) {
 std::vector<uint8_t> Hhea(const SfntLayout& layout, const Extent& extent) {
   SfntBytes t;
   t.U32(kVersion1);
-  t.S16(layout.Ascent() * kUnitsPerDot);
-  t.S16(-layout.Descent() * kUnitsPerDot);
+  t.S16(layout.Ascent() * layout.UnitsPerDot());
+  t.S16(-layout.Descent() * layout.UnitsPerDot());
   t.S16(0);  // line gap
   t.U16(static_cast<uint32_t>(layout.Advance()));
   t.S16(extent.minLeft);
@@ -208,8 +209,8 @@ std::vector<uint8_t> Os2(const SfntLayout& layout) {
       }
     }
   }
-  const int ascent = layout.Ascent() * kUnitsPerDot;
-  const int descent = layout.Descent() * kUnitsPerDot;
+  const int ascent = layout.Ascent() * layout.UnitsPerDot();
+  const int descent = layout.Descent() * layout.UnitsPerDot();
   const int em = layout.UnitsPerEm();
   SfntBytes t;
   t.U16(4);
@@ -224,7 +225,7 @@ std::vector<uint8_t> Os2(const SfntLayout& layout) {
     t.S16(0);
     t.S16(offset);
   }
-  t.S16(kUnitsPerDot);
+  t.S16(layout.UnitsPerDot());
   t.S16(ascent / 2);
   t.S16(0);  // family class
   // PANOSE: Latin text, monospaced, the rest any.
@@ -256,8 +257,8 @@ std::vector<uint8_t> Post(const SfntLayout& layout) {
   SfntBytes t;
   t.U32(0x00030000);  // no glyph names
   t.U32(0);           // upright
-  t.S16(-layout.Descent() * kUnitsPerDot / 2);
-  t.S16(kUnitsPerDot);
+  t.S16(-layout.Descent() * layout.UnitsPerDot() / 2);
+  t.S16(layout.UnitsPerDot());
   t.U32(1);  // fixed pitch
   for (int i = 0; i < 4; ++i) t.U32(0);
   return std::move(t.Bytes());

@@ -1,10 +1,12 @@
 // The tables every sfnt font (TrueType, OpenType bitmap) needs, and their assembly into one file:
 // table directory, padding and checksums. Pure data: the fonts are written without a library.
 //
-// Both fonts share one layout: glyph 0 is an empty .notdef, glyph 1 + n the glyph of code n; the
-// em is the cell's height, dots are kUnitsPerDot units, the baseline the written BDF's.
+// Both fonts share one layout: glyph 0 is .notdef, glyph 1 + n the glyph of code n; the em is the
+// cell's height, a dot UnitsPerDot() units, the baseline the written BDF's.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,7 +20,13 @@ namespace fenro {
 
 // Small enough that a move across the whole cell (24 dots) takes one byte in a glyph's outline.
 inline constexpr int kUnitsPerDot = 8;
+// The smallest em FreeType, fontTools and the browsers' sanitizer take: a cell of one row has
+// dots of twice the units.
+inline constexpr int kLeastUnitsPerEm = 16;
 inline constexpr int kSfntGlyphs = kFontGlyphs + 1;
+// The characters of the family the name table holds: it gives each of its strings (the family
+// three times, in UTF-16, with the style, version and PostScript names) a 16-bit offset.
+inline constexpr std::size_t kLongestSfntFamily = (0xFFFF - 6 - 6 * 12 - 2 * (7 + 7 + 13 + 63)) / 6;
 
 // Big-endian numbers, as sfnt tables hold them.
 class SfntBytes {
@@ -74,8 +82,11 @@ struct SfntLayout {
 
   int Ascent() const;   // rows above the baseline
   int Descent() const;  // rows below
-  int UnitsPerEm() const { return cell.height * kUnitsPerDot; }
-  int Advance() const { return cell.width * kUnitsPerDot; }
+  int UnitsPerDot() const {
+    return std::max(kUnitsPerDot, (kLeastUnitsPerEm + cell.height - 1) / cell.height);
+  }
+  int UnitsPerEm() const { return cell.height * UnitsPerDot(); }
+  int Advance() const { return cell.width * UnitsPerDot(); }
 };
 
 // head, hhea, maxp, OS/2, hmtx, cmap, name and post for the layout.

@@ -49,24 +49,29 @@ std::vector<Rectangle> Rectangles(const std::vector<uint32_t>& rowBits, int widt
   return done;
 }
 
-// One glyph's glyf entry (empty for a blank glyph) and its bounds.
-std::vector<uint8_t> GlyfEntry(const std::vector<Rectangle>& rectangles, int ascent,
-                               GlyphBounds& bounds) {
-  bounds = {};
-  if (rectangles.empty()) return {};
-  struct Point {
-    int x;
-    int y;
-  };
+struct Point {
+  int x;
+  int y;
+};
+
+// The rectangles' corners in font units, clockwise as TrueType's filled contours go; the inner
+// contour of a hollow box is given counter-clockwise in its own right.
+std::vector<Point> Corners(const std::vector<Rectangle>& rectangles, int ascent, int unitsPerDot) {
   std::vector<Point> points;
   for (const Rectangle& r : rectangles) {
-    const int x0 = r.left * kUnitsPerDot;
-    const int x1 = r.right * kUnitsPerDot;
-    const int top = (ascent - r.top) * kUnitsPerDot;
-    const int bottom = (ascent - r.top - r.rows) * kUnitsPerDot;
-    // Clockwise, as TrueType's filled contours go.
+    const int x0 = r.left * unitsPerDot;
+    const int x1 = r.right * unitsPerDot;
+    const int top = (ascent - r.top) * unitsPerDot;
+    const int bottom = (ascent - r.top - r.rows) * unitsPerDot;
     points.insert(points.end(), {{x0, bottom}, {x0, top}, {x1, top}, {x1, bottom}});
   }
+  return points;
+}
+
+// One glyph's glyf entry of contours of four points each (empty for none) and its bounds.
+std::vector<uint8_t> GlyfEntry(const std::vector<Point>& points, GlyphBounds& bounds) {
+  bounds = {};
+  if (points.empty()) return {};
   bounds.empty = false;
   bounds.xMin = bounds.xMax = points[0].x;
   bounds.yMin = bounds.yMax = points[0].y;
@@ -76,43 +81,52 @@ std::vector<uint8_t> GlyfEntry(const std::vector<Rectangle>& rectangles, int asc
     bounds.yMin = std::min(bounds.yMin, p.y);
     bounds.yMax = std::max(bounds.yMax, p.y);
   }
+  const std::size_t contours = points.size() / 4;
   SfntBytes t;
-  t.S16(static_cast<int>(rectangles.size()));
+  t.S16(static_cast<int>(contours));
   t.S16(bounds.xMin);
   t.S16(bounds.yMin);
   t.S16(bounds.xMax);
   t.S16(bounds.yMax);
-  for (std::size_t i = 0; i < rectangles.size(); ++i) t.U16(static_cast<uint32_t>(4 * i + 3));
+  for (std::size_t i = 0; i < contours; ++i) t.U16(static_cast<uint32_t>(4 * i + 3));
   t.U16(0);  // no instructions
-  // Each point moves from the one before along one axis or both, by less than 256 units (the
-  // cell is 24 x 16 dots of kUnitsPerDot): a flag says for each axis whether it stays, or moves
-  // by one byte in which direction; the bytes follow all the flags.
-  std::vector<uint8_t> xs;
-  std::vector<uint8_t> ys;
+  // Each point moves from the one before along one axis or both: a flag says for each axis
+  // whether it stays, moves by one byte in which direction, or by a signed word (only a cell of
+  // one row, whose dots are wider, moves that far); the coordinates follow all the flags.
+  SfntBytes xs;
+  SfntBytes ys;
+  const auto move = [](int delta, uint8_t same, uint8_t shortVector, SfntBytes& out) -> uint8_t {
+    if (delta == 0) return same;
+    if (delta > -256 && delta < 256) {
+      out.U8(static_cast<uint32_t>(delta > 0 ? delta : -delta));
+      return static_cast<uint8_t>(shortVector | (delta > 0 ? same : 0));
+    }
+    out.S16(delta);
+    return 0;
+  };
   Point last{0, 0};
   for (const Point& p : points) {
-    uint8_t flag = 0x01;  // on the curve
-    const int dx = p.x - last.x;
-    const int dy = p.y - last.y;
-    if (dx == 0) {
-      flag |= 0x10;  // x the same
-    } else {
-      flag |= dx > 0 ? 0x12 : 0x02;  // one byte, positive or negative
-      xs.push_back(static_cast<uint8_t>(dx > 0 ? dx : -dx));
-    }
-    if (dy == 0) {
-      flag |= 0x20;  // y the same
-    } else {
-      flag |= dy > 0 ? 0x24 : 0x04;
-      ys.push_back(static_cast<uint8_t>(dy > 0 ? dy : -dy));
-    }
+    const uint8_t flag = 0x01 /* on the curve */ | move(p.x - last.x, 0x10, 0x02, xs) |
+                         move(p.y - last.y, 0x20, 0x04, ys);
     t.U8(flag);
     last = p;
   }
-  t.Append(xs);
-  t.Append(ys);
+  t.Append(xs.Bytes());
+  t.Append(ys.Bytes());
   t.PadTo4();
   return std::move(t.Bytes());
+}
+
+// What a reader shows for a character the font lacks: the cell's box, hollow where the cell has
+// room for it.
+std::vector<Point> NotdefBox(CellSize cell, int ascent, int unitsPerDot) {
+  std::vector<Point> points = Corners({{0, cell.width, 0, cell.height}}, ascent, unitsPerDot);
+  if (cell.width >= 3 && cell.height >= 3) {
+    const std::vector<Point> inner =
+        Corners({{1, cell.width - 1, 1, cell.height - 2}}, ascent, unitsPerDot);
+    points.insert(points.end(), inner.rbegin(), inner.rend());
+  }
+  return points;
 }
 
 }  // namespace
@@ -120,19 +134,22 @@ std::vector<uint8_t> GlyfEntry(const std::vector<Rectangle>& rectangles, int asc
 std::vector<uint8_t> WriteTtf(const Font& font, const CodePage& page, std::string_view family,
                               CellSize cell) {
   SfntLayout layout{cell, page, std::string(family), {}, true, 0, 0, 1};
-  layout.bounds.resize(kSfntGlyphs);  // .notdef stays empty
+  layout.bounds.resize(kSfntGlyphs);
+  const int unitsPerDot = layout.UnitsPerDot();
   SfntBytes glyf;
   SfntBytes loca;
   loca.U32(0);
-  loca.U32(0);  // .notdef
+  const auto add = [&](const std::vector<Point>& points, std::size_t glyph) {
+    glyf.Append(GlyfEntry(points, layout.bounds[glyph]));
+    loca.U32(static_cast<uint32_t>(glyf.Size()));
+    layout.maxContours = std::max(layout.maxContours, static_cast<int>(points.size() / 4));
+    layout.maxPoints = std::max(layout.maxPoints, static_cast<int>(points.size()));
+  };
+  add(NotdefBox(cell, layout.Ascent(), unitsPerDot), 0);
   for (int code = 0; code < kFontGlyphs; ++code) {
     const std::vector<Rectangle> rectangles =
         Rectangles(CellRowBits(font[static_cast<std::size_t>(code)], cell), cell.width);
-    GlyphBounds& bounds = layout.bounds[static_cast<std::size_t>(1 + code)];
-    glyf.Append(GlyfEntry(rectangles, layout.Ascent(), bounds));
-    loca.U32(static_cast<uint32_t>(glyf.Size()));
-    layout.maxContours = std::max(layout.maxContours, static_cast<int>(rectangles.size()));
-    layout.maxPoints = std::max(layout.maxPoints, 4 * static_cast<int>(rectangles.size()));
+    add(Corners(rectangles, layout.Ascent(), unitsPerDot), static_cast<std::size_t>(1 + code));
   }
   std::vector<SfntTable> tables = CommonTables(layout);
   // A control program, though the glyphs need no hints: FreeType draws a font without any

@@ -56,34 +56,36 @@ inline fenro::Font AsNamed(const fenro::Font& font, const fenro::CodePage& page)
 
 enum class Places { Kept, NotKept };
 
-inline void CheckAcceptedFont(const fenro::SourceFont& source, const FontRewrite& rewrite,
-                              Places places = Places::NotKept) {
+// The checks above under one code page, for a reader whose glyphs depend on it.
+inline void CheckAcceptedFontUnder(const fenro::SourceFont& source, const fenro::CodePage& page,
+                                   const FontRewrite& rewrite, Places places = Places::NotKept) {
   for (const fenro::SourceGlyph& glyph : source.glyphs) {
     FUZZ_CHECK(glyph.width >= 0 && glyph.height >= 0, "a glyph of negative size");
     FUZZ_CHECK(glyph.rows.size() == static_cast<std::size_t>(glyph.RowBytes() * glyph.height),
                "a glyph's rows do not match its size");
   }
-  static const std::vector<fenro::CodePage> pages = PagesToCheck();
-  for (const fenro::CodePage* page = pages.data(); page != pages.data() + pages.size(); ++page) {
-    try {
-      fenro::PlaceOnCells(source, *page, false);
-    } catch (const fenro::SizeError& error) {
-      CheckMessage(error.what());
-    }
-    const fenro::PlacedFont placed = fenro::PlaceOnCells(source, *page, true);
-    FUZZ_CHECK(placed.missing >= 0 && placed.missing <= fenro::kFontGlyphs, "missing out of range");
-    try {
-      const fenro::PlacedFont again =
-          fenro::PlaceOnCells(rewrite(placed.font, *page), *page, false);
-      const fenro::Font expected =
-          places == Places::Kept ? placed.font : AsNamed(placed.font, *page);
-      FUZZ_CHECK(again.font == expected, "the written font reads back otherwise");
-      FUZZ_CHECK(again.missing == 0, "the written font lacks glyphs");
-      FUZZ_CHECK(again.unplaced == 0, "glyphs of the written font fall on no code");
-    } catch (const std::exception&) {
-      FUZZ_CHECK(false, "the written font cannot be read back");
-    }
+  try {
+    fenro::PlaceOnCells(source, page, false);
+  } catch (const fenro::SizeError& error) {
+    CheckMessage(error.what());
   }
+  const fenro::PlacedFont placed = fenro::PlaceOnCells(source, page, true);
+  FUZZ_CHECK(placed.missing >= 0 && placed.missing <= fenro::kFontGlyphs, "missing out of range");
+  try {
+    const fenro::PlacedFont again = fenro::PlaceOnCells(rewrite(placed.font, page), page, false);
+    const fenro::Font expected = places == Places::Kept ? placed.font : AsNamed(placed.font, page);
+    FUZZ_CHECK(again.font == expected, "the written font reads back otherwise");
+    FUZZ_CHECK(again.missing == 0, "the written font lacks glyphs");
+    FUZZ_CHECK(again.unplaced == 0, "glyphs of the written font fall on no code");
+  } catch (const std::exception&) {
+    FUZZ_CHECK(false, "the written font cannot be read back");
+  }
+}
+
+inline void CheckAcceptedFont(const fenro::SourceFont& source, const FontRewrite& rewrite,
+                              Places places = Places::NotKept) {
+  static const std::vector<fenro::CodePage> pages = PagesToCheck();
+  for (const fenro::CodePage& page : pages) CheckAcceptedFontUnder(source, page, rewrite, places);
 }
 
 }  // namespace fuzz

@@ -1,5 +1,6 @@
 // The FreeType reader (PCF, FNT/FON, OpenType bitmap and TrueType, gzip-packed as .pcf.gz is) on
-// arbitrary bytes: it either refuses them with a FormatError or gives a font that holds
+// arbitrary bytes, under each code page it is checked with (it draws only the glyphs a page's
+// codes want): it either refuses them with a FormatError or gives a font that holds
 // (font_reader_checks.h), written as an OpenType bitmap font and read back through FreeType.
 #include <cstddef>
 #include <cstdint>
@@ -12,17 +13,26 @@
 #include "host/convert/gzip.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  static const std::vector<fenro::CodePage> pages = fuzz::PagesToCheck();
   std::vector<uint8_t> bytes(data, data + size);
-  fenro::SourceFont source;
   try {
     if (host::IsGzip(bytes)) bytes = host::Gunzip(bytes);
-    source = host::ReadWithFreeType(bytes, std::nullopt);
   } catch (const fenro::FormatError& error) {
     fuzz::CheckMessage(error.what());
     return 0;
   }
-  fuzz::CheckAcceptedFont(source, [](const fenro::Font& font, const fenro::CodePage& page) {
-    return host::ReadWithFreeType(fenro::WriteOtb(font, page, "Fuzz"), std::nullopt);
-  });
+  for (const fenro::CodePage& page : pages) {
+    fenro::SourceFont source;
+    try {
+      source = host::ReadWithFreeType(bytes, std::nullopt, page);
+    } catch (const fenro::FormatError& error) {
+      fuzz::CheckMessage(error.what());
+      continue;
+    }
+    fuzz::CheckAcceptedFontUnder(
+        source, page, [](const fenro::Font& font, const fenro::CodePage& under) {
+          return host::ReadWithFreeType(fenro::WriteOtb(font, under, "Fuzz"), std::nullopt, under);
+        });
+  }
   return 0;
 }

@@ -18,6 +18,7 @@
 #include "font/otb.h"
 #include "font/psf.h"
 #include "font/quote_input.h"
+#include "font/sfnt_tables.h"
 #include "font/source_font.h"
 #include "font/specimen.h"
 #include "font/ttf.h"
@@ -182,7 +183,8 @@ LoadedFont Load(const ConvertOptions& options, FontFormat format, const ReadSour
   if (IsGzip(bytes)) bytes = Needed(libraries.gunzip, "unpack gzip")(bytes);
   fenro::SourceFont source;
   if (ReadByFreeType(format)) {
-    source = Needed(libraries.readWithFreeType, "read fonts through FreeType")(bytes, options.size);
+    source = Needed(libraries.readWithFreeType, "read fonts through FreeType")(bytes, options.size,
+                                                                               options.codePage);
   }
   switch (format) {
     case FontFormat::Psf:
@@ -364,6 +366,12 @@ Conversion ConvertFont(const ConvertOptions& options, const ReadSource& read,
     if (std::optional<std::string> line = Unplaced(options, loaded)) notes.push_back(*line);
     if (to == FontFormat::Hex || to == FontFormat::Ttf || to == FontFormat::Otb) {
       if (std::optional<std::string> line = LeftOut(writing, loaded.font)) notes.push_back(*line);
+    }
+    if ((to == FontFormat::Ttf || to == FontFormat::Otb) &&
+        options.family.size() > fenro::kLongestSfntFamily) {
+      notes.push_back(options.output + ": the family name is cut to its first " +
+                      std::to_string(fenro::kLongestSfntFamily) +
+                      " characters, all the name table holds");
     }
     if (loaded.missing > 0) {
       notes.push_back(fenro::QuoteInput(options.input) + ": " + std::to_string(loaded.missing) +

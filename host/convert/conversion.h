@@ -25,8 +25,10 @@ struct ConversionLibraries {
   std::function<std::vector<uint8_t>(const std::vector<uint8_t>&)> gzip;
   // The PNG of a grey image; empty when the encoder fails.
   std::function<std::vector<uint8_t>(const fenro::GreyImage&)> encodePng;
-  // PCF, FNT/FON, OTB and TTF (font/source_font.h); throws fenro::FormatError.
-  std::function<fenro::SourceFont(const std::vector<uint8_t>&, std::optional<fenro::CellSize>)>
+  // PCF, FNT/FON, OTB and TTF (font/source_font.h), drawing only the glyphs the code page's
+  // codes want; throws fenro::FormatError.
+  std::function<fenro::SourceFont(const std::vector<uint8_t>&, std::optional<fenro::CellSize>,
+                                  const fenro::CodePage&)>
       readWithFreeType;
 };
 

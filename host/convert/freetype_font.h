@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "font/cell_size.h"
+#include "font/code_page.h"
 #include "font/source_font.h"
 
 namespace host {
@@ -18,8 +19,12 @@ namespace host {
 // strikes is rendered at the asked height or 16 pixels. Glyphs are placed by the font's ascent,
 // the cell's top row that many rows above the baseline, as the BDF reader places them; each
 // names its Unicode character where the font has a Unicode map, else its code in the font's own
-// map. Throws FormatError.
+// map. Only the glyphs of the characters the 256 codes stand for under the code page (of the codes
+// themselves, for a font without a Unicode map) are drawn; the others keep their characters
+// alone. Throws FormatError, also for a damaged font: one whose directory names a table FreeType
+// drops, or whose glyphs FreeType cannot draw or draws as nothing while their data is not.
 fenro::SourceFont ReadWithFreeType(const std::vector<uint8_t>& bytes,
-                                   std::optional<fenro::CellSize> wanted);
+                                   std::optional<fenro::CellSize> wanted,
+                                   const fenro::CodePage& page);
 
 }  // namespace host

@@ -26,6 +26,13 @@
   dots, whole and at 8 x 16, under CP437, none and KOI8-R (whose cmap maps U+0430 to the glyph
   of code C1h); Chromium draws the TrueType font as a web font pixel for pixel as the PNG
   specimen draws the glyphs.
+- The FreeType reader bounded: a TrueType font of 65,535 glyphs of 512 x 512 dots converts
+  within 1 GiB (only the codes' glyphs are drawn), a glyph past the size cap at a character no
+  code wants is not drawn, and a PCF glyph's size is known from its metrics; outlines of too many
+  points or contours, references nested too deep and collections of too many faces are refused.
+- Every cell from 1 x 1 to 24 x 16, for the blank, full and random fonts, as TrueType and
+  OpenType bitmap: fontTools reads and compiles every table, ots-sanitize passes the TrueType
+  font, and FreeType draws the dots.
 - FreeType's formats: every PCF font of the X server converts as the BDF pcf2bdf makes of it
   does (two readers that share nothing), keeping its cell; the Windows FON fonts convert with the
   glyphs FreeType shows, each in the code page of its own charset (courer.fon's 204 is CP1251,
@@ -574,13 +581,15 @@ def narrowed(font):
     return bytes(out)
 
 
-def check_fonttools(path, page, what):
+def check_fonttools(path, page, what, dump=True):
     from fontTools.ttLib import TTFont
     try:
         loaded = TTFont(path)
         for tag in loaded.keys():
             loaded[tag]  # decompiles the table
-        loaded.saveXML(io.StringIO())
+        if dump:
+            loaded.saveXML(io.StringIO())
+        loaded.save(io.BytesIO())  # and compiles every table again
         cmap = loaded.getBestCmap()
         family = loaded["name"].getDebugName(1)
     except Exception as error:  # any fault fontTools finds
@@ -590,6 +599,8 @@ def check_fonttools(path, page, what):
         fail(f"{what}: fontTools reads another character map")
     if family != "Check Font":
         fail(f"{what}: fontTools reads the family as {family!r}")
+    if not dump:
+        return
     dump = path + ".ttx"
     result = subprocess.run([sys.executable, "-m", "fontTools.ttx", "-q", "-o", dump, path],
                             capture_output=True, text=True)
@@ -632,6 +643,264 @@ def check_sfnt(work, font):
                     if result.returncode != 0:
                         fail(f"{what}: ots-sanitize: {(result.stdout + result.stderr).strip()}")
                 check_freetype(path, kdf, page, what, unicode=True, width=width)
+
+
+# The font with every dot outside the cell's top left width x height cleared.
+def cropped(font, width, height):
+    out = bytearray(font)
+    for code in range(256):
+        for column in range(24):
+            for band in (0, 24):
+                byte = 48 * code + band + column
+                if column >= width:
+                    out[byte] = 0
+                else:  # rows 2k + band / 24 are bit k, from the top
+                    for bit in range(8):
+                        if 2 * bit + band // 24 >= height:
+                            out[byte] &= ~(0x80 >> bit) & 0xFF
+    return bytes(out)
+
+
+# One cell of the sweep below, in a folder of its own: the failures it found.
+def check_cell(job):
+    work, width, height, fonts = job
+    FAILURES.clear()
+    for kind, whole in fonts.items():
+        kdf = cropped(whole, width, height)
+        source = os.path.join(work, f"{kind}-{width}x{height}.kdf")
+        with open(source, "wb") as f:
+            f.write(kdf)
+        for fmt in ("ttf", "otb"):
+            path = source[:-3] + fmt
+            what = f"{fmt} of the {kind} font at {width} x {height}"
+            result = fenro("--convert", source, path, "--size", f"{width}x{height}",
+                           "--family", "Check Font")
+            if result.returncode != 0 or result.stderr:
+                fail(f"{what}: status {result.returncode}: {result.stderr.strip()}")
+                continue
+            check_fonttools(path, "cp437", what, dump=False)
+            if fmt == "ttf":
+                result = subprocess.run(["ots-sanitize", path, path + ".ots"],
+                                        capture_output=True, text=True)
+                if result.returncode != 0:
+                    fail(f"{what}: ots-sanitize: {(result.stdout + result.stderr).strip()}")
+            try:
+                check_freetype(path, kdf, "cp437", what, unicode=True, width=width, height=height)
+            except freetype.FT_Exception as error:
+                fail(f"{what}: FreeType: {error}")
+    return list(FAILURES)
+
+
+# Every cell from 1 x 1 to 24 x 16, for the blank, full and random fonts, as TrueType and
+# OpenType bitmap: fontTools reads and compiles every table, ots-sanitize passes the TrueType
+# font, and FreeType draws every code's dots (the em is never below the 16 units the readers take,
+# and a blank font's glyf table still holds the .notdef box). The cells run side by side.
+def check_sfnt_cells(work, fonts):
+    from concurrent.futures import ProcessPoolExecutor
+    chosen = {kind: fonts[kind] for kind in ("all blank", "all set", "random")}
+    jobs = []
+    for width in range(1, 25):
+        for height in range(1, 17):
+            folder = os.path.join(work, f"cell-{width}x{height}")
+            os.mkdir(folder)
+            jobs.append((folder, width, height, chosen))
+    with ProcessPoolExecutor() as pool:
+        for failures in pool.map(check_cell, jobs):
+            FAILURES.extend(failures)  # each printed as its worker found it
+    print(f"sfnt cells: {len(jobs)} cells x 3 fonts as TrueType and OpenType bitmap")
+
+
+# A TrueType font made with fontTools: glyphs by name (fontTools glyph objects), characters to
+# glyph names, an em of 16 units (so a unit is a pixel at the 16 pixels FENRO draws outlines at).
+def build_ttf(path, glyphs, characters, recalc=True):
+    from fontTools.fontBuilder import FontBuilder
+    from fontTools.pens.ttGlyphPen import TTGlyphPen
+    builder = FontBuilder(16, isTTF=True)
+    order = [".notdef"] + list(glyphs)
+    builder.setupGlyphOrder(order)
+    builder.setupCharacterMap(characters)
+    builder.setupGlyf({".notdef": TTGlyphPen(None).glyph(), **glyphs})
+    builder.setupHorizontalMetrics({name: (16, 0) for name in order})
+    builder.setupHorizontalHeader(ascent=14, descent=-2)
+    builder.setupNameTable({"familyName": "Bounds", "styleName": "Regular"})
+    builder.setupOS2()
+    builder.setupPost(keepGlyphNames=False)
+    # maxp's sums of references' points hold 16 bits: a font past them keeps maxp as set up.
+    builder.font.recalcBBoxes = recalc
+    builder.save(path)
+    return builder.font
+
+
+# A square glyph of side units, its bottom left at the baseline's left end.
+def square(side):
+    from fontTools.pens.ttGlyphPen import TTGlyphPen
+    pen = TTGlyphPen(None)
+    pen.moveTo((0, -2))
+    pen.lineTo((0, side - 2))
+    pen.lineTo((side, side - 2))
+    pen.lineTo((side, -2))
+    pen.closePath()
+    return pen.glyph()
+
+
+# A glyph of the given contours, each a list of points.
+def contours(shapes):
+    from fontTools.pens.ttGlyphPen import TTGlyphPen
+    pen = TTGlyphPen(None)
+    for points in shapes:
+        pen.moveTo(points[0])
+        for point in points[1:]:
+            pen.lineTo(point)
+        pen.closePath()
+    return pen.glyph()
+
+
+# A composite glyph of the references, each a glyph name.
+def composite(names):
+    from fontTools.ttLib.tables._g_l_y_f import Glyph, GlyphComponent
+    glyph = Glyph()
+    glyph.numberOfContours = -1
+    glyph.components = []
+    for name in names:
+        component = GlyphComponent()
+        component.glyphName, component.x, component.y, component.flags = name, 0, 0, 0
+        glyph.components.append(component)
+    glyph.xMin, glyph.yMin, glyph.xMax, glyph.yMax = 0, -2, 16, 14
+    return glyph
+
+
+# Fonts made to cost as much as they can: the FreeType reader draws only what the codes want,
+# knows a glyph's size before drawing it and refuses an outline, a reference chain or a
+# collection past its cap, in one line naming the cap.
+def check_freetype_bounds(work):
+    import resource
+    from fontTools.ttLib import TTCollection
+
+    # A build under AddressSanitizer reserves terabytes of address space for its shadow, so the
+    # limit holds a plain build only.
+    with open(FENRO, "rb") as f:
+        sanitized = b"__asan_init" in f.read()
+
+    def limited(*args, memory=None):
+        def limit():
+            if memory and not sanitized:
+                resource.setrlimit(resource.RLIMIT_AS, (memory, memory))
+        return subprocess.run([FENRO, *args], capture_output=True, text=True, preexec_fn=limit)
+
+    def refused(path, message, *options):
+        result = limited("--convert", path, os.path.join(work, "bounds.kdf"), *options)
+        if result.returncode != 2 or message not in result.stderr or \
+                result.stderr.count("\n") != 1:
+            fail(f"{os.path.basename(path)}: status {result.returncode}, not refused with "
+                 f"'{message}': {result.stderr.strip()[:300]}")
+
+    # 65,535 glyphs of 512 x 512 dots, the most a glyph may be, at characters no code wants: only
+    # the code of A's is drawn, so 1 GiB of address space is room enough (drawing them all would
+    # keep 2 GB).
+    many = os.path.join(work, "many-squares.ttf")
+    glyphs = {"A": square(512)}
+    characters = {ord("A"): "A"}
+    for n in range(1, 65534):
+        glyphs[f"g{n}"] = glyphs["A"]
+        characters[0x20000 + n] = f"g{n}"
+    build_ttf(many, glyphs, characters)
+    kdf = os.path.join(work, "bounds.kdf")
+    result = limited("--convert", many, kdf, "--crop", memory=1 << 30)
+    if result.returncode != 0 or read_kdf(kdf)[48 * 0x41:48 * 0x42] != b"\xff" * 48:
+        fail(f"many-squares.ttf within 1 GiB: status {result.returncode}: "
+             f"{result.stderr.strip()[:300]}")
+    # A glyph larger than the cap at a character no code wants is not drawn, so not refused.
+    big = os.path.join(work, "big-unwanted.ttf")
+    build_ttf(big, {"A": square(8), "big": square(600)}, {ord("A"): "A", 0x4E00: "big"})
+    result = limited("--convert", big, kdf)
+    if result.returncode != 0:
+        fail(f"big-unwanted.ttf: status {result.returncode}: {result.stderr.strip()[:300]}")
+    # Outlines past the caps: 1,000 references to one outline of 20,000 points; 3,000 contours;
+    # references nested ten deep.
+    points = [(x % 16, (x // 16) % 16) for x in range(20000)]
+    bomb = os.path.join(work, "references.ttf")
+    build_ttf(bomb, {"big": contours([points]), "A": composite(["big"] * 1000)},
+              {ord("A"): "A"}, recalc=False)
+    refused(bomb, "U+0041 has an outline of more than 8192 points, the most an outline may have")
+    many_contours = os.path.join(work, "contours.ttf")
+    build_ttf(many_contours, {"A": contours([[(x % 16, 0), (x % 16, 4)] for x in range(3000)])},
+              {ord("A"): "A"})
+    refused(many_contours, "U+0041 has an outline of more than 2048 contours, the most an "
+            "outline may have")
+    # 2,000 triangles one over another, within the caps, overflow FreeType's rasterizer: with no
+    # glyph the codes want drawn, the font is refused as damaged, not as one without glyphs.
+    overflow = os.path.join(work, "overflow.ttf")
+    build_ttf(overflow, {"A": contours([[(0, 0), (0, 1), (1, 1)]] * 2000)}, {ord("A"): "A"})
+    refused(overflow, "not one of the glyphs the codes want can be drawn, such as U+0041: the "
+            "font is damaged", "--crop")
+    empty = contours([])
+    references = os.path.join(work, "empty-references.ttf")
+    build_ttf(references, {"empty": empty, "A": composite(["empty"] * 2000)}, {ord("A"): "A"},
+              recalc=False)
+    refused(references, "U+0041 has an outline of more than 1024 references, the most an outline "
+            "may have")
+    # A glyph whose program moves a point: programs are never run (a font's could keep
+    # FreeType's interpreter at work to its limit for every glyph and every reference), so the
+    # glyph is drawn as its outline is, an 8 x 8 square on the baseline.
+    from fontTools.ttLib.tables import ttProgram
+    moved = square(8)
+    moved.program = ttProgram.Program()
+    moved.program.fromBytecode(bytes([0x00, 0xB1, 0x00, 0x80, 0x38]))  # SVTCA y, SHPIX 0 by 2
+    program = os.path.join(work, "program.ttf")
+    font = build_ttf(program, {"A": moved}, {ord("A"): "A"})
+    # With a control program, FreeType would run the glyph's rather than hint it itself.
+    from fontTools.ttLib import newTable
+    font["prep"] = newTable("prep")
+    font["prep"].program = ttProgram.Program()
+    font["prep"].program.fromBytecode(bytes([0xB0, 0x00, 0x85]))  # PUSHB 0, SCANCTRL
+    font.save(program)
+    result = limited("--convert", program, kdf)
+    want = cell_of((row, column) for row in range(8, 16) for column in range(8))
+    if result.returncode != 0 or kdf_dots(read_kdf(kdf), 0x41) != want:
+        fail(f"program.ttf: status {result.returncode}, not the square: "
+             f"{result.stderr.strip()[:300]}")
+    deep = {"g0": square(8)}
+    for level in range(1, 11):
+        deep[f"g{level}"] = composite([f"g{level - 1}"])
+    deep["A"] = composite(["g10"])
+    chain = os.path.join(work, "chain.ttf")
+    build_ttf(chain, deep, {ord("A"): "A"})
+    refused(chain, "U+0041 has references nested more than 8 levels, the deepest an outline's "
+            "references may go")
+    # A PCF glyph whose metrics say 30,000 x 30,000 dots, with the bitmap of a small one: its
+    # size is known from the metrics, before FreeType would allocate 110 MB for it.
+    bdf = os.path.join(work, "wide.bdf")
+    with open(bdf, "w") as f:
+        f.write("STARTFONT 2.1\nFONT wide\nSIZE 16 72 72\nFONTBOUNDINGBOX 300 16 0 -2\n"
+                "STARTPROPERTIES 2\nFONT_ASCENT 14\nFONT_DESCENT 2\nENDPROPERTIES\nCHARS 1\n"
+                "STARTCHAR A\nENCODING 65\nSWIDTH 500 0\nDWIDTH 8 0\nBBX 300 1 0 0\nBITMAP\n"
+                + "F" * 76 + "\nENDCHAR\nENDFONT\n")
+    pcf = os.path.join(work, "wide.pcf")
+    subprocess.run(["bdftopcf", "-o", pcf, bdf], check=True, capture_output=True)
+    with open(pcf, "rb") as f:
+        data = bytearray(f.read())
+    word = lambda at: int.from_bytes(data[at:at + 4], "little")
+    for entry in range(word(4)):
+        kind, form, _, offset = (word(8 + 16 * entry + 4 * i) for i in range(4))
+        if kind == 1 << 2:  # the metrics, uncompressed for a glyph this wide
+            order = "big" if form & 4 else "little"
+            assert not form & 0x100
+            at = offset + 8  # the format and the count
+            # left and right bearings, width, ascent, descent
+            for i, value in enumerate((0, 30000, 8, 30000, 0)):
+                data[at + 2 * i:at + 2 * i + 2] = value.to_bytes(2, order, signed=True)
+    with open(pcf, "wb") as f:
+        f.write(data)
+    refused(pcf, "code 65 is 30000 x 30000 dots, larger than 512 x 512 dots", "--from", "pcf")
+    # A collection of 257 faces (one font, its tables shared), one past the cap.
+    one = build_ttf(os.path.join(work, "face.ttf"), {"A": square(8)}, {ord("A"): "A"})
+    collection = TTCollection()
+    collection.fonts = [one] * 257
+    faces = os.path.join(work, "faces.ttc")
+    collection.save(faces)
+    refused(faces, "more than 256 faces, the most a font file may hold", "--from", "ttf")
+    print("FreeType bounds: a font of 65,535 glyphs of 512 x 512 dots read within 1 GiB; "
+          "outlines, reference chains and collections past their caps refused")
 
 
 SPECIMEN_LEFT, SPECIMEN_TOP, SPECIMEN_STEP_X, SPECIMEN_STEP_Y = 22, 18, 26, 18  # at scale 1
@@ -863,6 +1132,8 @@ def main():
         # OpenType bitmap font.
         for kind in ("random", "scattered"):
             check_sfnt(work, fonts[kind])
+        check_sfnt_cells(work, fonts)
+        check_freetype_bounds(work)
         check_chromium_fonts(work, fonts["random"])
         check_pcf_fonts(work)
         check_fon_fonts(work)

@@ -194,12 +194,12 @@ TEST(CodePageByName, EveryOneBytePageRoundTripsOrSaysWhatItLeftOut) {
       {"ttf",
        [&](const fenro::CodePage& page) {
          return ReadWithFreeType(fenro::WriteTtf(font, page, "Fenro", fenro::kWholeCell),
-                                 std::nullopt);
+                                 std::nullopt, page);
        }},
       {"otb",
        [&](const fenro::CodePage& page) {
          return ReadWithFreeType(fenro::WriteOtb(font, page, "Fenro", fenro::kWholeCell),
-                                 std::nullopt);
+                                 std::nullopt, page);
        }},
   };
   int whole = 0;

@@ -15,9 +15,12 @@
 #include <vector>
 
 #include "font/bdf.h"
+#include "font/font_samples.h"
 #include "font/hex.h"
 #include "font/kdf.h"
+#include "font/otb.h"
 #include "font/psf.h"
+#include "font/ttf.h"
 #include "host/convert/gzip.h"
 #include "host/options.h"
 #include "host/run.h"
@@ -684,6 +687,119 @@ TEST_F(ConvertTest, SfntFontsReadBackThroughFreeType) {
   EXPECT_EQ(err, "fenro: " + (dir / "font.otb").string() +
                      ": FreeType: no strike 14 pixels high; the font has 8 x 16 (--size WxH picks "
                      "one by its height)\n");
+}
+
+TEST_F(ConvertTest, AFamilyLongerThanTheNameTableHoldsIsCutWithALine) {
+  const fs::path kdf = Write("font.kdf", std::string(12288, '\0'));
+  const std::string family(40000, 'F');
+  for (const char* format : {"ttf", "otb"}) {
+    const fs::path out = dir / (std::string("font.") + format);
+    EXPECT_EQ(Run({"--convert", kdf, out, "--family", family}), 0) << err;
+    EXPECT_EQ(err, "fenro: " + out.string() + ": the family name is cut to its first 10879 " +
+                       "characters, all the name table holds\n");
+  }
+  EXPECT_EQ(Run({"--convert", kdf, dir / "font.ttf", "--family", family.substr(0, 10879)}), 0);
+  EXPECT_EQ(err, "");
+}
+
+// Where the table of the tag lies in an sfnt file, and its directory record.
+struct TableAt {
+  std::size_t record = 0;
+  std::size_t offset = 0;
+  std::size_t length = 0;
+};
+TableAt FindTable(const std::string& bytes, const std::string& tag) {
+  const auto be = [&](std::size_t at, int size) {
+    std::size_t value = 0;
+    for (int i = 0; i < size; ++i) value = value << 8 | static_cast<uint8_t>(bytes[at + i]);
+    return value;
+  };
+  for (std::size_t t = 0; t < be(4, 2); ++t) {
+    const std::size_t record = 12 + 16 * t;
+    if (bytes.substr(record, 4) == tag) return {record, be(record + 8, 4), be(record + 12, 4)};
+  }
+  return {};
+}
+
+// Damage to an sfnt font: each byte of the OpenType bitmap font's strike index (EBLC) changed in
+// turn, each bit of the TrueType font's glyf tag, a table cut off by the file's end: the font is
+// refused with status 2 and one line. With the damaged table's checksum mended, the font is
+// refused, or reads with glyphs drawn from other images: never as blank with success, and never
+// with a count of codes without a glyph that is not what was left blank.
+TEST_F(ConvertTest, ADamagedSfntFontIsRefusedNeverReadAsBlank) {
+  const fenro::Font font = fenro::RandomFont(11);
+  const std::string original = AsString(fenro::WriteKdf(font));
+  const std::string otb = AsString(fenro::WriteOtb(font, fenro::Cp437Page(), "Damage"));
+  const std::string ttf = AsString(fenro::WriteTtf(font, fenro::Cp437Page(), "Damage"));
+  struct Case {
+    std::string name;
+    std::string bytes;
+    bool mended = false;  // its checksum made right again: the structure alone is judged
+  };
+  std::vector<Case> cases;
+  // Each damaged EBLC also with its checksum mended, as a tool that rewrites the font would.
+  const TableAt eblc = FindTable(otb, "EBLC");
+  const auto mendChecksum = [&](std::string bytes) {
+    uint32_t sum = 0;
+    for (std::size_t i = 0; i < eblc.length; i += 4) {
+      uint32_t word = 0;
+      for (std::size_t j = i; j < i + 4; ++j) {
+        word = word << 8 | (j < eblc.length ? static_cast<uint8_t>(bytes[eblc.offset + j]) : 0);
+      }
+      sum += word;
+    }
+    for (int i = 0; i < 4; ++i) bytes[eblc.record + 4 + i] = static_cast<char>(sum >> (24 - 8 * i));
+    return bytes;
+  };
+  for (std::size_t i = 0; i < eblc.length; ++i) {
+    for (const uint8_t change : {0x01, 0x80, 0xFF}) {
+      std::string damaged = otb;
+      damaged[eblc.offset + i] = static_cast<char>(damaged[eblc.offset + i] ^ change);
+      const std::string name = "EBLC byte " + std::to_string(i) + " ^ " + std::to_string(change);
+      cases.push_back({name, damaged});
+      cases.push_back({name + ", its checksum mended", mendChecksum(damaged), true});
+    }
+  }
+  const TableAt glyf = FindTable(ttf, "glyf");
+  for (int bit = 0; bit < 32; ++bit) {
+    std::string damaged = ttf;
+    damaged[glyf.record + bit / 8] =
+        static_cast<char>(damaged[glyf.record + bit / 8] ^ (1 << bit % 8));
+    cases.push_back({"glyf tag bit " + std::to_string(bit), damaged});
+  }
+  cases.push_back({"ttf cut in its glyf table", ttf.substr(0, glyf.offset + glyf.length / 2)});
+  const TableAt ebdt = FindTable(otb, "EBDT");
+  cases.push_back({"otb cut in its EBDT table", otb.substr(0, ebdt.offset + ebdt.length / 2)});
+  int refused = 0;
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    const fs::path in = Write("damaged.ttf", each.bytes);
+    const fs::path out = dir / "out.kdf";
+    fs::remove(out);
+    const int status = Run({"--convert", in, out});
+    if (status == 2) {
+      ++refused;
+      EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+      EXPECT_FALSE(fs::exists(out));
+      continue;
+    }
+    ASSERT_EQ(status, 0) << err;
+    ASSERT_TRUE(each.mended) << "read though damaged";
+    // Damage that leaves the index whole but names other images draws other glyphs; codes the
+    // strike misses are counted, and never are all the glyphs read as blank.
+    const std::string back = ReadFile(out);
+    int blank = 0;
+    for (int code = 0; code < 256; ++code) {
+      blank += back.substr(48 * code, 48) == std::string(48, '\0');
+    }
+    EXPECT_LT(blank, 256) << err;
+    int counted = 0;
+    std::sscanf(err.c_str(), ("fenro: " + in.string() + ": %d of 256 codes have no glyph").c_str(),
+                &counted);
+    EXPECT_LE(counted, blank) << err;
+    EXPECT_EQ(err.empty(), counted == 0) << err;
+  }
+  EXPECT_GT(refused, 0);
 }
 
 TEST(ConvertOptionsTest, UsageNamesEveryConversionOption) {

@@ -79,12 +79,12 @@ TEST(FreeTypeFont, OurOwnFontsComeBackDotForDot) {
   const fenro::Font font = fenro::RandomFont(4);
   for (const CellSize cell : {fenro::kWholeCell, CellSize{8, 16}, CellSize{6, 9}}) {
     SCOPED_TRACE(fenro::CellSizeText(cell));
-    const fenro::SourceFont bitmap =
-        ReadWithFreeType(fenro::WriteOtb(font, fenro::Cp437Page(), "Back", cell), std::nullopt);
+    const fenro::SourceFont bitmap = ReadWithFreeType(
+        fenro::WriteOtb(font, fenro::Cp437Page(), "Back", cell), std::nullopt, fenro::Cp437Page());
     EXPECT_EQ(bitmap.cell, cell);
     EXPECT_EQ(DotsRead(bitmap, cell), DotsOf(font, cell)) << "OpenType bitmap";
-    const fenro::SourceFont outline =
-        ReadWithFreeType(fenro::WriteTtf(font, fenro::Cp437Page(), "Back", cell), cell);
+    const fenro::SourceFont outline = ReadWithFreeType(
+        fenro::WriteTtf(font, fenro::Cp437Page(), "Back", cell), cell, fenro::Cp437Page());
     EXPECT_EQ(outline.cell, cell);
     EXPECT_EQ(DotsRead(outline, cell), DotsOf(font, cell)) << "TrueType";
   }
@@ -100,10 +100,10 @@ TEST(FreeTypeFont, TheTallestStrikeThatFitsIsRead) {
   const Bytes both = Collection({fenro::WriteOtb(small, fenro::Cp437Page(), "Small", smallCell),
                                  fenro::WriteOtb(large, fenro::Cp437Page(), "Large", largeCell),
                                  fenro::WriteOtb(small, fenro::Cp437Page(), "Narrow", {6, 16})});
-  const fenro::SourceFont chosen = ReadWithFreeType(both, std::nullopt);
+  const fenro::SourceFont chosen = ReadWithFreeType(both, std::nullopt, fenro::Cp437Page());
   EXPECT_EQ(chosen.cell, largeCell);
   EXPECT_EQ(DotsRead(chosen, largeCell), DotsOf(large, largeCell));
-  const fenro::SourceFont asked = ReadWithFreeType(both, smallCell);
+  const fenro::SourceFont asked = ReadWithFreeType(both, smallCell, fenro::Cp437Page());
   EXPECT_EQ(asked.cell, smallCell);
   EXPECT_EQ(DotsRead(asked, smallCell), DotsOf(small, smallCell));
 }
@@ -111,7 +111,7 @@ TEST(FreeTypeFont, TheTallestStrikeThatFitsIsRead) {
 // The message of the FormatError reading throws, or "" when it reads.
 std::string ReadError(const Bytes& bytes) {
   try {
-    ReadWithFreeType(bytes, std::nullopt);
+    ReadWithFreeType(bytes, std::nullopt, fenro::Cp437Page());
   } catch (const fenro::FormatError& error) {
     return error.what();
   }
@@ -178,6 +178,8 @@ Bytes TtfWithOneBox(int width, int height, const std::string& name) {
     if (table.tag == "glyf") table.data = box.Bytes();
     if (table.tag == "loca") table.data = loca.Bytes();
     if (table.tag == "post") table.data = post.Bytes();
+    // head's checksum is taken with its file checksum at zero, as the assembly writes it anew.
+    if (table.tag == "head") std::fill_n(table.data.begin() + 8, 4, uint8_t{0});
   }
   return fenro::AssembleSfnt(std::move(tables));
 }
