@@ -145,7 +145,7 @@
       database.close();
       database = null;
       drive.kept = false;
-      drive.refusal = drive.describe(new DOMException('', 'VersionError'));
+      drive.refusal = drive.describe({ name: 'VersionError' });
       drive.onLost();
     };
     if (self.BroadcastChannel) {
@@ -172,33 +172,53 @@
   // storage holds them (or C: is in memory only), or with the error the browser gave.
   drive.apply = (changes) => enqueue(async () => {
     if (!database || changes.length === 0) return null;
-    const timestamp = new Date();
     try {
-      await locked(() => {
-        const transaction = database.transaction(STORE, 'readwrite');
-        const store = transaction.objectStore(STORE);
-        const done = finished(transaction);
-        try {
-          for (const change of changes) {
-            if (change.folder) store.put({ timestamp, mode: 0o40777 }, change.path);
-            else if (change.bytes) {
-              store.put({ timestamp, mode: change.mode || FILE_MODE, contents: change.bytes },
-                change.path);
-            } else store.delete(change.path);
-          }
-        } catch (error) {
-          done.catch(() => {});
-          try { transaction.abort(); } catch (ignored) { /* already ended */ }
-          throw error;
-        }
-        return done;
-      });
+      await locked(() => write(changes));
     } catch (error) {
+      // Firefox leaves a connection whose write hit the quota refusing every later one: the
+      // next request gets a new connection.
+      await reconnect();
       return error;
     }
     if (channel) channel.postMessage(changes.map((change) => change.path));
     return null;
   });
+
+  function write(changes) {
+    const timestamp = new Date();
+    const transaction = database.transaction(STORE, 'readwrite');
+    const store = transaction.objectStore(STORE);
+    const done = finished(transaction);
+    try {
+      for (const change of changes) {
+        if (change.folder) store.put({ timestamp, mode: 0o40777 }, change.path);
+        else if (change.bytes) {
+          store.put({ timestamp, mode: change.mode || FILE_MODE, contents: change.bytes },
+            change.path);
+        } else store.delete(change.path);
+      }
+    } catch (error) {
+      done.catch(() => {});
+      try { transaction.abort(); } catch (ignored) { /* already ended */ }
+      throw error;
+    }
+    return done;
+  }
+
+  async function reconnect() {
+    if (!database) return;
+    const handler = database.onversionchange;
+    database.close();
+    try {
+      database = await openDatabase();
+      database.onversionchange = handler;
+    } catch (error) {
+      database = null;
+      drive.kept = false;
+      drive.refusal = drive.describe(error);
+      drive.onLost();
+    }
+  }
 
   // Every file of the drive's own folder, as the page lists them.
   drive.files = () => FS.readdir(ROOT)

@@ -616,7 +616,7 @@
     drive.onChange = listFiles;
     drive.onLost = () => {
       tellKept(MEMORY_ONLY);
-      setStatus(`C: is in memory only from now on: ${drive.describe({ name: 'VersionError' })}.`);
+      setStatus(`C: is in memory only from now on: the browser refused its storage: ${drive.refusal}.`);
     };
     await drive.open();
     listFiles();

@@ -120,7 +120,7 @@ async function launchFirefox() {
           await page.goto(url);
           return {
             evaluate: (fn, arg) => page.evaluate(fn, arg),
-            press: (key) => page.keyboard.press(key),
+            press: (key) => page.keyboard.press(key === 'Space' ? ' ' : key),
             click: (selector) => page.click(selector),
             reload: () => page.reload(),
             close: () => page.close(),

@@ -2,6 +2,7 @@
 // writes the storage refuses, storage that cannot be had, and the page's own checks of what it
 // copies and opens. Each scenario runs in every engine of FENRO_ENGINES.
 import assert from 'node:assert/strict';
+import { randomBytes } from 'node:crypto';
 import { after, before, describe, test } from 'node:test';
 import { gzipSync } from 'node:zlib';
 
@@ -299,7 +300,8 @@ if (engineNames.includes('firefox')) {
       });
       const tab = await profile.open();
       await tab.idle();
-      const big = Buffer.alloc(8 << 20, 7).toString('base64');
+      // Bytes that do not compress, as Firefox packs what it stores.
+      const big = randomBytes(4 << 20).toString('base64');
       await copyFiles(tab, [{ name: 'big.bin', data: big }]);
       assert.match(await statusText(tab), /refused to keep big\.bin: its storage for this page is full/);
       assert.deepEqual(await listed(tab), []);
