@@ -571,10 +571,13 @@
       button.onclick = () => page.push(EXTENDED_BASE + SCANS[`F${n}`][0]);
       $('#function-keys').append(button);
     }
-    $('#restart').onclick = run;
+    $('#restart').onclick = () => {
+      canvas.focus();
+      run();
+    };
     // After a control of the page (a button, a link, a file input, the screen as text), the
     // next key is the program's again.
-    const backToScreen = () => setTimeout(() => canvas.focus(), 0);
+    const backToScreen = () => canvas.focus();
     document.addEventListener('click', (e) => {
       if (e.target.closest && e.target.closest('button, a, summary')) backToScreen();
     });

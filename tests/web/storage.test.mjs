@@ -89,6 +89,9 @@ const failWrites = (tab) => tab.evaluate(() => {
 });
 const heal = (tab) => tab.evaluate(() => { IDBObjectStore.prototype.put = window.fenroPut; });
 
+// A page that hangs fails its scenario, not the whole run.
+const LIMIT = { timeout: 60000 };
+
 const MEMORY_ONLY = /C: is in memory only: its files will not be kept after this page closes/;
 
 for (const engineName of engineNames) {
@@ -97,7 +100,7 @@ for (const engineName of engineNames) {
     before(async () => { engine = await launchEngine(engineName); });
     after(async () => { await engine.close(); });
 
-    test('two tabs saving two fonts keep both, and each program reads the other\'s', async () => {
+    test('two tabs saving two fonts keep both, and each program reads the other\'s', LIMIT, async () => {
       const profile = await engine.profile();
       const first = await profile.open();
       await first.idle();
@@ -122,7 +125,7 @@ for (const engineName of engineNames) {
       await profile.close();
     });
 
-    test('a tab that copies a file leaves another tab\'s save as it was', async () => {
+    test('a tab that copies a file leaves another tab\'s save as it was', LIMIT, async () => {
       const profile = await engine.profile();
       const first = await profile.open();
       await first.idle();
@@ -141,7 +144,7 @@ for (const engineName of engineNames) {
       await profile.close();
     });
 
-    test('a write the storage refuses is the program\'s write error, and the next one works',
+    test('a write the storage refuses is the program\'s write error, and the next one works', LIMIT,
       async () => {
         const profile = await engine.profile();
         const tab = await profile.open();
@@ -168,7 +171,7 @@ for (const engineName of engineNames) {
         'throw new DOMException("The operation is insecure.", "SecurityError"); };'],
     ];
     for (const [what, script] of unavailable) {
-      test(`with ${what}, C: runs in memory and the page says so`, async () => {
+      test(`with ${what}, C: runs in memory and the page says so`, LIMIT, async () => {
         const profile = await engine.profile();
         const tab = await profile.open(profile.server.before(script));
         await tab.idle();
@@ -181,7 +184,7 @@ for (const engineName of engineNames) {
       });
     }
 
-    test('with drive C: held at a newer version by another tab, C: runs in memory', async () => {
+    test('with drive C: held at a newer version by another tab, C: runs in memory', LIMIT, async () => {
       const profile = await engine.profile();
       const blank = await profile.open('/blank.html');
       await blank.evaluate(() => new Promise((resolve) => {
@@ -195,7 +198,7 @@ for (const engineName of engineNames) {
       await profile.close();
     });
 
-    test('a hidden file a closed tab left is removed at the start', async () => {
+    test('a hidden file a closed tab left is removed at the start', LIMIT, async () => {
       const profile = await engine.profile();
       const tab = await profile.open();
       await tab.idle();
@@ -214,7 +217,7 @@ for (const engineName of engineNames) {
       await profile.close();
     });
 
-    test('names C: cannot take are told, and the rest of the copy goes on, n of N', async () => {
+    test('names C: cannot take are told, and the rest of the copy goes on, n of N', LIMIT, async () => {
       const profile = await engine.profile();
       const tab = await profile.open();
       await tab.idle();
@@ -238,7 +241,7 @@ for (const engineName of engineNames) {
       await profile.close();
     });
 
-    test('a font to open is refused past the cap, and a broken .gz is named', async () => {
+    test('a font to open is refused past the cap, and a broken .gz is named', LIMIT, async () => {
       const profile = await engine.profile();
       const tab = await profile.open();
       await tab.idle();
@@ -272,7 +275,7 @@ for (const engineName of engineNames) {
       await profile.close();
     });
 
-    test('after the page\'s controls, the next key is the program\'s', async () => {
+    test('after the page\'s controls, the next key is the program\'s', LIMIT, async () => {
       const profile = await engine.profile();
       const tab = await profile.open();
       await tab.idle();
@@ -294,7 +297,7 @@ if (engineNames.includes('firefox')) {
     before(async () => { engine = await launchEngine('firefox'); });
     after(async () => { await engine.close(); });
 
-    test('a copy past the storage quota is refused and told', async () => {
+    test('a copy past the storage quota is refused and told', LIMIT, async () => {
       const profile = await engine.profile({
         prefs: { 'dom.quotaManager.temporaryStorage.fixedLimit': 2048 },
       });
@@ -312,7 +315,7 @@ if (engineNames.includes('firefox')) {
       await profile.close();
     });
 
-    test('with the site\'s storage blocked, C: runs in memory and the page says so', async () => {
+    test('with the site\'s storage blocked, C: runs in memory and the page says so', LIMIT, async () => {
       const profile = await engine.profile({ prefs: { 'network.cookie.cookieBehavior': 2 } });
       const tab = await profile.open();
       await tab.idle();
