@@ -625,8 +625,12 @@
     listFiles();
     if (!drive.kept) {
       tellKept(`${MEMORY_ONLY} (The browser refused its storage: ${drive.refusal}.)`);
-    } else if (navigator.storage && navigator.storage.persisted) {
-      navigator.storage.persisted().then((kept) => tellKept(kept ? KEPT : MAY_CLEAR), () => {});
+    } else {
+      // Until the browser tells it keeps C: for good (and where it cannot tell), it may clear it.
+      tellKept(MAY_CLEAR);
+      if (navigator.storage && navigator.storage.persisted) {
+        navigator.storage.persisted().then((kept) => tellKept(kept ? KEPT : MAY_CLEAR), () => {});
+      }
     }
     page.ready = true;
     canvas.focus();

@@ -73,8 +73,10 @@ function callText(fn) {
   return `return (${fn}).call(null, arguments[0]);`;
 }
 
-// Keys by the names a scenario gives: 'Enter', 'Escape', 'Space' or one character.
-const SELENIUM_KEYS = { Enter: selenium.Key.ENTER, Escape: selenium.Key.ESCAPE, Space: ' ' };
+// Keys by the names a scenario gives: 'Enter', 'Escape', 'Space', 'ArrowRight' or one character.
+const SELENIUM_KEYS = {
+  Enter: selenium.Key.ENTER, Escape: selenium.Key.ESCAPE, Space: ' ', ArrowRight: selenium.Key.ARROW_RIGHT,
+};
 
 // --- Chromium ---
 

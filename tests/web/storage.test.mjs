@@ -125,6 +125,37 @@ for (const engineName of engineNames) {
       await profile.close();
     });
 
+    test('two tabs saving the same file: the later save wins for that file alone', LIMIT,
+      async () => {
+        const profile = await engine.profile();
+        const first = await profile.open();
+        await first.idle();
+        const second = await profile.open();
+        await second.idle();
+        await copyFiles(first, [{ name: 'roman.kdf', data: ROMAN }]);
+        await waitListed(second, 'roman.kdf');
+        await typeScript(first, saveAs('same.kdf'));
+        await waitListed(second, 'SAME.KDF');
+        const earlier = await onDrive(first, 'SAME.KDF');
+        // Another dot, to the right of the first tab's.
+        await typeScript(second, '<Enter>roman.kdf<Enter><Right><Space>qyysame.kdf<Enter>');
+        const later = await onDrive(second, 'SAME.KDF');
+        assert.notEqual(later, earlier);
+        await first.waitFor((bytes) => {
+          const data = FS.readFile('/c/SAME.KDF');
+          let text = '';
+          for (const byte of data) text += String.fromCharCode(byte);
+          return btoa(text) === bytes;
+        }, later, 'the later save in the first tab');
+        const files = await stored(first);
+        assert.deepEqual(Object.keys(files).sort(), ['SAME.KDF', 'roman.kdf']);
+        assert.equal(files['SAME.KDF'], later);
+        assert.equal(files['roman.kdf'], ROMAN);
+        // The first save asked the browser to keep the drive, and the page tells its answer.
+        assert.match(await driveNote(first), /^The files below are kept in this browser/);
+        await profile.close();
+      });
+
     test('a tab that copies a file leaves another tab\'s save as it was', LIMIT, async () => {
       const profile = await engine.profile();
       const first = await profile.open();
