@@ -390,6 +390,11 @@
     }
   }
 
+  // A copy's every failure is told, never left uncaught halfway.
+  function copyFilesOn(files) {
+    return copyOntoDrive(files).catch((error) => setStatus(`The copy onto C: failed: ${error}`));
+  }
+
   // --- Conversions ---
 
   // The export is called straight, not through ccall: while the program waits, ccall would take
@@ -586,7 +591,7 @@
       input.addEventListener('cancel', backToScreen);
     }
     $('#open-fonts').onchange = async (e) => {
-      await copyOntoDrive([...e.target.files]);
+      await copyFilesOn([...e.target.files]);
       e.target.value = '';
     };
     $('#convert-font').onchange = async (e) => {
@@ -607,7 +612,7 @@
     document.addEventListener('drop', (e) => {
       e.preventDefault();
       document.body.classList.remove('dragging');
-      copyOntoDrive([...e.dataTransfer.files]);
+      copyFilesOn([...e.dataTransfer.files]);
     });
     setInterval(blink, 133);
   }
