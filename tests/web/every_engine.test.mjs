@@ -1,13 +1,18 @@
-// Drive C: in the browser's storage, in Chromium, Firefox and WebKit: tabs that share the drive,
-// writes the storage refuses, storage that cannot be had, and the page's own checks of what it
-// copies and opens. Each scenario runs in every engine of FENRO_ENGINES.
+// The page in Chromium, Firefox and WebKit: the headless front-end's screens, dot for dot, and
+// drive C: in the browser's storage: tabs that share the drive, writes the storage refuses,
+// storage that cannot be had, and the page's own checks of what it copies and opens. Each
+// scenario runs in every engine of FENRO_ENGINES.
 import assert from 'node:assert/strict';
 import { randomBytes } from 'node:crypto';
 import { after, before, describe, test } from 'node:test';
 import { gzipSync } from 'node:zlib';
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 
 import { engineNames, launchEngine } from './engines.mjs';
-import { patternFont, scriptKeys } from './lib.mjs';
+import {
+  assertSameScreens, nativeScreens, pageScreen, patternFont, scriptKeys, temporaryDir,
+} from './lib.mjs';
 
 const ROMAN = patternFont().toString('base64');
 
@@ -99,6 +104,27 @@ for (const engineName of engineNames) {
     let engine;
     before(async () => { engine = await launchEngine(engineName); });
     after(async () => { await engine.close(); });
+
+    test('the editor and the CGA preview show the headless screens, dot for dot', LIMIT,
+      async () => {
+        const script = '<Dump><Enter>roman.kdf<Enter><Space><Right><Space><Dump>v<Dump>14<Enter>' +
+          '<Dump>FENRO in a page<Dump><Enter><Dump>';
+        const root = temporaryDir();
+        writeFileSync(join(root, 'roman.kdf'), patternFont());
+        const native = nativeScreens(script, root);
+        const profile = await engine.profile();
+        const tab = await profile.open();
+        await tab.idle();
+        await copyFiles(tab, [{ name: 'roman.kdf', data: ROMAN }]);
+        const screens = [];
+        for (const key of scriptKeys(script)) {
+          if (key === null) screens.push(await pageScreen(tab));
+          else await tab.type([key === ' ' ? 'Space' : key]);
+        }
+        screens.push(await pageScreen(tab));
+        assertSameScreens(screens, native);
+        await profile.close();
+      });
 
     test('two tabs saving two fonts keep both, and each program reads the other\'s', LIMIT, async () => {
       const profile = await engine.profile();
