@@ -34,6 +34,7 @@
     onPresent: null,    // called after each present is drawn, for measurements
     display: null,
     font: null,
+    copying: Promise.resolve(),
   };
   Module.fenroPage = page;
   window.fenroPage = page;
@@ -390,7 +391,8 @@
     }
   }
 
-  // A copy's every failure is told, never left uncaught halfway.
+  // A copy's every failure is told, never left uncaught halfway. The last copy is
+  // page.copying, which resolves when it has ended.
   function copyFilesOn(files) {
     return copyOntoDrive(files).catch((error) => setStatus(`The copy onto C: failed: ${error}`));
   }
@@ -591,7 +593,8 @@
       input.addEventListener('cancel', backToScreen);
     }
     $('#open-fonts').onchange = async (e) => {
-      await copyFilesOn([...e.target.files]);
+      page.copying = copyFilesOn([...e.target.files]);
+      await page.copying;
       e.target.value = '';
     };
     $('#convert-font').onchange = async (e) => {
@@ -612,7 +615,7 @@
     document.addEventListener('drop', (e) => {
       e.preventDefault();
       document.body.classList.remove('dragging');
-      copyFilesOn([...e.dataTransfer.files]);
+      page.copying = copyFilesOn([...e.dataTransfer.files]);
     });
     setInterval(blink, 133);
   }

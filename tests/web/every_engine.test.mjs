@@ -17,7 +17,7 @@ import {
 const ROMAN = patternFont().toString('base64');
 
 // Copies files ({name, data: base64}) onto C: through the page's file input, as a user's choice
-// does, and waits until the page has dealt with them.
+// does, and waits until the copy has ended; or chooses them in another input.
 async function copyFiles(tab, files, input = '#open-fonts') {
   await tab.evaluate(({ files: chosen, input: selector }) => {
     const transfer = new DataTransfer();
@@ -26,17 +26,10 @@ async function copyFiles(tab, files, input = '#open-fonts') {
       transfer.items.add(new File([bytes], file.name));
     }
     const element = document.querySelector(selector);
-    window.fenroChosen = false;
-    element.addEventListener('change', () => setTimeout(() => { window.fenroChosen = true; }, 0),
-      { once: true });
     element.files = transfer.files;
     element.dispatchEvent(new Event('change'));
   }, { files, input });
-  await tab.waitFor(() => window.fenroChosen && !document.querySelector('#status').textContent
-    .startsWith('Copying') && !document.querySelector('#status').textContent.startsWith('Writing'),
-  null, 'the copy');
-  // The copy's storage request is the last thing the handler waits for.
-  await tab.evaluate(() => new Promise((resolve) => setTimeout(resolve, 50)));
+  if (input === '#open-fonts') await tab.evaluate(() => window.fenroPage.copying);
 }
 
 const listed = (tab) => tab.evaluate(() =>
