@@ -31,7 +31,7 @@
     onPresent: null,    // called after each present is drawn, for measurements
     display: null,
     font: null,
-    syncing: Promise.resolve(),
+    copying: Promise.resolve(),
   };
   Module.fenroPage = page;
   window.fenroPage = page;
@@ -262,33 +262,67 @@
     oscillator.start();
   };
 
-  // --- Drive C: in the browser's storage ---
+  // --- Drive C: (drive.js keeps it in the browser's storage) ---
 
-  // Writes the page's files to IndexedDB, one sync after another; 0 or an errno value (EIO).
-  page.sync = () => {
-    const done = page.syncing.then(() => new Promise((resolve) => {
-      FS.syncfs(false, (error) => resolve(error ? 29 : 0));
-    }));
-    page.syncing = done;
-    return done.then((result) => {
-      listFiles();
-      return result;
-    });
-  };
+  const drive = Module.fenroDrive;
+  const EIO = 29;
+  let persistAsked = false;
 
-  // Puts bytes on C: under name whole: written under a hidden name, renamed, then synced.
-  async function putFile(name, bytes) {
-    const temporary = `${DRIVE}/.fenro-page`;
-    FS.writeFile(temporary, bytes);
-    FS.rename(temporary, `${DRIVE}/${name}`);
-    await page.sync();
+  // What the page says of the drive beside its files.
+  function tellKept(text) {
+    $('#drive-kept').textContent = text;
   }
 
-  function driveFiles() {
-    return FS.readdir(DRIVE)
-      .filter((name) => !name.startsWith('.'))
-      .filter((name) => FS.isFile(FS.stat(`${DRIVE}/${name}`).mode))
-      .sort();
+  const MEMORY_ONLY = 'C: is in memory only: its files will not be kept after this page ' +
+    'closes; the download link of each file keeps it.';
+  const MAY_CLEAR = 'The files below are kept in this browser, which may clear them when it ' +
+    'runs short of room (a private window, when it closes): the download link of each file ' +
+    'keeps a copy.';
+  const KEPT = 'The files below are kept in this browser until they are removed.';
+
+  function refused(names, error) {
+    const list = names.length > 3 ? `${names.slice(0, 3).join(', ')} and ${names.length - 3} more`
+      : names.join(', ');
+    setStatus(`The browser refused to keep ${list}: ${drive.describe(error)}.`);
+  }
+
+  // The program's save of the hidden file from under the name path: into the storage first, so
+  // C: never shows a file the storage refused. 0, or the errno value of a write error.
+  page.keep = async (from, path) => {
+    const bytes = FS.readFile(from);
+    const error = await drive.apply([{ path, bytes, mode: FS.stat(from).mode }]);
+    if (error) {
+      refused([path.slice(path.lastIndexOf('/') + 1)], error);
+      return EIO;
+    }
+    if (drive.kept && !persistAsked && navigator.storage && navigator.storage.persist) {
+      persistAsked = true;
+      navigator.storage.persist().then((granted) => tellKept(granted ? KEPT : MAY_CLEAR),
+        () => {});
+    }
+    return 0;
+  };
+
+  // Puts files on C: whole, in one storage transaction: [{name, bytes}]. True when they are kept.
+  async function putFiles(files) {
+    if (files.length === 0) return true;
+    const changes = files.map((file) => ({ path: `${DRIVE}/${file.name}`, bytes: file.bytes }));
+    const error = await drive.apply(changes);
+    if (error) {
+      refused(files.map((file) => file.name), error);
+      return false;
+    }
+    for (const change of changes) drive.place(change.path, { contents: change.bytes, mode: 0o666 });
+    listFiles();
+    return true;
+  }
+
+  async function removeFile(name) {
+    const path = `${DRIVE}/${name}`;
+    const error = await drive.apply([{ path }]);
+    if (error) refused([name], error);
+    else FS.unlink(path);
+    listFiles();
   }
 
   let links = [];
@@ -297,7 +331,7 @@
     links = [];
     const list = $('#files');
     list.replaceChildren();
-    for (const name of driveFiles()) {
+    for (const name of drive.files()) {
       const bytes = FS.readFile(`${DRIVE}/${name}`);
       const item = document.createElement('li');
       const link = document.createElement('a');
@@ -323,17 +357,43 @@
       remove.type = 'button';
       remove.textContent = 'Remove';
       remove.dataset.remove = name;
-      remove.onclick = async () => {
-        FS.unlink(`${DRIVE}/${name}`);
-        await page.sync();
-      };
+      remove.onclick = () => removeFile(name);
       item.append(remove);
       list.append(item);
     }
   }
+  page.listFiles = listFiles;
 
+  // A name the drive takes: one file in C:'s own folder, as the native drive's names are.
+  function unfitName(name) {
+    return /[/\\\0]/.test(name) || name === '.' || name === '..' || name === '';
+  }
+
+  // Copies files onto C:, all in one storage transaction, telling how far it has come; a name
+  // the drive cannot take is told and left out.
   async function copyOntoDrive(files) {
-    for (const file of files) await putFile(file.name, new Uint8Array(await file.arrayBuffer()));
+    const refusedNames = [];
+    const read = [];
+    let n = 0;
+    for (const file of files) {
+      ++n;
+      if (files.length > 1) setStatus(`Copying ${n} of ${files.length} onto C:…`);
+      if (unfitName(file.name)) refusedNames.push(file.name);
+      else read.push({ name: file.name, bytes: new Uint8Array(await file.arrayBuffer()) });
+    }
+    if (read.length > 1) setStatus(`Writing ${read.length} files to the browser's storage…`);
+    const kept = await putFiles(read);
+    if (kept && files.length > 1) setStatus(`Copied ${read.length} of ${files.length} files onto C:.`);
+    if (refusedNames.length > 0) {
+      $('#convert-notes').textContent = refusedNames.map((name) => `${quote(name)}: not copied: ` +
+        'a name on C: holds no /, \\, NUL or .. part').join('\n');
+    }
+  }
+
+  // A copy's every failure is told, never left uncaught halfway. The last copy is
+  // page.copying, which resolves when it has ended.
+  function copyFilesOn(files) {
+    return copyOntoDrive(files).catch((error) => setStatus(`The copy onto C: failed: ${error}`));
   }
 
   // --- Conversions ---
@@ -396,9 +456,49 @@
     };
   }
 
-  async function gunzip(bytes) {
-    const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
-    return new Uint8Array(await new Response(stream).arrayBuffer());
+  function quote(name) {
+    const at = cString(Module, name);
+    const quoted = UTF8ToString(_fenro_quote(at));
+    _free(at);
+    return quoted;
+  }
+
+  // Unpacks gzip as it streams, no further than the cap a font file has; throws with the native
+  // reader's words, naming the file.
+  async function gunzip(bytes, name) {
+    const reader = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'))
+      .getReader();
+    const cap = _fenro_font_file_cap();
+    const parts = [];
+    let size = 0;
+    for (;;) {
+      let step;
+      try {
+        step = await reader.read();
+      } catch (error) {
+        const short = /truncat|end of|unexpected end|premature/i.test(String(error && error.message));
+        throw new Error(`${quote(name)}: gzip: ${short ? 'the data are cut short'
+          : `the data are damaged (${error && error.message})`}`);
+      }
+      if (step.done) break;
+      size += step.value.length;
+      if (size > cap) {
+        reader.cancel().catch(() => {});
+        throw new Error(`${quote(name)}: gzip: unpacks to more than ${capText()}`);
+      }
+      parts.push(step.value);
+    }
+    const plain = new Uint8Array(size);
+    let at = 0;
+    for (const part of parts) {
+      plain.set(part, at);
+      at += part.length;
+    }
+    return plain;
+  }
+
+  function capText() {
+    return UTF8ToString(_fenro_font_file_cap_text());
   }
 
   // The name without the ending of its format, as the format table has them.
@@ -413,12 +513,18 @@
 
   // A font file as a KDF on C:; returns the name it got, or throws with the reader's message.
   async function openAsKdf(file, options = []) {
+    // The file is read only once it is known to be within the cap, as the native reader does.
+    if (file.size > _fenro_font_file_cap()) {
+      throw new Error(`${quote(file.name)}: larger than ${capText()}`);
+    }
     let bytes = new Uint8Array(await file.arrayBuffer());
-    if (bytes[0] === 0x1f && bytes[1] === 0x8b) bytes = await gunzip(bytes);
+    if (bytes[0] === 0x1f && bytes[1] === 0x8b) bytes = await gunzip(bytes, file.name);
     const name = `${baseName(file.name)}.kdf`;
+    if (unfitName(name)) throw new Error(`${quote(file.name)}: not opened: a name on C: holds ` +
+      'no /, \\, NUL or .. of its own');
     const result = await convert(bytes, file.name, name, options);
     if (!result.ok) throw new Error(result.message);
-    await putFile(name, result.bytes);
+    if (!(await putFiles([{ name, bytes: result.bytes }]))) throw new Error(`${name} was not kept`);
     return { name, notes: result.message };
   }
   page.openAsKdf = openAsKdf;
@@ -471,7 +577,8 @@
     page.keys = [];
     page.running = true;
     $('#ended').hidden = true;
-    setStatus(`Running${args ? ` with ${args}` : ''}.`);
+    setStatus(`Running${args ? ` with ${args}` : ''}.${drive.kept ? ''
+      : ' C: is in memory only: its files will not be kept after this page closes.'}`);
     let code;
     try {
       code = await ccall('fenro_run', 'number', ['string', 'string'], [adapter, args],
@@ -494,28 +601,33 @@
     context = canvas.getContext('2d');
     document.addEventListener('keydown', onKeyDown);
     document.addEventListener('mousedown', startAudio);
-    $('#break').onclick = () => {
-      page.push(BREAK);
-      canvas.focus();
-    };
+    $('#break').onclick = () => page.push(BREAK);
     // F1 to F10 as buttons too: some browsers keep a function key for themselves (F6, F10).
     for (let n = 1; n <= 10; ++n) {
       const button = document.createElement('button');
       button.type = 'button';
       button.textContent = `F${n}`;
       button.dataset.key = `F${n}`;
-      button.onclick = () => {
-        page.push(EXTENDED_BASE + SCANS[`F${n}`][0]);
-        canvas.focus();
-      };
+      button.onclick = () => page.push(EXTENDED_BASE + SCANS[`F${n}`][0]);
       $('#function-keys').append(button);
     }
     $('#restart').onclick = () => {
       canvas.focus();
       run();
     };
+    // After a control of the page (a button, a link, a file input, the screen as text), the
+    // next key is the program's again.
+    const backToScreen = () => canvas.focus();
+    document.addEventListener('click', (e) => {
+      if (e.target.closest && e.target.closest('button, a, summary')) backToScreen();
+    });
+    for (const input of document.querySelectorAll('input[type=file]')) {
+      input.addEventListener('change', backToScreen);
+      input.addEventListener('cancel', backToScreen);
+    }
     $('#open-fonts').onchange = async (e) => {
-      await copyOntoDrive([...e.target.files]);
+      page.copying = copyFilesOn([...e.target.files]);
+      await page.copying;
       e.target.value = '';
     };
     // Every ending of every format the conversions read, from the format table.
@@ -539,23 +651,33 @@
     document.addEventListener('drop', (e) => {
       e.preventDefault();
       document.body.classList.remove('dragging');
-      copyOntoDrive([...e.dataTransfer.files]);
+      page.copying = copyFilesOn([...e.dataTransfer.files]);
     });
     setInterval(blink, 133);
   }
 
-  Module.onRuntimeInitialized = () => {
+  Module.onRuntimeInitialized = async () => {
     wirePage();
     const fontAt = _fenro_font();
     page.font = HEAPU8.slice(fontAt, fontAt + 256 * 16);
-    FS.mkdir(DRIVE);
-    FS.mount(IDBFS, {}, DRIVE);
-    FS.syncfs(true, (error) => {
-      if (error) setStatus(`The browser's storage cannot be read: ${error}`);
-      listFiles();
-      page.ready = true;
-      canvas.focus();
-      run();
-    });
+    drive.onChange = listFiles;
+    drive.onLost = () => {
+      tellKept(MEMORY_ONLY);
+      setStatus(`C: is in memory only from now on: the browser refused its storage: ${drive.refusal}.`);
+    };
+    await drive.open();
+    listFiles();
+    if (!drive.kept) {
+      tellKept(`${MEMORY_ONLY} (The browser refused its storage: ${drive.refusal}.)`);
+    } else {
+      // Until the browser tells it keeps C: for good (and where it cannot tell), it may clear it.
+      tellKept(MAY_CLEAR);
+      if (navigator.storage && navigator.storage.persisted) {
+        navigator.storage.persisted().then((kept) => tellKept(kept ? KEPT : MAY_CLEAR), () => {});
+      }
+    }
+    page.ready = true;
+    canvas.focus();
+    run();
   };
 })();

@@ -10,9 +10,13 @@
 #include <cerrno>
 #include <cstring>
 
-// Writes the page's files to the browser's storage through the page's script, which runs one
-// sync at a time; the result is 0 or an errno value.
-EM_ASYNC_JS(int, fenro_page_sync, (), { return await Module.fenroPage.sync(); });
+// Puts the hidden file from under the name path in the browser's storage, through the page's
+// script, which writes one change at a time; the result is 0 or an errno value (EIO for every
+// write the storage refused).
+EM_ASYNC_JS(int, fenro_page_keep, (const char* from, const char* path),
+            { return await Module.fenroPage.keep(UTF8ToString(from), UTF8ToString(path)); });
+// Tells the page that a file it kept is in place, to list it.
+EM_JS(void, fenro_page_published, (), { Module.fenroPage.listFiles(); });
 
 namespace host {
 namespace {
@@ -136,14 +140,21 @@ int WebHostFolder::SetMode(int fd, uint32_t mode) {
 int WebHostFolder::Publish(int fd, const std::string& path) {
   auto it = temporaries_.find(fd);
   if (it == temporaries_.end()) return EINVAL;  // no second names: the page has no hard links
-  if (::rename(it->second.c_str(), Full(path).c_str()) != 0) return errno;
+  // The storage gets the file before the drive shows it, so C: never holds what was refused;
+  // a name the rename cannot take never reaches the storage.
+  const std::string target = Full(path);
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return EISDIR;
+  if (const int error = fenro_page_keep(it->second.c_str(), target.c_str())) return error;
+  if (::rename(it->second.c_str(), target.c_str()) != 0) return errno;
+  fenro_page_published();
   temporaries_.erase(it);
   return 0;
 }
 
 int WebHostFolder::SyncDirectory(const std::string& dir) {
   (void)dir;
-  return fenro_page_sync();
+  return 0;  // each file reached the storage as it was published
 }
 
 int WebHostFolder::ResolveLink(const std::string& path, std::string& target) {

@@ -1,7 +1,8 @@
 // HostFolder on a folder of the page's file system (emscripten's), which the page keeps in the
-// browser's storage (IndexedDB). A save is written under a hidden name and renamed into place;
-// the folder is written out to the browser's storage only after that, when it is synced, so the
-// storage holds the old file or the whole new one. There are no links and no owners here.
+// browser's storage (IndexedDB). A save is written under a hidden name in memory; publishing it
+// puts its bytes in the storage under the file's name in one write, and only then renames it
+// into place, so the storage holds the old file or the whole new one, and a write the storage
+// refuses is the save's write error. There are no links and no owners here.
 #pragma once
 
 #include <map>
@@ -30,7 +31,7 @@ class WebHostFolder : public pc::HostFolder {
   int SetMode(int fd, uint32_t mode) override;
   int CopyAclAndXattrs(int fd, const std::string& oldPath) override;
   int Publish(int fd, const std::string& path) override;
-  // Writes the page's files out to the browser's storage, and waits until they are there.
+  // Nothing to do: each file is in the browser's storage once published.
   int SyncDirectory(const std::string& dir) override;
   int ResolveLink(const std::string& path, std::string& target) override;
   int64_t NowNs() override;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "font/input_limits.h"
+#include "font/quote_input.h"
 #include "host/run_program.h"
 #include "host/web/web_front_end.h"
 #include "host/web/web_host_folder.h"
@@ -55,6 +57,21 @@ EMSCRIPTEN_KEEPALIVE int fenro_run(const char* adapter, const char* args) {
 extern const uint8_t fenro_text_font[256 * 16];
 EMSCRIPTEN_KEEPALIVE const uint8_t* fenro_font() {
   return fenro_text_font;
+}
+
+// The native readers' cap on a font file's bytes, and its words, for the page to apply before
+// it reads a file whole; a name as the native messages quote it.
+EMSCRIPTEN_KEEPALIVE int fenro_font_file_cap() {
+  return static_cast<int>(fenro::kLargestFontFile);
+}
+EMSCRIPTEN_KEEPALIVE const char* fenro_font_file_cap_text() {
+  static const std::string text = fenro::FontFileCapText();
+  return text.c_str();
+}
+EMSCRIPTEN_KEEPALIVE const char* fenro_quote(const char* name) {
+  static std::string quoted;
+  quoted = fenro::QuoteInput(name);
+  return quoted.c_str();
 }
 
 }  // extern "C"

@@ -74,7 +74,7 @@ test('a save that fails leaves the old state and no part of a file on C:', async
   await copyOntoDrive(page, [join(pageRoot, 'roman.kdf')]);
   await page.evaluate(async () => {
     FS.mkdir('/c/busy.kdf');
-    await window.fenroPage.sync();
+    await Module.fenroDrive.apply([{ path: '/c/busy.kdf', folder: true }]);
   });
   assertSameScreens(await typeScript(page, script), native);
   await page.reload();
