@@ -710,6 +710,38 @@ def check_sfnt_cells(work, fonts):
     print(f"sfnt cells: {len(jobs)} cells x 3 fonts as TrueType and OpenType bitmap")
 
 
+# Each glyph's bounds as fontTools would set them, found once for each glyph object and, for a
+# composite, from its references' bounds: fontTools walks every point of every reference of every
+# glyph, which for the fonts below (65,535 names of one glyph, 1,000 references to an outline of
+# 20,000 points) takes a minute. The references here are moved, never scaled.
+def set_bounds(glyphs):
+    known = {}
+
+    def bounds(glyph):
+        if id(glyph) not in known:
+            if glyph.isComposite():
+                boxes = []
+                for component in glyph.components:
+                    assert not hasattr(component, "transform")
+                    box = bounds(glyphs[component.glyphName])
+                    if box is not None:
+                        boxes.append((box[0] + component.x, box[1] + component.y,
+                                      box[2] + component.x, box[3] + component.y))
+                box = (min(b[0] for b in boxes), min(b[1] for b in boxes),
+                       max(b[2] for b in boxes), max(b[3] for b in boxes)) if boxes else None
+            elif glyph.numberOfContours:
+                glyph.recalcBounds(None)
+                box = glyph.xMin, glyph.yMin, glyph.xMax, glyph.yMax
+            else:
+                box = None  # no points, so nothing to a composite that refers to it
+            known[id(glyph)] = box
+            glyph.xMin, glyph.yMin, glyph.xMax, glyph.yMax = box or (0, 0, 0, 0)
+        return known[id(glyph)]
+
+    for glyph in glyphs.values():
+        bounds(glyph)
+
+
 # A TrueType font made with fontTools: glyphs by name (fontTools glyph objects), characters to
 # glyph names, an em of 16 units (so a unit is a pixel at the 16 pixels FENRO draws outlines at).
 def build_ttf(path, glyphs, characters, recalc=True):
@@ -719,7 +751,9 @@ def build_ttf(path, glyphs, characters, recalc=True):
     order = [".notdef"] + list(glyphs)
     builder.setupGlyphOrder(order)
     builder.setupCharacterMap(characters)
-    builder.setupGlyf({".notdef": TTGlyphPen(None).glyph(), **glyphs})
+    glyphs = {".notdef": TTGlyphPen(None).glyph(), **glyphs}
+    set_bounds(glyphs)
+    builder.setupGlyf(glyphs, calcGlyphBounds=False)
     builder.setupHorizontalMetrics({name: (16, 0) for name in order})
     builder.setupHorizontalHeader(ascent=14, descent=-2)
     builder.setupNameTable({"familyName": "Bounds", "styleName": "Regular"})
