@@ -1,7 +1,10 @@
 #!/usr/bin/python3
 """Checks the fonts that `fenro --convert` writes and reads with the field's own tools.
 
-  field_tools.py FENRO
+  field_tools.py FENRO [GROUP...]
+
+Runs the groups named (formats, console, sfnt, cells, bounds, chromium, pcf, fon, terminus), or
+all of them; ctest runs each group as a test of its own.
 
 - BDF: bdftopcf takes it without a word; FreeType loads the BDF and the PCF, and every glyph's
   bitmap, advance and encoding are the KDF's.
@@ -45,6 +48,7 @@ command one byte at a time; DOS pages show the PC's pictures at 01h-1Fh and 7Fh.
 Runs with Debian's python3 (python3-freetype, python3-pil), whatever python3 is first on PATH.
 """
 
+import functools
 import gzip
 import io
 import os
@@ -123,7 +127,9 @@ def character(code, page):
 
 
 # Whether a format that names each character once names code's glyph by its character: the
-# page's own character comes before a control code's picture of it, then the lowest code.
+# page's own character comes before a control code's picture of it, then the lowest code. Kept,
+# as every check asks it of every code of every font.
+@functools.cache
 def named(code, page):
     ch = character(code, page)
     if ch is None:
@@ -131,6 +137,12 @@ def named(code, page):
     codes = [c for c in range(256) if character(c, page) == ch]
     own = [c for c in codes if not (page in DOS_PAGES and (0 < c < 32 or c == 0x7F))]
     return code == (own or codes)[0]
+
+
+# As many workers as the processors this run may use (a CI runner's share, not the host's).
+def worker_pool():
+    from concurrent.futures import ProcessPoolExecutor
+    return ProcessPoolExecutor(max_workers=len(os.sched_getaffinity(0)))
 
 
 def fail(message):
@@ -696,7 +708,6 @@ def check_cell(job):
 # font, and FreeType draws every code's dots (the em is never below the 16 units the readers take,
 # and a blank font's glyf table still holds the .notdef box). The cells run side by side.
 def check_sfnt_cells(work, fonts):
-    from concurrent.futures import ProcessPoolExecutor
     chosen = {kind: fonts[kind] for kind in ("all blank", "all set", "random")}
     jobs = []
     for width in range(1, 25):
@@ -704,7 +715,7 @@ def check_sfnt_cells(work, fonts):
             folder = os.path.join(work, f"cell-{width}x{height}")
             os.mkdir(folder)
             jobs.append((folder, width, height, chosen))
-    with ProcessPoolExecutor() as pool:
+    with worker_pool() as pool:
         for failures in pool.map(check_cell, jobs):
             FAILURES.extend(failures)  # each printed as its worker found it
     print(f"sfnt cells: {len(jobs)} cells x 3 fonts as TrueType and OpenType bitmap")
@@ -1021,44 +1032,62 @@ def cell_of_bdf(path):
 # Every PCF font of the X server (xfonts-base, xfonts-terminus), through FreeType, against the
 # BDF pcf2bdf makes of it through FENRO's own BDF reader: the same status, the same font, and
 # the BDF written of each the same cell.
+# One PCF font of the check below, in a folder of its own: what came of it ("converted",
+# "refused", "nothing" or None) and the failures found.
+def check_pcf_font(job):
+    work, name = job
+    FAILURES.clear()
+    path = os.path.join(X_FONTS, name)
+    plain = os.path.join(work, "pcf2bdf.bdf")
+    result = subprocess.run(["pcf2bdf", "-o", plain, path], capture_output=True, text=True)
+    if result.returncode != 0:
+        fail(f"pcf2bdf {name}: {result.stderr.strip()}")
+        return None, list(FAILURES)
+    outcomes = []
+    for source in (path, plain):
+        kdf = os.path.join(work, "pcf.kdf")
+        bdf = os.path.join(work, "pcf.bdf")
+        for target in (kdf, bdf):
+            if os.path.exists(target):
+                os.unlink(target)
+        first = fenro("--convert", source, kdf, "--from", "pcf" if source == path else "bdf")
+        second = fenro("--convert", source, bdf, "--from", "pcf" if source == path else "bdf")
+        outcomes.append((first.returncode, second.returncode,
+                         read_kdf(kdf) if first.returncode == 0 else first.stderr,
+                         cell_of_bdf(bdf) if second.returncode == 0 else None))
+    (status, _, font, cell), (bdf_status, _, bdf_font, bdf_cell) = outcomes
+    outcome = None
+    if status == 2 and bdf_status == 2 and "24 x 16" in font and "24 x 16" in bdf_font:
+        outcome = "refused"
+    elif (status == 2 and bdf_status == 2 and "none of its" in font
+          and "none of its" in bdf_font):
+        outcome = "nothing"  # no glyph on the 256 codes (CJK, Arabic ...), by either reader
+    elif status != 0 or bdf_status != 0:
+        fail(f"{name}: status {status} through FreeType, {bdf_status} through pcf2bdf: "
+             f"{font if status else bdf_font}".strip())
+    elif font != bdf_font:
+        fail(f"{name}: FreeType's PCF and pcf2bdf's BDF convert to other glyphs")
+    elif cell != bdf_cell:
+        fail(f"{name}: the BDF written keeps the cell {cell} from the PCF, {bdf_cell} from "
+             f"pcf2bdf's BDF")
+    else:
+        outcome = "converted"
+    return outcome, list(FAILURES)
+
+
 def check_pcf_fonts(work):
     names = sorted(n for n in os.listdir(X_FONTS) if n.endswith((".pcf.gz", ".pcf")))
-    converted = refused = nothing = 0
-    for name in names:
-        path = os.path.join(X_FONTS, name)
-        plain = os.path.join(work, "pcf2bdf.bdf")
-        result = subprocess.run(["pcf2bdf", "-o", plain, path], capture_output=True, text=True)
-        if result.returncode != 0:
-            fail(f"pcf2bdf {name}: {result.stderr.strip()}")
-            continue
-        outcomes = []
-        for source in (path, plain):
-            kdf = os.path.join(work, "pcf.kdf")
-            bdf = os.path.join(work, "pcf.bdf")
-            for target in (kdf, bdf):
-                if os.path.exists(target):
-                    os.unlink(target)
-            first = fenro("--convert", source, kdf, "--from", "pcf" if source == path else "bdf")
-            second = fenro("--convert", source, bdf, "--from", "pcf" if source == path else "bdf")
-            outcomes.append((first.returncode, second.returncode,
-                             read_kdf(kdf) if first.returncode == 0 else first.stderr,
-                             cell_of_bdf(bdf) if second.returncode == 0 else None))
-        (status, _, font, cell), (bdf_status, _, bdf_font, bdf_cell) = outcomes
-        if status == 2 and bdf_status == 2 and "24 x 16" in font and "24 x 16" in bdf_font:
-            refused += 1
-        elif (status == 2 and bdf_status == 2 and "none of its" in font
-              and "none of its" in bdf_font):
-            nothing += 1  # no glyph on the 256 codes (CJK, Arabic ...), by either reader
-        elif status != 0 or bdf_status != 0:
-            fail(f"{name}: status {status} through FreeType, {bdf_status} through pcf2bdf: "
-                 f"{font if status else bdf_font}".strip())
-        elif font != bdf_font:
-            fail(f"{name}: FreeType's PCF and pcf2bdf's BDF convert to other glyphs")
-        elif cell != bdf_cell:
-            fail(f"{name}: the BDF written keeps the cell {cell} from the PCF, {bdf_cell} from "
-                 f"pcf2bdf's BDF")
-        else:
-            converted += 1
+    jobs = []
+    for index, name in enumerate(names):
+        folder = os.path.join(work, f"pcf-{index}")
+        os.mkdir(folder)
+        jobs.append((folder, name))
+    outcomes = {"converted": 0, "refused": 0, "nothing": 0, None: 0}
+    with worker_pool() as pool:
+        for outcome, failures in pool.map(check_pcf_font, jobs, chunksize=8):
+            outcomes[outcome] += 1
+            FAILURES.extend(failures)  # each printed as its worker found it
+    converted, refused, nothing = outcomes["converted"], outcomes["refused"], outcomes["nothing"]
     print(f"PCF fonts: {len(names)} in {X_FONTS}, {converted} converted as pcf2bdf's BDF does, "
           f"{refused} refused as larger than 24 x 16, {nothing} refused as having no glyph on "
           f"the 256 codes (in the code page of its charset)")
@@ -1153,25 +1182,47 @@ def check_terminus_otb(work):
     print(f"Terminus OpenType bitmap: {tried} strikes converted as the PCF fonts are")
 
 
+# The checks in groups that share nothing (each its own folder), so that ctest runs them side by
+# side. The BDF written for bdftopcf is also bdf2psf's source, and the KDF of those three the
+# .hex's.
+def check_formats(work, fonts):
+    check_round_trips(work, fonts)
+    check_bdf(work, fonts["random"])
+    check_psf(work, fonts["random"])
+    check_hex(work, fonts["random"])
+
+
+# Random glyphs fill their cells; scattered ones are each cut to their ink in an OpenType bitmap
+# font.
+def check_sfnt_fonts(work, fonts):
+    for kind in ("random", "scattered"):
+        check_sfnt(work, fonts[kind])
+
+
+GROUPS = {
+    "formats": check_formats,
+    "console": lambda work, fonts: check_console_fonts(work),
+    "sfnt": check_sfnt_fonts,
+    "cells": check_sfnt_cells,
+    "bounds": lambda work, fonts: check_freetype_bounds(work),
+    "chromium": lambda work, fonts: check_chromium_fonts(work, fonts["random"]),
+    "pcf": lambda work, fonts: check_pcf_fonts(work),
+    "fon": lambda work, fonts: check_fon_fonts(work),
+    "terminus": lambda work, fonts: check_terminus_otb(work),
+}
+
+
 def main():
+    groups = sys.argv[2:] or list(GROUPS)
+    unknown = [group for group in groups if group not in GROUPS]
+    if unknown:
+        print(f"no such group: {' '.join(unknown)}; the groups are {' '.join(GROUPS)}")
+        return 2
     rng = random.Random(437)
     fonts = {kind: make_font(kind, rng) for kind in FONTS}
-    with tempfile.TemporaryDirectory() as work:
-        check_round_trips(work, fonts)
-        check_bdf(work, fonts["random"])
-        check_psf(work, fonts["random"])
-        check_hex(work, fonts["random"])
-        check_console_fonts(work)
-        # Random glyphs fill their cells; scattered ones are each cut to their ink in an
-        # OpenType bitmap font.
-        for kind in ("random", "scattered"):
-            check_sfnt(work, fonts[kind])
-        check_sfnt_cells(work, fonts)
-        check_freetype_bounds(work)
-        check_chromium_fonts(work, fonts["random"])
-        check_pcf_fonts(work)
-        check_fon_fonts(work)
-        check_terminus_otb(work)
+    for group in groups:
+        with tempfile.TemporaryDirectory() as work:
+            GROUPS[group](work, fonts)
     if FAILURES:
         print(f"{len(FAILURES)} checks failed")
         return 1
