@@ -465,21 +465,20 @@ def check_hex(work, font):
 
 # A console font as TrueType at its own size and under its code page: ots-sanitize passes it and
 # FreeType draws it, at its height in pixels, with the dots the font file of the same font has;
-# fontTools reads every tenth.
-def check_console_sfnt(work, name, kdf, psf, page, index):
+# fontTools reads every tenth (check_console_fonts): the font written, or None.
+def check_console_sfnt(work, name, kdf, psf, page):
     ttf = os.path.join(work, "console.ttf")
     result = fenro("--convert", os.path.join(CONSOLE_FONTS, name), ttf, "--from", "psf",
                    "--codepage", page, "--family", "Check Font")
     if result.returncode != 0:
         fail(f"{name} to TrueType: status {result.returncode}: {result.stderr.strip()}")
-        return
+        return None
     result = subprocess.run(["ots-sanitize", ttf, ttf + ".ots"], capture_output=True, text=True)
     if result.returncode != 0:
         fail(f"{name} as TrueType: ots-sanitize: {(result.stdout + result.stderr).strip()}")
     check_freetype(ttf, kdf, page, f"{name} as TrueType ({page})", unicode=True,
                    width=psf["width"], height=psf["height"])
-    if index % 10 == 0:
-        check_fonttools(ttf, page, f"{name} as TrueType ({page})")
+    return ttf
 
 
 # The code page of each console-setup character set, by the font name's first part: the page
@@ -514,64 +513,103 @@ def check_written_back(work, name, kdf, page, psf, index_of):
             break
 
 
+# One console font of the check below, in a folder of its own: what came of it, and the failures
+# found. A font that converts is also written as TrueType; what depends on the fonts before it
+# (the first of its family written back, every tenth read by fontTools) is left to the caller.
+def check_console_font(job):
+    work, name = job
+    FAILURES.clear()
+    path = os.path.join(CONSOLE_FONTS, name)
+    family = name.split("-")[0].split(".")[0]
+    page = CONSOLE_PAGES.get(family, "cp437")
+    outcome = {"name": name, "family": family, "page": page, "result": None}
+    target = os.path.join(work, "console.kdf")
+    if os.path.exists(target):
+        os.unlink(target)
+    result = fenro("--convert", path, target, "--from", "psf", "--codepage", page)
+    psf = read_psf(path)
+    too_large = psf["width"] > 24 or psf["height"] > 16
+    if result.returncode == 2 and "beyond the 24 x 16 cell" in result.stderr and too_large:
+        if os.path.exists(target):
+            fail(f"{name}: refused, yet {target} was written")
+        outcome["result"] = "refused"
+        return outcome, list(FAILURES)
+    if result.returncode != 0 or too_large:
+        fail(f"{name}: status {result.returncode}: {result.stderr.strip()}")
+        return outcome, list(FAILURES)
+    with open(target, "rb") as f:
+        font = f.read()
+    table = psfgettable(work, psf["data"]) if psf["table"] else None
+    by_char = glyph_for_characters(table) if psf["table"] else None
+    index_of = {}
+    blank = 0
+    for code in range(256):
+        ch = character(code, page)
+        if by_char is None:
+            index = code
+        else:
+            index = placed_index(code, page, table, by_char, len(psf["glyphs"]))
+            # A code left blank must be one whose character the font lacks; U+0000 counts as
+            # none to psfgettable.
+            blank += index is None and ch not in (None, 0)
+        index_of[code] = index
+        want = psf["glyphs"][index] if index is not None else (0,) * 16
+        if kdf_dots(font, code) != want:
+            fail(f"{name} ({page}): code {code:02X} is not the font's glyph {index}")
+            return outcome, list(FAILURES)
+    said = re.search(r"(\d+) of 256 codes have no glyph", result.stderr)
+    lacking = sum(1 for code in range(256) if character(code, page) is not None
+                  and by_char is not None and index_of[code] is None)
+    if by_char is not None and (int(said.group(1)) if said else 0) != lacking:
+        fail(f"{name} ({page}): fenro counts other blank codes: {result.stderr.strip()}")
+    outcome.update(result="converted", blank=blank, work=work, kdf=target, psf=psf,
+                   index_of=index_of, ttf=check_console_sfnt(work, name, font, psf, page))
+    return outcome, list(FAILURES)
+
+
+# What check_console_fonts leaves to the order of the fonts: the first of a family written back
+# as PSF, or a font's TrueType read by fontTools.
+def check_console_after(job):
+    FAILURES.clear()
+    if job[0] == "written back":
+        check_written_back(*job[1:])
+    else:
+        check_fonttools(*job[1:])
+    return list(FAILURES)
+
+
 def check_console_fonts(work):
     converted = refused = 0
     names = sorted(os.listdir(CONSOLE_FONTS))
     # family -> [code page, fonts converted, refused, codes left blank, fonts with blank codes]
     families = {}
-    for name in names:
-        path = os.path.join(CONSOLE_FONTS, name)
-        family = name.split("-")[0].split(".")[0]
-        page = CONSOLE_PAGES.get(family, "cp437")
-        row = families.setdefault(family, [page, 0, 0, 0, 0])
-        target = os.path.join(work, "console.kdf")
-        if os.path.exists(target):
-            os.unlink(target)
-        result = fenro("--convert", path, target, "--from", "psf", "--codepage", page)
-        psf = read_psf(path)
-        too_large = psf["width"] > 24 or psf["height"] > 16
-        if result.returncode == 2 and "beyond the 24 x 16 cell" in result.stderr and too_large:
-            if os.path.exists(target):
-                fail(f"{name}: refused, yet {target} was written")
-            refused += 1
-            row[2] += 1
-            continue
-        if result.returncode != 0 or too_large:
-            fail(f"{name}: status {result.returncode}: {result.stderr.strip()}")
-            continue
-        with open(target, "rb") as f:
-            font = f.read()
-        table = psfgettable(work, psf["data"]) if psf["table"] else None
-        by_char = glyph_for_characters(table) if psf["table"] else None
-        index_of = {}
-        blank = 0
-        for code in range(256):
-            ch = character(code, page)
-            if by_char is None:
-                index = code
-            else:
-                index = placed_index(code, page, table, by_char, len(psf["glyphs"]))
-                # A code left blank must be one whose character the font lacks; U+0000 counts as
-                # none to psfgettable.
-                blank += index is None and ch not in (None, 0)
-            index_of[code] = index
-            want = psf["glyphs"][index] if index is not None else (0,) * 16
-            if kdf_dots(font, code) != want:
-                fail(f"{name} ({page}): code {code:02X} is not the font's glyph {index}")
-                break
-        else:
-            if row[1] == 0:
-                check_written_back(work, name, target, page, psf, index_of)
-            converted += 1
-            row[1] += 1
-            row[3] += blank
-            row[4] += blank > 0
-            said = re.search(r"(\d+) of 256 codes have no glyph", result.stderr)
-            lacking = sum(1 for code in range(256) if character(code, page) is not None
-                          and by_char is not None and index_of[code] is None)
-            if by_char is not None and (int(said.group(1)) if said else 0) != lacking:
-                fail(f"{name} ({page}): fenro counts other blank codes: {result.stderr.strip()}")
-            check_console_sfnt(work, name, font, psf, page, converted)
+    jobs = []
+    for index, name in enumerate(names):
+        folder = os.path.join(work, f"console-{index}")
+        os.mkdir(folder)
+        jobs.append((folder, name))
+    after = []
+    with worker_pool() as pool:
+        for outcome, failures in pool.map(check_console_font, jobs, chunksize=4):
+            FAILURES.extend(failures)  # each printed as its worker found it
+            name, page = outcome["name"], outcome["page"]
+            row = families.setdefault(outcome["family"], [page, 0, 0, 0, 0])
+            if outcome["result"] == "refused":
+                refused += 1
+                row[2] += 1
+            elif outcome["result"] == "converted":
+                if row[1] == 0:
+                    after.append(("written back", outcome["work"], name, outcome["kdf"], page,
+                                  outcome["psf"], outcome["index_of"]))
+                converted += 1
+                row[1] += 1
+                row[3] += outcome["blank"]
+                row[4] += outcome["blank"] > 0
+                if outcome["ttf"] is not None and converted % 10 == 0:
+                    after.append(("fontTools", outcome["ttf"], page,
+                                  f"{name} as TrueType ({page})"))
+        for failures in pool.map(check_console_after, after):
+            FAILURES.extend(failures)
     print(f"console fonts: {len(names)} in {CONSOLE_FONTS}, {converted} converted, each also as "
           f"TrueType, "
           f"{refused} refused as larger than 24 x 16")
