@@ -671,28 +671,41 @@ def check_koi8r_cmap(path, what):
         fail(f"{what}: the cmap maps control characters {sorted(ch for ch in cmap if ch < 0x20)}")
 
 
-def check_sfnt(work, font):
+# The font, whole and cut to 8 x 16, under CP437, none and KOI8-R, as TrueType and as OpenType
+# bitmap: a job for check_sfnt_font each, in a folder of its own under work.
+def sfnt_jobs(work, font):
     narrow = narrowed(font)
+    jobs = []
     for kind, kdf, size, width in (("whole", font, [], 24), ("8 x 16", narrow, ["--size", "8x16"], 8)):
-        source = os.path.join(work, "sfnt.kdf")
-        with open(source, "wb") as f:
-            f.write(kdf)
         for page in ("cp437", "none", "koi8-r"):
             for fmt in ("ttf", "otb"):
-                path = os.path.join(work, f"font-{page}.{fmt}")
-                what = f"{fmt} ({page}, {kind})"
-                convert(source, path, "--codepage", page, "--family", "Check Font", *size)
-                check_fonttools(path, page, what)
-                if page == "koi8-r":
-                    check_koi8r_cmap(path, what)
-                # ots refuses a font without outlines (fonttosfnt's as well): browsers take
-                # none, so only the TrueType font is put to it.
-                if fmt == "ttf":
-                    result = subprocess.run(["ots-sanitize", path, path + ".ots"],
-                                            capture_output=True, text=True)
-                    if result.returncode != 0:
-                        fail(f"{what}: ots-sanitize: {(result.stdout + result.stderr).strip()}")
-                check_freetype(path, kdf, page, what, unicode=True, width=width)
+                folder = tempfile.mkdtemp(dir=work)
+                jobs.append((folder, kdf, size, width, kind, page, fmt))
+    return jobs
+
+
+# One of those: fontTools, ots-sanitize (TrueType only) and FreeType; the failures found.
+def check_sfnt_font(job):
+    work, kdf, size, width, kind, page, fmt = job
+    FAILURES.clear()
+    source = os.path.join(work, "sfnt.kdf")
+    with open(source, "wb") as f:
+        f.write(kdf)
+    path = os.path.join(work, f"font-{page}.{fmt}")
+    what = f"{fmt} ({page}, {kind})"
+    convert(source, path, "--codepage", page, "--family", "Check Font", *size)
+    check_fonttools(path, page, what)
+    if page == "koi8-r":
+        check_koi8r_cmap(path, what)
+    # ots refuses a font without outlines (fonttosfnt's as well): browsers take none, so only
+    # the TrueType font is put to it.
+    if fmt == "ttf":
+        result = subprocess.run(["ots-sanitize", path, path + ".ots"],
+                                capture_output=True, text=True)
+        if result.returncode != 0:
+            fail(f"{what}: ots-sanitize: {(result.stdout + result.stderr).strip()}")
+    check_freetype(path, kdf, page, what, unicode=True, width=width)
+    return list(FAILURES)
 
 
 # The font with every dot outside the cell's top left width x height cleared.
@@ -1231,10 +1244,12 @@ def check_formats(work, fonts):
 
 
 # Random glyphs fill their cells; scattered ones are each cut to their ink in an OpenType bitmap
-# font.
+# font. The fonts run side by side.
 def check_sfnt_fonts(work, fonts):
-    for kind in ("random", "scattered"):
-        check_sfnt(work, fonts[kind])
+    jobs = sfnt_jobs(work, fonts["random"]) + sfnt_jobs(work, fonts["scattered"])
+    with worker_pool() as pool:
+        for failures in pool.map(check_sfnt_font, jobs):
+            FAILURES.extend(failures)  # each printed as its worker found it
 
 
 GROUPS = {
