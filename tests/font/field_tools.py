@@ -1,7 +1,10 @@
 #!/usr/bin/python3
 """Checks the fonts that `fenro --convert` writes and reads with the field's own tools.
 
-  field_tools.py FENRO
+  field_tools.py FENRO [GROUP...]
+
+Runs the groups named (formats, console, sfnt, cells, bounds, chromium, pcf, fon, terminus), or
+all of them; ctest runs each group as a test of its own.
 
 - BDF: bdftopcf takes it without a word; FreeType loads the BDF and the PCF, and every glyph's
   bitmap, advance and encoding are the KDF's.
@@ -45,6 +48,7 @@ command one byte at a time; DOS pages show the PC's pictures at 01h-1Fh and 7Fh.
 Runs with Debian's python3 (python3-freetype, python3-pil), whatever python3 is first on PATH.
 """
 
+import functools
 import gzip
 import io
 import os
@@ -123,7 +127,9 @@ def character(code, page):
 
 
 # Whether a format that names each character once names code's glyph by its character: the
-# page's own character comes before a control code's picture of it, then the lowest code.
+# page's own character comes before a control code's picture of it, then the lowest code. Kept,
+# as every check asks it of every code of every font.
+@functools.cache
 def named(code, page):
     ch = character(code, page)
     if ch is None:
@@ -131,6 +137,12 @@ def named(code, page):
     codes = [c for c in range(256) if character(c, page) == ch]
     own = [c for c in codes if not (page in DOS_PAGES and (0 < c < 32 or c == 0x7F))]
     return code == (own or codes)[0]
+
+
+# As many workers as the processors this run may use (a CI runner's share, not the host's).
+def worker_pool():
+    from concurrent.futures import ProcessPoolExecutor
+    return ProcessPoolExecutor(max_workers=len(os.sched_getaffinity(0)))
 
 
 def fail(message):
@@ -453,21 +465,20 @@ def check_hex(work, font):
 
 # A console font as TrueType at its own size and under its code page: ots-sanitize passes it and
 # FreeType draws it, at its height in pixels, with the dots the font file of the same font has;
-# fontTools reads every tenth.
-def check_console_sfnt(work, name, kdf, psf, page, index):
+# fontTools reads every tenth (check_console_fonts): the font written, or None.
+def check_console_sfnt(work, name, kdf, psf, page):
     ttf = os.path.join(work, "console.ttf")
     result = fenro("--convert", os.path.join(CONSOLE_FONTS, name), ttf, "--from", "psf",
                    "--codepage", page, "--family", "Check Font")
     if result.returncode != 0:
         fail(f"{name} to TrueType: status {result.returncode}: {result.stderr.strip()}")
-        return
+        return None
     result = subprocess.run(["ots-sanitize", ttf, ttf + ".ots"], capture_output=True, text=True)
     if result.returncode != 0:
         fail(f"{name} as TrueType: ots-sanitize: {(result.stdout + result.stderr).strip()}")
     check_freetype(ttf, kdf, page, f"{name} as TrueType ({page})", unicode=True,
                    width=psf["width"], height=psf["height"])
-    if index % 10 == 0:
-        check_fonttools(ttf, page, f"{name} as TrueType ({page})")
+    return ttf
 
 
 # The code page of each console-setup character set, by the font name's first part: the page
@@ -502,64 +513,103 @@ def check_written_back(work, name, kdf, page, psf, index_of):
             break
 
 
+# One console font of the check below, in a folder of its own: what came of it, and the failures
+# found. A font that converts is also written as TrueType; what depends on the fonts before it
+# (the first of its family written back, every tenth read by fontTools) is left to the caller.
+def check_console_font(job):
+    work, name = job
+    FAILURES.clear()
+    path = os.path.join(CONSOLE_FONTS, name)
+    family = name.split("-")[0].split(".")[0]
+    page = CONSOLE_PAGES.get(family, "cp437")
+    outcome = {"name": name, "family": family, "page": page, "result": None}
+    target = os.path.join(work, "console.kdf")
+    if os.path.exists(target):
+        os.unlink(target)
+    result = fenro("--convert", path, target, "--from", "psf", "--codepage", page)
+    psf = read_psf(path)
+    too_large = psf["width"] > 24 or psf["height"] > 16
+    if result.returncode == 2 and "beyond the 24 x 16 cell" in result.stderr and too_large:
+        if os.path.exists(target):
+            fail(f"{name}: refused, yet {target} was written")
+        outcome["result"] = "refused"
+        return outcome, list(FAILURES)
+    if result.returncode != 0 or too_large:
+        fail(f"{name}: status {result.returncode}: {result.stderr.strip()}")
+        return outcome, list(FAILURES)
+    with open(target, "rb") as f:
+        font = f.read()
+    table = psfgettable(work, psf["data"]) if psf["table"] else None
+    by_char = glyph_for_characters(table) if psf["table"] else None
+    index_of = {}
+    blank = 0
+    for code in range(256):
+        ch = character(code, page)
+        if by_char is None:
+            index = code
+        else:
+            index = placed_index(code, page, table, by_char, len(psf["glyphs"]))
+            # A code left blank must be one whose character the font lacks; U+0000 counts as
+            # none to psfgettable.
+            blank += index is None and ch not in (None, 0)
+        index_of[code] = index
+        want = psf["glyphs"][index] if index is not None else (0,) * 16
+        if kdf_dots(font, code) != want:
+            fail(f"{name} ({page}): code {code:02X} is not the font's glyph {index}")
+            return outcome, list(FAILURES)
+    said = re.search(r"(\d+) of 256 codes have no glyph", result.stderr)
+    lacking = sum(1 for code in range(256) if character(code, page) is not None
+                  and by_char is not None and index_of[code] is None)
+    if by_char is not None and (int(said.group(1)) if said else 0) != lacking:
+        fail(f"{name} ({page}): fenro counts other blank codes: {result.stderr.strip()}")
+    outcome.update(result="converted", blank=blank, work=work, kdf=target, psf=psf,
+                   index_of=index_of, ttf=check_console_sfnt(work, name, font, psf, page))
+    return outcome, list(FAILURES)
+
+
+# What check_console_fonts leaves to the order of the fonts: the first of a family written back
+# as PSF, or a font's TrueType read by fontTools.
+def check_console_after(job):
+    FAILURES.clear()
+    if job[0] == "written back":
+        check_written_back(*job[1:])
+    else:
+        check_fonttools(*job[1:])
+    return list(FAILURES)
+
+
 def check_console_fonts(work):
     converted = refused = 0
     names = sorted(os.listdir(CONSOLE_FONTS))
     # family -> [code page, fonts converted, refused, codes left blank, fonts with blank codes]
     families = {}
-    for name in names:
-        path = os.path.join(CONSOLE_FONTS, name)
-        family = name.split("-")[0].split(".")[0]
-        page = CONSOLE_PAGES.get(family, "cp437")
-        row = families.setdefault(family, [page, 0, 0, 0, 0])
-        target = os.path.join(work, "console.kdf")
-        if os.path.exists(target):
-            os.unlink(target)
-        result = fenro("--convert", path, target, "--from", "psf", "--codepage", page)
-        psf = read_psf(path)
-        too_large = psf["width"] > 24 or psf["height"] > 16
-        if result.returncode == 2 and "beyond the 24 x 16 cell" in result.stderr and too_large:
-            if os.path.exists(target):
-                fail(f"{name}: refused, yet {target} was written")
-            refused += 1
-            row[2] += 1
-            continue
-        if result.returncode != 0 or too_large:
-            fail(f"{name}: status {result.returncode}: {result.stderr.strip()}")
-            continue
-        with open(target, "rb") as f:
-            font = f.read()
-        table = psfgettable(work, psf["data"]) if psf["table"] else None
-        by_char = glyph_for_characters(table) if psf["table"] else None
-        index_of = {}
-        blank = 0
-        for code in range(256):
-            ch = character(code, page)
-            if by_char is None:
-                index = code
-            else:
-                index = placed_index(code, page, table, by_char, len(psf["glyphs"]))
-                # A code left blank must be one whose character the font lacks; U+0000 counts as
-                # none to psfgettable.
-                blank += index is None and ch not in (None, 0)
-            index_of[code] = index
-            want = psf["glyphs"][index] if index is not None else (0,) * 16
-            if kdf_dots(font, code) != want:
-                fail(f"{name} ({page}): code {code:02X} is not the font's glyph {index}")
-                break
-        else:
-            if row[1] == 0:
-                check_written_back(work, name, target, page, psf, index_of)
-            converted += 1
-            row[1] += 1
-            row[3] += blank
-            row[4] += blank > 0
-            said = re.search(r"(\d+) of 256 codes have no glyph", result.stderr)
-            lacking = sum(1 for code in range(256) if character(code, page) is not None
-                          and by_char is not None and index_of[code] is None)
-            if by_char is not None and (int(said.group(1)) if said else 0) != lacking:
-                fail(f"{name} ({page}): fenro counts other blank codes: {result.stderr.strip()}")
-            check_console_sfnt(work, name, font, psf, page, converted)
+    jobs = []
+    for index, name in enumerate(names):
+        folder = os.path.join(work, f"console-{index}")
+        os.mkdir(folder)
+        jobs.append((folder, name))
+    after = []
+    with worker_pool() as pool:
+        for outcome, failures in pool.map(check_console_font, jobs, chunksize=4):
+            FAILURES.extend(failures)  # each printed as its worker found it
+            name, page = outcome["name"], outcome["page"]
+            row = families.setdefault(outcome["family"], [page, 0, 0, 0, 0])
+            if outcome["result"] == "refused":
+                refused += 1
+                row[2] += 1
+            elif outcome["result"] == "converted":
+                if row[1] == 0:
+                    after.append(("written back", outcome["work"], name, outcome["kdf"], page,
+                                  outcome["psf"], outcome["index_of"]))
+                converted += 1
+                row[1] += 1
+                row[3] += outcome["blank"]
+                row[4] += outcome["blank"] > 0
+                if outcome["ttf"] is not None and converted % 10 == 0:
+                    after.append(("fontTools", outcome["ttf"], page,
+                                  f"{name} as TrueType ({page})"))
+        for failures in pool.map(check_console_after, after):
+            FAILURES.extend(failures)
     print(f"console fonts: {len(names)} in {CONSOLE_FONTS}, {converted} converted, each also as "
           f"TrueType, "
           f"{refused} refused as larger than 24 x 16")
@@ -621,28 +671,41 @@ def check_koi8r_cmap(path, what):
         fail(f"{what}: the cmap maps control characters {sorted(ch for ch in cmap if ch < 0x20)}")
 
 
-def check_sfnt(work, font):
+# The font, whole and cut to 8 x 16, under CP437, none and KOI8-R, as TrueType and as OpenType
+# bitmap: a job for check_sfnt_font each, in a folder of its own under work.
+def sfnt_jobs(work, font):
     narrow = narrowed(font)
+    jobs = []
     for kind, kdf, size, width in (("whole", font, [], 24), ("8 x 16", narrow, ["--size", "8x16"], 8)):
-        source = os.path.join(work, "sfnt.kdf")
-        with open(source, "wb") as f:
-            f.write(kdf)
         for page in ("cp437", "none", "koi8-r"):
             for fmt in ("ttf", "otb"):
-                path = os.path.join(work, f"font-{page}.{fmt}")
-                what = f"{fmt} ({page}, {kind})"
-                convert(source, path, "--codepage", page, "--family", "Check Font", *size)
-                check_fonttools(path, page, what)
-                if page == "koi8-r":
-                    check_koi8r_cmap(path, what)
-                # ots refuses a font without outlines (fonttosfnt's as well): browsers take
-                # none, so only the TrueType font is put to it.
-                if fmt == "ttf":
-                    result = subprocess.run(["ots-sanitize", path, path + ".ots"],
-                                            capture_output=True, text=True)
-                    if result.returncode != 0:
-                        fail(f"{what}: ots-sanitize: {(result.stdout + result.stderr).strip()}")
-                check_freetype(path, kdf, page, what, unicode=True, width=width)
+                folder = tempfile.mkdtemp(dir=work)
+                jobs.append((folder, kdf, size, width, kind, page, fmt))
+    return jobs
+
+
+# One of those: fontTools, ots-sanitize (TrueType only) and FreeType; the failures found.
+def check_sfnt_font(job):
+    work, kdf, size, width, kind, page, fmt = job
+    FAILURES.clear()
+    source = os.path.join(work, "sfnt.kdf")
+    with open(source, "wb") as f:
+        f.write(kdf)
+    path = os.path.join(work, f"font-{page}.{fmt}")
+    what = f"{fmt} ({page}, {kind})"
+    convert(source, path, "--codepage", page, "--family", "Check Font", *size)
+    check_fonttools(path, page, what)
+    if page == "koi8-r":
+        check_koi8r_cmap(path, what)
+    # ots refuses a font without outlines (fonttosfnt's as well): browsers take none, so only
+    # the TrueType font is put to it.
+    if fmt == "ttf":
+        result = subprocess.run(["ots-sanitize", path, path + ".ots"],
+                                capture_output=True, text=True)
+        if result.returncode != 0:
+            fail(f"{what}: ots-sanitize: {(result.stdout + result.stderr).strip()}")
+    check_freetype(path, kdf, page, what, unicode=True, width=width)
+    return list(FAILURES)
 
 
 # The font with every dot outside the cell's top left width x height cleared.
@@ -696,7 +759,6 @@ def check_cell(job):
 # font, and FreeType draws every code's dots (the em is never below the 16 units the readers take,
 # and a blank font's glyf table still holds the .notdef box). The cells run side by side.
 def check_sfnt_cells(work, fonts):
-    from concurrent.futures import ProcessPoolExecutor
     chosen = {kind: fonts[kind] for kind in ("all blank", "all set", "random")}
     jobs = []
     for width in range(1, 25):
@@ -704,10 +766,42 @@ def check_sfnt_cells(work, fonts):
             folder = os.path.join(work, f"cell-{width}x{height}")
             os.mkdir(folder)
             jobs.append((folder, width, height, chosen))
-    with ProcessPoolExecutor() as pool:
+    with worker_pool() as pool:
         for failures in pool.map(check_cell, jobs):
             FAILURES.extend(failures)  # each printed as its worker found it
     print(f"sfnt cells: {len(jobs)} cells x 3 fonts as TrueType and OpenType bitmap")
+
+
+# Each glyph's bounds as fontTools would set them, found once for each glyph object and, for a
+# composite, from its references' bounds: fontTools walks every point of every reference of every
+# glyph, which for the fonts below (65,535 names of one glyph, 1,000 references to an outline of
+# 20,000 points) takes a minute. The references here are moved, never scaled.
+def set_bounds(glyphs):
+    known = {}
+
+    def bounds(glyph):
+        if id(glyph) not in known:
+            if glyph.isComposite():
+                boxes = []
+                for component in glyph.components:
+                    assert not hasattr(component, "transform")
+                    box = bounds(glyphs[component.glyphName])
+                    if box is not None:
+                        boxes.append((box[0] + component.x, box[1] + component.y,
+                                      box[2] + component.x, box[3] + component.y))
+                box = (min(b[0] for b in boxes), min(b[1] for b in boxes),
+                       max(b[2] for b in boxes), max(b[3] for b in boxes)) if boxes else None
+            elif glyph.numberOfContours:
+                glyph.recalcBounds(None)
+                box = glyph.xMin, glyph.yMin, glyph.xMax, glyph.yMax
+            else:
+                box = None  # no points, so nothing to a composite that refers to it
+            known[id(glyph)] = box
+            glyph.xMin, glyph.yMin, glyph.xMax, glyph.yMax = box or (0, 0, 0, 0)
+        return known[id(glyph)]
+
+    for glyph in glyphs.values():
+        bounds(glyph)
 
 
 # A TrueType font made with fontTools: glyphs by name (fontTools glyph objects), characters to
@@ -719,7 +813,9 @@ def build_ttf(path, glyphs, characters, recalc=True):
     order = [".notdef"] + list(glyphs)
     builder.setupGlyphOrder(order)
     builder.setupCharacterMap(characters)
-    builder.setupGlyf({".notdef": TTGlyphPen(None).glyph(), **glyphs})
+    glyphs = {".notdef": TTGlyphPen(None).glyph(), **glyphs}
+    set_bounds(glyphs)
+    builder.setupGlyf(glyphs, calcGlyphBounds=False)
     builder.setupHorizontalMetrics({name: (16, 0) for name in order})
     builder.setupHorizontalHeader(ascent=14, descent=-2)
     builder.setupNameTable({"familyName": "Bounds", "styleName": "Regular"})
@@ -987,44 +1083,62 @@ def cell_of_bdf(path):
 # Every PCF font of the X server (xfonts-base, xfonts-terminus), through FreeType, against the
 # BDF pcf2bdf makes of it through FENRO's own BDF reader: the same status, the same font, and
 # the BDF written of each the same cell.
+# One PCF font of the check below, in a folder of its own: what came of it ("converted",
+# "refused", "nothing" or None) and the failures found.
+def check_pcf_font(job):
+    work, name = job
+    FAILURES.clear()
+    path = os.path.join(X_FONTS, name)
+    plain = os.path.join(work, "pcf2bdf.bdf")
+    result = subprocess.run(["pcf2bdf", "-o", plain, path], capture_output=True, text=True)
+    if result.returncode != 0:
+        fail(f"pcf2bdf {name}: {result.stderr.strip()}")
+        return None, list(FAILURES)
+    outcomes = []
+    for source in (path, plain):
+        kdf = os.path.join(work, "pcf.kdf")
+        bdf = os.path.join(work, "pcf.bdf")
+        for target in (kdf, bdf):
+            if os.path.exists(target):
+                os.unlink(target)
+        first = fenro("--convert", source, kdf, "--from", "pcf" if source == path else "bdf")
+        second = fenro("--convert", source, bdf, "--from", "pcf" if source == path else "bdf")
+        outcomes.append((first.returncode, second.returncode,
+                         read_kdf(kdf) if first.returncode == 0 else first.stderr,
+                         cell_of_bdf(bdf) if second.returncode == 0 else None))
+    (status, _, font, cell), (bdf_status, _, bdf_font, bdf_cell) = outcomes
+    outcome = None
+    if status == 2 and bdf_status == 2 and "24 x 16" in font and "24 x 16" in bdf_font:
+        outcome = "refused"
+    elif (status == 2 and bdf_status == 2 and "none of its" in font
+          and "none of its" in bdf_font):
+        outcome = "nothing"  # no glyph on the 256 codes (CJK, Arabic ...), by either reader
+    elif status != 0 or bdf_status != 0:
+        fail(f"{name}: status {status} through FreeType, {bdf_status} through pcf2bdf: "
+             f"{font if status else bdf_font}".strip())
+    elif font != bdf_font:
+        fail(f"{name}: FreeType's PCF and pcf2bdf's BDF convert to other glyphs")
+    elif cell != bdf_cell:
+        fail(f"{name}: the BDF written keeps the cell {cell} from the PCF, {bdf_cell} from "
+             f"pcf2bdf's BDF")
+    else:
+        outcome = "converted"
+    return outcome, list(FAILURES)
+
+
 def check_pcf_fonts(work):
     names = sorted(n for n in os.listdir(X_FONTS) if n.endswith((".pcf.gz", ".pcf")))
-    converted = refused = nothing = 0
-    for name in names:
-        path = os.path.join(X_FONTS, name)
-        plain = os.path.join(work, "pcf2bdf.bdf")
-        result = subprocess.run(["pcf2bdf", "-o", plain, path], capture_output=True, text=True)
-        if result.returncode != 0:
-            fail(f"pcf2bdf {name}: {result.stderr.strip()}")
-            continue
-        outcomes = []
-        for source in (path, plain):
-            kdf = os.path.join(work, "pcf.kdf")
-            bdf = os.path.join(work, "pcf.bdf")
-            for target in (kdf, bdf):
-                if os.path.exists(target):
-                    os.unlink(target)
-            first = fenro("--convert", source, kdf, "--from", "pcf" if source == path else "bdf")
-            second = fenro("--convert", source, bdf, "--from", "pcf" if source == path else "bdf")
-            outcomes.append((first.returncode, second.returncode,
-                             read_kdf(kdf) if first.returncode == 0 else first.stderr,
-                             cell_of_bdf(bdf) if second.returncode == 0 else None))
-        (status, _, font, cell), (bdf_status, _, bdf_font, bdf_cell) = outcomes
-        if status == 2 and bdf_status == 2 and "24 x 16" in font and "24 x 16" in bdf_font:
-            refused += 1
-        elif (status == 2 and bdf_status == 2 and "none of its" in font
-              and "none of its" in bdf_font):
-            nothing += 1  # no glyph on the 256 codes (CJK, Arabic ...), by either reader
-        elif status != 0 or bdf_status != 0:
-            fail(f"{name}: status {status} through FreeType, {bdf_status} through pcf2bdf: "
-                 f"{font if status else bdf_font}".strip())
-        elif font != bdf_font:
-            fail(f"{name}: FreeType's PCF and pcf2bdf's BDF convert to other glyphs")
-        elif cell != bdf_cell:
-            fail(f"{name}: the BDF written keeps the cell {cell} from the PCF, {bdf_cell} from "
-                 f"pcf2bdf's BDF")
-        else:
-            converted += 1
+    jobs = []
+    for index, name in enumerate(names):
+        folder = os.path.join(work, f"pcf-{index}")
+        os.mkdir(folder)
+        jobs.append((folder, name))
+    outcomes = {"converted": 0, "refused": 0, "nothing": 0, None: 0}
+    with worker_pool() as pool:
+        for outcome, failures in pool.map(check_pcf_font, jobs, chunksize=8):
+            outcomes[outcome] += 1
+            FAILURES.extend(failures)  # each printed as its worker found it
+    converted, refused, nothing = outcomes["converted"], outcomes["refused"], outcomes["nothing"]
     print(f"PCF fonts: {len(names)} in {X_FONTS}, {converted} converted as pcf2bdf's BDF does, "
           f"{refused} refused as larger than 24 x 16, {nothing} refused as having no glyph on "
           f"the 256 codes (in the code page of its charset)")
@@ -1119,25 +1233,49 @@ def check_terminus_otb(work):
     print(f"Terminus OpenType bitmap: {tried} strikes converted as the PCF fonts are")
 
 
+# The checks in groups that share nothing (each its own folder), so that ctest runs them side by
+# side. The BDF written for bdftopcf is also bdf2psf's source, and the KDF of those three the
+# .hex's.
+def check_formats(work, fonts):
+    check_round_trips(work, fonts)
+    check_bdf(work, fonts["random"])
+    check_psf(work, fonts["random"])
+    check_hex(work, fonts["random"])
+
+
+# Random glyphs fill their cells; scattered ones are each cut to their ink in an OpenType bitmap
+# font. The fonts run side by side.
+def check_sfnt_fonts(work, fonts):
+    jobs = sfnt_jobs(work, fonts["random"]) + sfnt_jobs(work, fonts["scattered"])
+    with worker_pool() as pool:
+        for failures in pool.map(check_sfnt_font, jobs):
+            FAILURES.extend(failures)  # each printed as its worker found it
+
+
+GROUPS = {
+    "formats": check_formats,
+    "console": lambda work, fonts: check_console_fonts(work),
+    "sfnt": check_sfnt_fonts,
+    "cells": check_sfnt_cells,
+    "bounds": lambda work, fonts: check_freetype_bounds(work),
+    "chromium": lambda work, fonts: check_chromium_fonts(work, fonts["random"]),
+    "pcf": lambda work, fonts: check_pcf_fonts(work),
+    "fon": lambda work, fonts: check_fon_fonts(work),
+    "terminus": lambda work, fonts: check_terminus_otb(work),
+}
+
+
 def main():
+    groups = sys.argv[2:] or list(GROUPS)
+    unknown = [group for group in groups if group not in GROUPS]
+    if unknown:
+        print(f"no such group: {' '.join(unknown)}; the groups are {' '.join(GROUPS)}")
+        return 2
     rng = random.Random(437)
     fonts = {kind: make_font(kind, rng) for kind in FONTS}
-    with tempfile.TemporaryDirectory() as work:
-        check_round_trips(work, fonts)
-        check_bdf(work, fonts["random"])
-        check_psf(work, fonts["random"])
-        check_hex(work, fonts["random"])
-        check_console_fonts(work)
-        # Random glyphs fill their cells; scattered ones are each cut to their ink in an
-        # OpenType bitmap font.
-        for kind in ("random", "scattered"):
-            check_sfnt(work, fonts[kind])
-        check_sfnt_cells(work, fonts)
-        check_freetype_bounds(work)
-        check_chromium_fonts(work, fonts["random"])
-        check_pcf_fonts(work)
-        check_fon_fonts(work)
-        check_terminus_otb(work)
+    for group in groups:
+        with tempfile.TemporaryDirectory() as work:
+            GROUPS[group](work, fonts)
     if FAILURES:
         print(f"{len(FAILURES)} checks failed")
         return 1
