@@ -218,24 +218,35 @@ async function launchWebKit() {
 const LAUNCHERS = { chromium: launchChromium, firefox: launchFirefox, webkit: launchWebKit };
 
 // The engine by name, with its own web server for the page: profiles, each with its tabs, at
-// addresses on the server ("/fenro.html", or one that server.before(script) gives).
+// addresses on the server ("/fenro.html", or one that server.before(script) gives). Closing the
+// engine closes the profiles a failed scenario left open, so their servers let the run end.
 export async function launchEngine(name) {
   const engine = await LAUNCHERS[name]();
+  const open = new Set();
   return {
     name,
     async profile(options) {
       const server = await serve();
       const profile = await engine.profile(options);
-      return {
+      const handle = {
         server,
         open: async (path = '/fenro.html') => withHelpers(await profile.open(server.url(path))),
         close: async () => {
-          await profile.close();
-          await server.close();
+          open.delete(handle);
+          try {
+            await profile.close();
+          } finally {
+            await server.close();
+          }
         },
       };
+      open.add(handle);
+      return handle;
     },
-    close: () => engine.close(),
+    async close() {
+      for (const handle of [...open]) await handle.close().catch(() => {});
+      await engine.close();
+    },
   };
 }
 
