@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace pc {
 namespace {
@@ -221,6 +222,10 @@ void LeftoverRecords::Visit(
     close(dirFd);
     return;
   }
+  // One buffer for every record, left unfilled: a record is a few lines, and zeroing the whole
+  // buffer for each would touch all its pages on every save and conversion.
+  constexpr std::size_t kRecordBufferBytes = 64 * 1024;
+  const std::unique_ptr<char[]> text(new char[kRecordBufferBytes]);
   while (const dirent* entry = readdir(stream)) {
     const char* name = entry->d_name;
     if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
@@ -240,12 +245,11 @@ void LeftoverRecords::Visit(
       close(fd);
       continue;
     }
-    std::string text(64 * 1024, '\0');
-    const ssize_t n = pread(fd, text.data(), text.size(), 0);
+    const ssize_t n = pread(fd, text.get(), kRecordBufferBytes, 0);
     LeftoverRecord record;
     const bool whole =
         n > 0 &&
-        LeftoverRecord::Parse(std::string_view(text.data(), static_cast<std::size_t>(n)), record);
+        LeftoverRecord::Parse(std::string_view(text.get(), static_cast<std::size_t>(n)), record);
     if (!whole || take(record, name)) unlinkat(dirfd(stream), name, 0);
     close(fd);
   }

@@ -65,7 +65,10 @@ std::unique_ptr<PosixHostFolder> PosixHostFolder::Open(const std::string& rootDi
     error = rootDir + ": " + std::strerror(errno);
     return nullptr;
   }
-  // A directory can be opened without read permission on some systems; listing it cannot.
+#if !defined(__linux__)
+  // A directory can be opened without read permission on some systems; listing it cannot. Linux
+  // asks for read permission to open one for reading, so there the open has checked it already
+  // (and the probe's five calls are spared on every conversion).
   DIR* probe = fdopendir(dup(fd));
   if (probe == nullptr) {
     error = rootDir + ": " + std::strerror(errno);
@@ -73,6 +76,7 @@ std::unique_ptr<PosixHostFolder> PosixHostFolder::Open(const std::string& rootDi
     return nullptr;
   }
   closedir(probe);
+#endif
   return std::unique_ptr<PosixHostFolder>(
       new PosixHostFolder(fd, resolution, temporaries, marks, recordsFolder));
 }

@@ -66,6 +66,24 @@ TEST_F(ConvertOutputTest, ADanglingLinkIsRefusedAndStays) {
   EXPECT_EQ(ReadFile(dir / "elsewhere" / "new.kdf"), font);
 }
 
+// A bare name is one in the current folder: a new one is made there, an old one replaced, and
+// one that is a link is written through to where the link leads, the link kept.
+TEST_F(ConvertOutputTest, ABareNameIsInTheCurrentFolderAndALinkThereIsFollowed) {
+  const fs::path before = fs::current_path();
+  fs::current_path(dir / "fonts");
+  EXPECT_EQ(Convert("new.kdf"), 0) << err;
+  EXPECT_EQ(ReadFile(dir / "fonts" / "new.kdf"), font);
+  std::ofstream(dir / "fonts" / "old.kdf") << "old";
+  EXPECT_EQ(Convert("old.kdf"), 0) << err;
+  EXPECT_EQ(ReadFile(dir / "fonts" / "old.kdf"), font);
+  std::ofstream(dir / "elsewhere" / "target.kdf") << "old";
+  fs::create_symlink("../elsewhere/target.kdf", dir / "fonts" / "link.kdf");
+  EXPECT_EQ(Convert("link.kdf"), 0) << err;
+  EXPECT_TRUE(fs::is_symlink(dir / "fonts" / "link.kdf"));
+  EXPECT_EQ(ReadFile(dir / "elsewhere" / "target.kdf"), font);
+  fs::current_path(before);
+}
+
 // Names of the output in its folder and below it get the new file and stay one file; a name in
 // another folder keeps the old one, and a line says the link was split.
 TEST_F(ConvertOutputTest, AHardLinkedOutputStaysLinkedOrSaysItSplit) {
