@@ -138,6 +138,7 @@
     cursorPhase = true;
     draw();
     $('#screen-text').textContent = text;
+    Module.fenroAnnounce.announce(text);
     ++page.presents;
     if (page.onPresent) page.onPresent();
   };
@@ -361,6 +362,8 @@
       item.append(remove);
       list.append(item);
     }
+    // How to begin, until C: holds a font the program lists.
+    $('#first-steps').hidden = drive.files().some((name) => /\.kd.?$/i.test(name));
   }
   page.listFiles = listFiles;
 
