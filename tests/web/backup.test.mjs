@@ -64,7 +64,7 @@ test('the backup holds C:\'s files byte for byte, and copies back onto an empty 
   execFileSync('unzip', ['-tq', archive]);
   const listing = execFileSync('unzip', ['-Z1', archive], { encoding: 'utf8' });
   assert.ok(listing.includes('Кириллица.kdf'), 'the name is marked as UTF-8');
-  assert.deepEqual(await page.evaluate(() => window.fenroPage.errors || []), []);
+  assert.deepEqual(page.errors, []);
   await first.close();
 
   // Another browser's empty C: takes the backup back through the copy input.
