@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "host/editor_grid_cells.h"
+#include "host/terminal/editor_grid_cells.h"
 #include "host/terminal/terminal_front_end.h"
 #include "pc/machine.h"
 #include "terminal_file.h"

@@ -299,9 +299,10 @@ std::string WriteBdf(const Font& font, const CodePage& page, std::string_view fa
   out += "CHARSET_REGISTRY \"" + registry + "\"\nCHARSET_ENCODING \"" + encoding + "\"\n";
   AppendFormat(out, "FONT_ASCENT %d\nFONT_DESCENT %d\n", ascent, descent);
   // The glyph shown for characters the font lacks: code 0's, or the first that is encoded.
+  const auto writtenUnder = CodesOfTheirCharacters(page);
   int defaultCode = 0;
   while (defaultCode < kFontGlyphs - 1 &&
-         !page.NamesItsCharacter(static_cast<uint8_t>(defaultCode)))
+         writtenUnder[static_cast<std::size_t>(defaultCode)] != defaultCode)
     ++defaultCode;
   AppendFormat(out, "DEFAULT_CHAR %u\n",
                static_cast<unsigned>(page.characters[static_cast<std::size_t>(defaultCode)]));
@@ -313,7 +314,7 @@ std::string WriteBdf(const Font& font, const CodePage& page, std::string_view fa
   const int swidth = 1000 * cell.width / cell.height;
   for (int code = 0; code < kFontGlyphs; ++code) {
     const auto byte = static_cast<uint8_t>(code);
-    if (page.NamesItsCharacter(byte)) {
+    if (writtenUnder[byte] == byte) {
       const auto ch = static_cast<unsigned>(*page.CharacterOf(byte));
       AppendFormat(out, unicode ? "STARTCHAR uni%04X\n" : "STARTCHAR code%02X\n", ch);
       AppendFormat(out, "ENCODING %u\n", ch);

@@ -1,5 +1,8 @@
 #include "font/code_page.h"
 
+#include <algorithm>
+#include <tuple>
+
 #include "font/cp437.h"
 
 namespace fenro {
@@ -25,6 +28,29 @@ std::optional<uint8_t> CodePage::CodeOf(char32_t ch) const {
 bool CodePage::NamesItsCharacter(uint8_t code) const {
   const std::optional<char32_t> ch = CharacterOf(code);
   return ch && CodeOf(*ch) == code;
+}
+
+std::array<std::optional<uint8_t>, 256> CodesOfTheirCharacters(const CodePage& page) {
+  // The codes by character, and of one character the one CodeOf takes first: the page's own
+  // before a picture, then the lowest.
+  std::array<uint8_t, 256> order;
+  for (int code = 0; code < 256; ++code)
+    order[static_cast<std::size_t>(code)] = static_cast<uint8_t>(code);
+  const auto key = [&](uint8_t code) {
+    return std::tuple(page.characters[code], page.oem && IsControlPictureCode(code), code);
+  };
+  std::sort(order.begin(), order.end(), [&](uint8_t a, uint8_t b) { return key(a) < key(b); });
+  std::array<std::optional<uint8_t>, 256> codes{};
+  for (std::size_t i = 0; i < order.size();) {
+    const char32_t ch = page.characters[order[i]];
+    std::size_t end = i;
+    while (end < order.size() && page.characters[order[end]] == ch) ++end;
+    if (ch != CodePage::kNoCharacter) {
+      for (std::size_t j = i; j < end; ++j) codes[order[j]] = order[i];
+    }
+    i = end;
+  }
+  return codes;
 }
 
 bool IsControlPictureCode(uint8_t code) {

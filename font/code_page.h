@@ -37,6 +37,11 @@ struct CodePage {
   bool operator==(const CodePage&) const = default;
 };
 
+// For each code, the code its character is written under (CodeOf of its CharacterOf; nothing
+// where it has no character), for all 256 at once: a code NamesItsCharacter where it is its own.
+// A writer's loop over the codes takes these in place of 256 searches of the page each.
+std::array<std::optional<uint8_t>, 256> CodesOfTheirCharacters(const CodePage& page);
+
 // Code page 437 with the PC's pictures for 01h-1Fh and 7Fh: the default, built in.
 const CodePage& Cp437Page();
 // "none": each code is the character of the same number, for fonts whose codes are their own.

@@ -95,9 +95,10 @@ std::string WriteHex(const Font& font, const CodePage& page, CellSize cell) {
   const CellSize written{(cell.width + 7) / 8 * 8, kGlyphRows};
   std::vector<std::pair<char32_t, int>> order;
   order.reserve(kFontGlyphs);
+  const auto writtenUnder = CodesOfTheirCharacters(page);
   for (int code = 0; code < kFontGlyphs; ++code) {
     const auto byte = static_cast<uint8_t>(code);
-    if (page.NamesItsCharacter(byte)) order.emplace_back(*page.CharacterOf(byte), code);
+    if (writtenUnder[byte] == byte) order.emplace_back(*page.CharacterOf(byte), code);
   }
   std::sort(order.begin(), order.end());
   static const char kHex[] = "0123456789ABCDEF";

@@ -209,9 +209,10 @@ std::vector<uint8_t> WritePsf2(const Font& font, const CodePage* table, CellSize
     out.insert(out.end(), rows.begin(), rows.end());
   }
   if (table) {
+    const auto writtenUnder = CodesOfTheirCharacters(*table);
     for (int code = 0; code < kFontGlyphs; ++code) {
       const auto byte = static_cast<uint8_t>(code);
-      if (table->NamesItsCharacter(byte)) AppendUtf8(out, *table->CharacterOf(byte));
+      if (writtenUnder[byte] == byte) AppendUtf8(out, *table->CharacterOf(byte));
       out.push_back(kPsf2Separator);
     }
   }

@@ -50,9 +50,10 @@ Extent ExtentOf(const SfntLayout& layout) {
 // U+00FF.
 std::map<char32_t, uint16_t> CharacterMap(const CodePage& page) {
   std::map<char32_t, uint16_t> map;
+  const auto writtenUnder = CodesOfTheirCharacters(page);
   for (int code = 0; code < kFontGlyphs; ++code) {
     const auto byte = static_cast<uint8_t>(code);
-    if (!page.NamesItsCharacter(byte)) continue;
+    if (writtenUnder[byte] != byte) continue;
     const char32_t ch = *page.CharacterOf(byte);
     if (ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) continue;
     map.try_emplace(ch, static_cast<uint16_t>(1 + code));

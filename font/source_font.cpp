@@ -132,17 +132,18 @@ PlacedFont PlaceOnCells(const SourceFont& source, const CodePage& page, bool cro
   return placed;
 }
 
-SourceFont NamedThrough(SourceFont font, const CodePage& charset) {
-  for (SourceGlyph& glyph : font.glyphs) {
-    std::vector<char32_t> characters;
-    for (char32_t code : glyph.characters) {
-      if (code >= static_cast<char32_t>(kFontGlyphs)) continue;
-      if (glyph.position < 0) glyph.position = static_cast<int>(code);
-      if (const auto ch = charset.CharacterOf(static_cast<uint8_t>(code)))
-        characters.push_back(*ch);
-    }
-    glyph.characters = std::move(characters);
+void NameThrough(SourceGlyph& glyph, const CodePage& charset) {
+  std::vector<char32_t> characters;
+  for (char32_t code : glyph.characters) {
+    if (code >= static_cast<char32_t>(kFontGlyphs)) continue;
+    if (glyph.position < 0) glyph.position = static_cast<int>(code);
+    if (const auto ch = charset.CharacterOf(static_cast<uint8_t>(code))) characters.push_back(*ch);
   }
+  glyph.characters = std::move(characters);
+}
+
+SourceFont NamedThrough(SourceFont font, const CodePage& charset) {
+  for (SourceGlyph& glyph : font.glyphs) NameThrough(glyph, charset);
   font.unicode = true;
   font.charset.clear();
   return font;

@@ -85,5 +85,7 @@ PlacedFont PlaceOnCells(const SourceFont& source, const CodePage& page, bool cro
 // the charset's code page gives those codes. Each glyph keeps its first code as its position, so
 // a code the page gives no character is not lost; codes past 255 name nothing.
 SourceFont NamedThrough(SourceFont font, const CodePage& charset);
+// One glyph so named, for a reader that sees the glyphs one at a time.
+void NameThrough(SourceGlyph& glyph, const CodePage& charset);
 
 }  // namespace fenro

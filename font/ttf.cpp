@@ -16,12 +16,32 @@ struct Rectangle {
   int rows;
 };
 
-// Runs of dots a row at a time; a run exactly below one of the row above extends it.
-std::vector<Rectangle> Rectangles(const std::vector<uint32_t>& rowBits, int width) {
+struct Point {
+  int x;
+  int y;
+};
+
+// What outlining a glyph works in, kept from glyph to glyph so that the font's 257 glyphs cost
+// no allocations each (at a font this small they are most of the writer's time).
+struct Outlining {
   std::vector<Rectangle> done;
   std::vector<Rectangle> open;
+  std::vector<Rectangle> next;
+  std::vector<Point> points;
+  SfntBytes xs;
+  SfntBytes ys;
+};
+
+// Runs of dots a row at a time, into work.done; a run exactly below one of the row above extends
+// it.
+void Rectangles(const std::vector<uint32_t>& rowBits, int width, Outlining& work) {
+  std::vector<Rectangle>& done = work.done;
+  std::vector<Rectangle>& open = work.open;
+  std::vector<Rectangle>& next = work.next;
+  done.clear();
+  open.clear();
   for (int y = 0; y < static_cast<int>(rowBits.size()); ++y) {
-    std::vector<Rectangle> next;
+    next.clear();
     const uint32_t bits = rowBits[static_cast<std::size_t>(y)];
     for (int x = 0; x < width;) {
       if (!(bits >> (width - 1 - x) & 1)) {
@@ -43,21 +63,15 @@ std::vector<Rectangle> Rectangles(const std::vector<uint32_t>& rowBits, int widt
       x = end;
     }
     done.insert(done.end(), open.begin(), open.end());
-    open = std::move(next);
+    std::swap(open, next);
   }
   done.insert(done.end(), open.begin(), open.end());
-  return done;
 }
 
-struct Point {
-  int x;
-  int y;
-};
-
-// The rectangles' corners in font units, clockwise as TrueType's filled contours go; the inner
-// contour of a hollow box is given counter-clockwise in its own right.
-std::vector<Point> Corners(const std::vector<Rectangle>& rectangles, int ascent, int unitsPerDot) {
-  std::vector<Point> points;
+// The rectangles' corners in font units, clockwise as TrueType's filled contours go, after those
+// in points; the inner contour of a hollow box is given counter-clockwise in its own right.
+void AddCorners(const std::vector<Rectangle>& rectangles, int ascent, int unitsPerDot,
+                std::vector<Point>& points) {
   for (const Rectangle& r : rectangles) {
     const int x0 = r.left * unitsPerDot;
     const int x1 = r.right * unitsPerDot;
@@ -65,13 +79,14 @@ std::vector<Point> Corners(const std::vector<Rectangle>& rectangles, int ascent,
     const int bottom = (ascent - r.top - r.rows) * unitsPerDot;
     points.insert(points.end(), {{x0, bottom}, {x0, top}, {x1, top}, {x1, bottom}});
   }
-  return points;
 }
 
-// One glyph's glyf entry of contours of four points each (empty for none) and its bounds.
-std::vector<uint8_t> GlyfEntry(const std::vector<Point>& points, GlyphBounds& bounds) {
+// One glyph's glyf entry of contours of four points each (nothing for none) after what t holds,
+// and its bounds.
+void AddGlyfEntry(const std::vector<Point>& points, GlyphBounds& bounds, SfntBytes& t,
+                  Outlining& work) {
   bounds = {};
-  if (points.empty()) return {};
+  if (points.empty()) return;
   bounds.empty = false;
   bounds.xMin = bounds.xMax = points[0].x;
   bounds.yMin = bounds.yMax = points[0].y;
@@ -82,7 +97,6 @@ std::vector<uint8_t> GlyfEntry(const std::vector<Point>& points, GlyphBounds& bo
     bounds.yMax = std::max(bounds.yMax, p.y);
   }
   const std::size_t contours = points.size() / 4;
-  SfntBytes t;
   t.S16(static_cast<int>(contours));
   t.S16(bounds.xMin);
   t.S16(bounds.yMin);
@@ -93,8 +107,10 @@ std::vector<uint8_t> GlyfEntry(const std::vector<Point>& points, GlyphBounds& bo
   // Each point moves from the one before along one axis or both: a flag says for each axis
   // whether it stays, moves by one byte in which direction, or by a signed word (only a cell of
   // one row, whose dots are wider, moves that far); the coordinates follow all the flags.
-  SfntBytes xs;
-  SfntBytes ys;
+  SfntBytes& xs = work.xs;
+  SfntBytes& ys = work.ys;
+  xs.Bytes().clear();
+  ys.Bytes().clear();
   const auto move = [](int delta, uint8_t same, uint8_t shortVector, SfntBytes& out) -> uint8_t {
     if (delta == 0) return same;
     if (delta > -256 && delta < 256) {
@@ -114,16 +130,16 @@ std::vector<uint8_t> GlyfEntry(const std::vector<Point>& points, GlyphBounds& bo
   t.Append(xs.Bytes());
   t.Append(ys.Bytes());
   t.PadTo4();
-  return std::move(t.Bytes());
 }
 
 // What a reader shows for a character the font lacks: the cell's box, hollow where the cell has
 // room for it.
 std::vector<Point> NotdefBox(CellSize cell, int ascent, int unitsPerDot) {
-  std::vector<Point> points = Corners({{0, cell.width, 0, cell.height}}, ascent, unitsPerDot);
+  std::vector<Point> points;
+  AddCorners({{0, cell.width, 0, cell.height}}, ascent, unitsPerDot, points);
   if (cell.width >= 3 && cell.height >= 3) {
-    const std::vector<Point> inner =
-        Corners({{1, cell.width - 1, 1, cell.height - 2}}, ascent, unitsPerDot);
+    std::vector<Point> inner;
+    AddCorners({{1, cell.width - 1, 1, cell.height - 2}}, ascent, unitsPerDot, inner);
     points.insert(points.end(), inner.rbegin(), inner.rend());
   }
   return points;
@@ -138,18 +154,23 @@ std::vector<uint8_t> WriteTtf(const Font& font, const CodePage& page, std::strin
   const int unitsPerDot = layout.UnitsPerDot();
   SfntBytes glyf;
   SfntBytes loca;
+  // 257 glyphs of a few rectangles each; the room reserved spares the growing copies.
+  glyf.Bytes().reserve(64 * kSfntGlyphs);
+  loca.Bytes().reserve(4 * (kSfntGlyphs + 1));
   loca.U32(0);
+  Outlining work;
   const auto add = [&](const std::vector<Point>& points, std::size_t glyph) {
-    glyf.Append(GlyfEntry(points, layout.bounds[glyph]));
+    AddGlyfEntry(points, layout.bounds[glyph], glyf, work);
     loca.U32(static_cast<uint32_t>(glyf.Size()));
     layout.maxContours = std::max(layout.maxContours, static_cast<int>(points.size() / 4));
     layout.maxPoints = std::max(layout.maxPoints, static_cast<int>(points.size()));
   };
   add(NotdefBox(cell, layout.Ascent(), unitsPerDot), 0);
   for (int code = 0; code < kFontGlyphs; ++code) {
-    const std::vector<Rectangle> rectangles =
-        Rectangles(CellRowBits(font[static_cast<std::size_t>(code)], cell), cell.width);
-    add(Corners(rectangles, layout.Ascent(), unitsPerDot), static_cast<std::size_t>(1 + code));
+    Rectangles(CellRowBits(font[static_cast<std::size_t>(code)], cell), cell.width, work);
+    work.points.clear();
+    AddCorners(work.done, layout.Ascent(), unitsPerDot, work.points);
+    add(work.points, static_cast<std::size_t>(1 + code));
   }
   std::vector<SfntTable> tables = CommonTables(layout);
   // A control program, though the glyphs need no hints: FreeType draws a font without any

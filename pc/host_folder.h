@@ -41,6 +41,10 @@ struct HostStat {
 // no such fact, 0): any change to one changes the stamp.
 uint64_t ChangeStamp(uint64_t inode, uint64_t ctimeNs, uint64_t linkCount, uint64_t size);
 
+// The start of the hidden names a save or a copy under way gives its files, in every folder (and
+// in the page's storage): a sweep knows its own leftovers by it, and listings never show them.
+inline constexpr const char* kSaveTemporaryPrefix = ".fenro-";
+
 class HostHardLinks;
 class HostLeftovers;
 

@@ -7,14 +7,15 @@ namespace host {
 
 std::vector<uint8_t> CodesLeftOut(const fenro::Font& font, const fenro::CodePage& page) {
   std::vector<uint8_t> codes;
+  const auto writtenUnder = fenro::CodesOfTheirCharacters(page);
   for (int code = 0; code < fenro::kFontGlyphs; ++code) {
     const auto byte = static_cast<uint8_t>(code);
-    if (page.NamesItsCharacter(byte)) continue;
+    const std::optional<uint8_t> under = writtenUnder[byte];
+    if (under == byte) continue;
     const fenro::Glyph& glyph = font[byte];
-    const std::optional<char32_t> ch = page.CharacterOf(byte);
     const bool lost =
-        ch ? glyph != font[*page.CodeOf(*ch)]
-           : std::any_of(glyph.begin(), glyph.end(), [](uint8_t b) { return b != 0; });
+        under ? glyph != font[*under]
+              : std::any_of(glyph.begin(), glyph.end(), [](uint8_t b) { return b != 0; });
     if (lost) codes.push_back(byte);
   }
   return codes;

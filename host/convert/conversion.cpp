@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -22,8 +23,9 @@
 #include "font/source_font.h"
 #include "font/specimen.h"
 #include "font/ttf.h"
-#include "host/codepage/code_page_by_name.h"
 #include "host/convert/codes_left_out.h"
+#include "host/convert/placeable_glyphs.h"
+#include "host/convert/reading_page.h"
 
 namespace host {
 namespace {
@@ -74,30 +76,6 @@ struct LoadedFont {
   std::size_t glyphs = 0;
 };
 
-// The code page a font is read in: --codepage when given, else the page of the charset a font
-// of its own codes declares (with the line that names it), else the default.
-struct ReadingPage {
-  fenro::CodePage page;
-  std::optional<fenro::CodePage> charset;  // the page of the font's own codes, when one is known
-  std::string note;
-};
-
-ReadingPage PageToReadIn(const ConvertOptions& options, const fenro::SourceFont& source) {
-  if (source.unicode || source.charset.empty()) return {options.codePage, std::nullopt, ""};
-  std::optional<fenro::CodePage> charset = CodePageOfCharset(source.charset);
-  if (options.codePageGiven) return {options.codePage, std::move(charset), ""};
-  const std::string named = fenro::QuoteInput(source.charset);
-  if (!charset) {
-    return {fenro::NoCodePage(), std::nullopt,
-            "code page none, its codes as they are: the font's charset " + named +
-                " is no one-byte code page iconv knows (--codepage names one)"};
-  }
-  std::string note = "code page " + charset->name + ", the font's own charset " + named +
-                     " (--codepage names another)";
-  fenro::CodePage page = *charset;
-  return {std::move(page), std::move(charset), std::move(note)};
-}
-
 // A KDF of another size, as Get reads it: the line that says so.
 std::string KdfSizeNote(uint64_t size, int missing) {
   const std::size_t whole = sizeof(fenro::Font);
@@ -118,21 +96,16 @@ std::string Thousands(std::size_t n) {
   return text;
 }
 
-// Why a font gave not one of the 256 codes a glyph: where its glyphs lie, and what to try.
-std::string NothingPlaced(const fenro::SourceFont& source, const fenro::CodePage& page) {
-  char32_t low = 0x10FFFF;
-  char32_t high = 0;
-  for (const fenro::SourceGlyph& glyph : source.glyphs) {
-    for (char32_t ch : glyph.characters) {
-      low = std::min(low, ch);
-      high = std::max(high, ch);
-    }
-  }
-  const std::string count = Thousands(source.glyphs.size()) + " glyphs";
-  if (source.glyphs.empty()) return "the font holds no glyphs";
+// Why a font gave not one of the 256 codes a glyph: where its glyphs lie (all, as placed), and
+// what to try.
+std::string NothingPlaced(const GlyphSpan& all, bool unicode, const fenro::CodePage& page) {
+  const char32_t low = all.low;
+  const char32_t high = all.high;
+  const std::string count = Thousands(all.glyphs) + " glyphs";
+  if (all.glyphs == 0) return "the font holds no glyphs";
   if (low > high) return "its " + count + " name no characters";
   char span[64];
-  if (!source.unicode) {
+  if (!unicode) {
     std::snprintf(span, sizeof span, "%u..%u", static_cast<unsigned>(low),
                   static_cast<unsigned>(high));
     return "none of its glyphs lies at a code from 0 to 255: its " + count + " lie at codes " +
@@ -156,8 +129,74 @@ const Function& Needed(const Function& library, const char* what) {
   return library;
 }
 
+// The source on the 256 codes under the page it is read in. A source read as it streams holds
+// only the glyphs it can place: all is then the span of every glyph, and dropped how many it
+// left out; else both come from the source.
+LoadedFont Placed(const ConvertOptions& options, fenro::SourceFont source, ReadingPage reading,
+                  const GlyphSpan* all, std::size_t dropped) {
+  // Codes of a charset of its own become the characters of its page, each glyph keeping its
+  // code as its place; under "none" the codes stand as they are.
+  if (reading.NamesThroughCharset()) {
+    source = fenro::NamedThrough(std::move(source), *reading.charset);
+  }
+  fenro::PlacedFont placed = fenro::PlaceOnCells(source, reading.page, options.crop);
+  if (placed.missing + placed.uncharted == fenro::kFontGlyphs) {
+    const GlyphSpan span = all ? *all : SpanOf(source);
+    throw Failure(kBadInput,
+                  options.input + ": " + NothingPlaced(span, source.unicode, reading.page));
+  }
+  const fenro::CellSize declared = source.cell.value_or(placed.reach);
+  return {placed.font,
+          placed.missing,
+          placed.cropped,
+          fenro::CellSize{std::max(declared.width, placed.reach.width),
+                          std::max(declared.height, placed.reach.height)},
+          "",
+          std::move(reading.page),
+          std::move(reading.note),
+          placed.unplaced + static_cast<int>(dropped),
+          source.glyphs.size() + dropped};
+}
+
+// A BDF or .hex read as it streams; nothing for one to be read whole (gzip, or a font whose
+// charset came too late to sort its glyphs by).
+std::optional<LoadedFont> LoadStreamed(const ConvertOptions& options, FontFormat format,
+                                       const OpenSourceLines& open) {
+  const std::string tooLarge =
+      fenro::QuoteInput(options.input) + ": larger than " + fenro::FontFileCapText();
+  std::string error;
+  std::unique_ptr<SourceLines> lines = open(fenro::kLargestFontFile, tooLarge, error);
+  if (!lines) throw Failure(kBadInput, error);
+  PlaceableGlyphs placeable(options);
+  fenro::SourceFont source;
+  try {
+    const std::string_view start = lines->Start();
+    if (start.size() == 2 && static_cast<uint8_t>(start[0]) == 0x1f &&
+        static_cast<uint8_t>(start[1]) == 0x8b) {
+      return std::nullopt;
+    }
+    const fenro::GlyphFilter keep = [&](const fenro::SourceFont& font,
+                                        const fenro::SourceGlyph& glyph) {
+      return placeable.Keep(font, glyph);
+    };
+    source =
+        format == FontFormat::Bdf ? fenro::ReadBdf(*lines, keep) : fenro::ReadHex(*lines, keep);
+  } catch (const SourceLines::Failed& failed) {
+    throw Failure(kBadInput, failed.what());
+  }
+  if (!placeable.SortedFor(source)) return std::nullopt;
+  ReadingPage reading = PageToReadIn(options, source.unicode, source.charset);
+  return Placed(options, std::move(source), std::move(reading), &placeable.Span(),
+                placeable.Dropped());
+}
+
 LoadedFont Load(const ConvertOptions& options, FontFormat format, const ReadSource& read,
-                const ConversionLibraries& libraries) {
+                const ConversionLibraries& libraries, const OpenSourceLines& lines) {
+  if (lines && (format == FontFormat::Bdf || format == FontFormat::Hex)) {
+    if (std::optional<LoadedFont> streamed = LoadStreamed(options, format, lines)) {
+      return std::move(*streamed);
+    }
+  }
   std::vector<uint8_t> bytes;
   std::string error;
   // A font file is read only as far as it may go: the editor's own as far as its font, any
@@ -206,27 +245,8 @@ LoadedFont Load(const ConvertOptions& options, FontFormat format, const ReadSour
     case FontFormat::Ttf:
       break;
   }
-  ReadingPage reading = PageToReadIn(options, source);
-  // Codes of a charset of its own become the characters of its page, each glyph keeping its
-  // code as its place; under "none" the codes stand as they are.
-  if (reading.charset && reading.page.unicode) {
-    source = fenro::NamedThrough(std::move(source), *reading.charset);
-  }
-  fenro::PlacedFont placed = fenro::PlaceOnCells(source, reading.page, options.crop);
-  if (placed.missing + placed.uncharted == fenro::kFontGlyphs) {
-    throw Failure(kBadInput, options.input + ": " + NothingPlaced(source, reading.page));
-  }
-  const fenro::CellSize declared = source.cell.value_or(placed.reach);
-  return {placed.font,
-          placed.missing,
-          placed.cropped,
-          fenro::CellSize{std::max(declared.width, placed.reach.width),
-                          std::max(declared.height, placed.reach.height)},
-          "",
-          std::move(reading.page),
-          std::move(reading.note),
-          placed.unplaced,
-          source.glyphs.size()};
+  ReadingPage reading = PageToReadIn(options, source.unicode, source.charset);
+  return Placed(options, std::move(source), std::move(reading), nullptr, 0);
 }
 
 std::vector<uint8_t> AsBytes(const std::string& text) {
@@ -329,7 +349,7 @@ std::optional<std::string> Unplaced(const ConvertOptions& options, const LoadedF
 }  // namespace
 
 Conversion ConvertFont(const ConvertOptions& options, const ReadSource& read,
-                       const ConversionLibraries& libraries) {
+                       const ConversionLibraries& libraries, const OpenSourceLines& lines) {
   Conversion done;
   try {
     const FontFormat from = ChosenFormat(options.from, options.input, "--from");
@@ -347,7 +367,7 @@ Conversion ConvertFont(const ConvertOptions& options, const ReadSource& read,
     }
     LoadedFont loaded;
     try {
-      loaded = Load(options, from, read, libraries);
+      loaded = Load(options, from, read, libraries, lines);
     } catch (const std::runtime_error& error) {  // FormatError, SizeError
       throw Failure(kBadInput, fenro::QuoteInput(options.input) + ": " + error.what());
     } catch (const std::bad_alloc&) {  // the caps leave room enough; this is a last resort

@@ -15,6 +15,7 @@
 #include "font/specimen.h"
 #include "host/convert/convert_options.h"
 #include "host/convert/font_format.h"
+#include "host/convert/source_lines.h"
 
 namespace host {
 
@@ -52,8 +53,10 @@ struct Conversion {
 };
 
 // options.input and options.output name the source and the target, for their formats (unless
-// --from and --to give them) and for the messages.
+// --from and --to give them) and for the messages. A BDF or .hex is read as it streams when the
+// host gives lines, holding only the glyphs it can place: the outcome is the same.
 Conversion ConvertFont(const ConvertOptions& options, const ReadSource& read,
-                       const ConversionLibraries& libraries);
+                       const ConversionLibraries& libraries,
+                       const OpenSourceLines& lines = nullptr);
 
 }  // namespace host

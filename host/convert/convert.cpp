@@ -1,12 +1,14 @@
 #include "host/convert/convert.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "font/quote_input.h"
 #include "font/source_font.h"
 #include "host/convert/conversion.h"
+#include "host/convert/file_lines.h"
 #include "host/convert/freetype_font.h"
 #include "host/convert/gzip.h"
 #include "host/convert/input_file.h"
@@ -35,7 +37,11 @@ int RunConvert(const ConvertOptions& options) {
                               std::string& error) {
     return ReadFileStart(options.input, largest, bytes, size, error);
   };
-  const Conversion done = ConvertFont(options, read, HostConversionLibraries());
+  const OpenSourceLines lines = [&](std::size_t largest, const std::string& tooLarge,
+                                    std::string& error) -> std::unique_ptr<SourceLines> {
+    return FileLines::Open(options.input, largest, tooLarge, error);
+  };
+  const Conversion done = ConvertFont(options, read, HostConversionLibraries(), lines);
   if (done.status != 0) {
     Note(done.error);
     return done.status;

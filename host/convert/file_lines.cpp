@@ -26,6 +26,11 @@ std::unique_ptr<FileLines> FileLines::Open(const std::string& path, std::size_t 
   }
   pc::HostStat stat;
   folder->Stat(name, stat);
+  if (stat.size > largest) {
+    folder->Close(fd);
+    error = std::move(tooLarge);
+    return nullptr;
+  }
   return std::unique_ptr<FileLines>(
       new FileLines(std::move(folder), fd, path, largest, std::move(tooLarge), stat.size));
 }
@@ -37,7 +42,6 @@ FileLines::FileLines(std::unique_ptr<pc::PosixHostFolder> folder, int fd, std::s
       path_(std::move(path)),
       largest_(largest),
       tooLarge_(std::move(tooLarge)),
-      sizeAtOpen_(size),
       // A small file in one read (and one more to see its end), a large one a chunk at a time.
       buffer_(std::min<std::size_t>(size + 1, kChunk)) {}
 

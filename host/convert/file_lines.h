@@ -4,34 +4,26 @@
 
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "font/line_source.h"
+#include "host/convert/source_lines.h"
 #include "pc/posix_folder/posix_host_folder.h"
 
 namespace host {
 
-class FileLines : public fenro::LineSource {
+class FileLines : public SourceLines {
  public:
   // The file at path, opened as ReadFileStart opens it; null with error set ("cannot read PATH:
   // ...") when it is no readable regular file. A file that holds more than largest bytes, as
-  // it was opened or as it grows, is refused with tooLarge when the reading reaches it.
+  // it was opened (then null with error set to tooLarge) or as it grows, is refused with
+  // tooLarge when the reading reaches it.
   static std::unique_ptr<FileLines> Open(const std::string& path, std::size_t largest,
                                          std::string tooLarge, std::string& error);
   ~FileLines() override;
 
-  // The file's first bytes (up to two), read ahead: whether it is text at all is for the
-  // caller to say (a gzip file is read whole).
-  std::string_view Start();
-  uint64_t SizeAtOpen() const { return sizeAtOpen_; }
-
-  // A read that failed ("cannot read PATH: ..."), or the file past its cap (tooLarge).
-  struct Failed : std::runtime_error {
-    using std::runtime_error::runtime_error;
-  };
-  // Throws Failed.
+  std::string_view Start() override;
+  // Throws Failed: a read that failed ("cannot read PATH: ..."), or the file past its cap.
   bool Next(std::string_view& line) override;
 
  private:
@@ -45,7 +37,6 @@ class FileLines : public fenro::LineSource {
   std::string path_;
   std::size_t largest_;
   std::string tooLarge_;
-  uint64_t sizeAtOpen_;
   std::vector<char> buffer_;
   std::size_t begin_ = 0;  // the unread part of the buffer: [begin_, end_)
   std::size_t end_ = 0;

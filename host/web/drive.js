@@ -17,7 +17,8 @@
   const LOCK = 'fenro drive C:';
   // The hidden names of a save or a copy under way; one found at the start was left by a tab
   // that closed in the middle of writing, and goes.
-  const HIDDEN = /\/\.fenro-[^/]*$/;
+  const HIDDEN_PREFIX = FENRO_CONSTANTS.HIDDEN_PREFIX;
+  const HIDDEN = new RegExp(`/${HIDDEN_PREFIX.replace(/[.]/g, '\\.')}[^/]*$`);
   const FILE_MODE = 0o100666;
 
   const drive = {
@@ -106,7 +107,7 @@
     const dir = path.slice(0, path.lastIndexOf('/'));
     if (!FS.analyzePath(dir).exists) FS.mkdirTree(dir);
     if (found.exists && FS.isDir(found.object.mode)) return;  // a folder of this tab's keeps it
-    const hidden = `${dir}/.fenro-page`;
+    const hidden = `${dir}/${HIDDEN_PREFIX}page`;
     FS.writeFile(hidden, entry.contents);
     FS.chmod(hidden, entry.mode & 0o7777);
     FS.rename(hidden, path);

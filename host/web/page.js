@@ -605,6 +605,9 @@
     context = canvas.getContext('2d');
     document.addEventListener('keydown', onKeyDown);
     document.addEventListener('mousedown', startAudio);
+    document.addEventListener('touchstart', startAudio, { passive: true });
+    Module.fenroPointer.wire(page, canvas);
+    Module.fenroTouchKeys.wire(page, $('#touch-keys'));
     $('#break').onclick = () => page.push(BREAK);
     // F1 to F10 as buttons too: some browsers keep a function key for themselves (F6, F10).
     for (let n = 1; n <= 10; ++n) {

@@ -9,6 +9,7 @@
 
 #include "host/web/web_front_end.h"
 #include "pc/cursor_shape.h"
+#include "pc/host_folder.h"
 #include "pc/machine.h"
 #include "pc/scan_codes.h"
 
@@ -41,7 +42,19 @@ std::string Number(int value) {
 std::string KeyEvents() {
   return Object({{"BREAK", Number(host::kWebBreak)},
                  {"EXTENDED_BASE", Number(host::kWebExtendedBase)},
-                 {"CHARACTER_BASE", Number(host::kWebCharacterBase)}});
+                 {"CHARACTER_BASE", Number(host::kWebCharacterBase)},
+                 {"POINTER_BASE", Number(host::kWebPointerBase)},
+                 {"POINTER_CELL_OFFSET", Number(host::kWebPointerCellOffset)}});
+}
+
+// The pointer's actions by their numbers in the page's pointer events.
+std::string PointerActions() {
+  using Action = host::PointerEvent::Action;
+  return Object({{"PRESS", Number(static_cast<int>(Action::Press))},
+                 {"MOVE", Number(static_cast<int>(Action::Move))},
+                 {"RELEASE", Number(static_cast<int>(Action::Release))},
+                 {"WHEEL_UP", Number(static_cast<int>(Action::WheelUp))},
+                 {"WHEEL_DOWN", Number(static_cast<int>(Action::WheelDown))}});
 }
 
 std::string ScanCodes() {
@@ -99,11 +112,13 @@ int main(int argc, char** argv) {
   }
   const std::string script =
       "// Made at build time by host/web/page_constants.cpp from the program's definitions: the\n"
-      "// page's key events, the PC's scan codes, the display's forms and the cursor's cell.\n"
+      "// page's key events, the pointer's actions, the PC's scan codes, the display's forms, the\n"
+      "// cursor's cell and the start of a save's hidden names.\n"
       "const FENRO_CONSTANTS = Object.freeze({\n"
       "  KEY_EVENTS: " +
-      KeyEvents() + ",\n  SCANS: " + ScanCodes() + ",\n  FORMS: " + DisplayForms() +
-      ",\n  CURSOR_CELL_LINES: " + CursorCellLines() + ",\n});\n";
+      KeyEvents() + ",\n  POINTER_ACTIONS: " + PointerActions() + ",\n  SCANS: " + ScanCodes() +
+      ",\n  FORMS: " + DisplayForms() + ",\n  CURSOR_CELL_LINES: " + CursorCellLines() +
+      ",\n  HIDDEN_PREFIX: '" + pc::kSaveTemporaryPrefix + "',\n});\n";
   std::FILE* out = std::fopen(argv[1], "w");
   if (out == nullptr || std::fputs(script.c_str(), out) < 0 || std::fclose(out) != 0) {
     std::perror(argv[1]);

@@ -21,8 +21,20 @@ EM_JS(void, fenro_page_tone, (int frequency), { Module.fenroPage.tone(frequency)
 
 namespace host {
 
+std::optional<PointerEvent> WebPointerEvent(int event) {
+  if (event < kWebPointerBase) return std::nullopt;
+  const int fields = event - kWebPointerBase;
+  const int action = fields >> 16;
+  if (action > static_cast<int>(PointerEvent::Action::WheelDown)) return std::nullopt;
+  return PointerEvent{static_cast<PointerEvent::Action>(action),
+                      (fields & 0xff) - kWebPointerCellOffset,
+                      ((fields >> 8) & 0xff) - kWebPointerCellOffset};
+}
+
 bool PushWebKey(pc::Machine& machine, int event) {
-  if (event == kWebBreak) {
+  if (event >= kWebPointerBase) {
+    return false;
+  } else if (event == kWebBreak) {
     machine.PushBreak();
   } else if (event >= kWebCharacterBase) {
     const std::optional<uint8_t> code =
@@ -41,7 +53,16 @@ bool PushWebKey(pc::Machine& machine, int event) {
 
 void WebFrontEnd::WaitForKey(pc::Machine& machine) {
   Present(machine);
-  while (!PushWebKey(machine, fenro_page_next_key())) {
+  while (!machine.KeyWaiting()) {
+    // A click or a drag still to be typed goes on from what the program drew for its last keys.
+    if (pointer_.TypeInto(machine)) break;
+    const int event = fenro_page_next_key();
+    if (const std::optional<PointerEvent> pointer = WebPointerEvent(event)) {
+      // Only the text screen answers a pointer.
+      if (machine.Form() == pc::DisplayForm::Text) pointer_.Take(*pointer);
+    } else {
+      PushWebKey(machine, event);
+    }
   }
 }
 

@@ -4,18 +4,25 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "host/pointer/pointer_typing.h"
 #include "pc/front_end.h"
 
 namespace host {
 
 // The page's key events as the page's script hands them over: a console read, an extended key,
-// a typed character (Unicode, taken through code page 437) or Ctrl-Break.
+// a typed character (Unicode, taken through code page 437), Ctrl-Break, or what a pointer did on
+// the canvas, in screen cells.
 inline constexpr int kWebBreak = -1;
 inline constexpr int kWebExtendedBase = 0x100;     // + scan code
 inline constexpr int kWebCharacterBase = 0x10000;  // + Unicode code point
+// + (action << 16) + ((row + offset) << 8) + column + offset, each cell within -offset..offset-1
+// (a drag goes on outside the canvas).
+inline constexpr int kWebPointerBase = 0x1000000;
+inline constexpr int kWebPointerCellOffset = 128;
 
 class WebFrontEnd : public pc::FrontEnd {
  public:
@@ -28,13 +35,17 @@ class WebFrontEnd : public pc::FrontEnd {
   // Hands the display to the page when it changed since the last time.
   void Present(pc::Machine& machine);
 
+  PointerTyping pointer_;
   uint64_t presentedGeneration_ = UINT64_MAX;
   int presentedCursor_ = -1;
   std::vector<uint8_t> frame_;
   std::string text_;
 };
 
-// Queues the read that a page key event stands for; false for a character code page 437 lacks.
+// Queues the read that a page key event stands for; false for a character code page 437 lacks
+// and for a pointer's event.
 bool PushWebKey(pc::Machine& machine, int event);
+// The pointer's event a page event stands for, if it is one.
+std::optional<PointerEvent> WebPointerEvent(int event);
 
 }  // namespace host

@@ -37,7 +37,7 @@ class WebHostFolder : public pc::HostFolder {
   int64_t NowNs() override;
 
   // The start of a save's hidden name.
-  static constexpr const char* kTemporaryPrefix = ".fenro-";
+  static constexpr const char* kTemporaryPrefix = pc::kSaveTemporaryPrefix;
 
  private:
   std::string Full(const std::string& path) const {

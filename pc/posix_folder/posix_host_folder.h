@@ -70,7 +70,7 @@ class PosixHostFolder : public HostFolder, public HostHardLinks, public HostLeft
   // The start of a hidden temporary file's name. Each folder has a few such names, the same few
   // in every folder, so a save finds what a killed one left by looking at them alone. Where
   // others took them all, a save uses a name nobody can guess, which its record tells.
-  static constexpr const char* kTemporaryPrefix = ".fenro-";
+  static constexpr const char* kTemporaryPrefix = pc::kSaveTemporaryPrefix;
   static constexpr int kHiddenNames = 16;
 
   // Every system call a save makes that can fail goes through hook, which is given its number

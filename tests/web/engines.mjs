@@ -92,7 +92,17 @@ function callText(fn) {
 // Keys by the names a scenario gives: 'Enter', 'Escape', 'Space', 'ArrowRight' or one character.
 const SELENIUM_KEYS = {
   Enter: selenium.Key.ENTER, Escape: selenium.Key.ESCAPE, Space: ' ', ArrowRight: selenium.Key.ARROW_RIGHT,
+  ArrowLeft: selenium.Key.ARROW_LEFT, ArrowUp: selenium.Key.ARROW_UP, ArrowDown: selenium.Key.ARROW_DOWN,
+  Tab: selenium.Key.TAB,
 };
+
+// The mouse's step of a scenario ({action: 'press', 'move' or 'release', x, y} in the page's
+// CSS pixels) with Playwright's or Puppeteer's mouse, which are alike.
+async function playMouse(mouse, step) {
+  await mouse.move(step.x, step.y);
+  if (step.action === 'press') await mouse.down();
+  if (step.action === 'release') await mouse.up();
+}
 
 // --- Chromium ---
 
@@ -108,6 +118,7 @@ async function launchChromium() {
           return {
             evaluate: (fn, arg) => page.evaluate(fn, arg),
             press: (key) => page.keyboard.press(key),
+            mouse: (step) => playMouse(page.mouse, step),
             click: (selector) => page.click(selector),
             reload: () => page.reload(),
             close: () => page.close(),
@@ -139,6 +150,7 @@ async function launchFirefox() {
           return {
             evaluate: (fn, arg) => page.evaluate(fn, arg),
             press: (key) => page.keyboard.press(key === 'Space' ? ' ' : key),
+            mouse: (step) => playMouse(page.mouse, step),
             click: (selector) => page.click(selector),
             reload: () => page.reload(),
             close: () => page.close(),
@@ -191,6 +203,15 @@ async function launchWebKit() {
             press: async (key) => {
               await on();
               await driver.actions().sendKeys(SELENIUM_KEYS[key] || key).perform();
+            },
+            mouse: async (step) => {
+              await on();
+              const actions = driver.actions().move({
+                x: Math.round(step.x), y: Math.round(step.y), origin: selenium.Origin.VIEWPORT,
+              });
+              if (step.action === 'press') actions.press();
+              if (step.action === 'release') actions.release();
+              await actions.perform();
             },
             click: async (selector) => {
               await on();

@@ -107,6 +107,29 @@ TEST(CodePageByName, PicturesOnlyForTheDosPages) {
   EXPECT_EQ(fromIconv, fenro::Cp437Page());
 }
 
+// The table of the codes the characters are written under is the search's answer for every
+// code: pages whose pictures repeat a character of their own (CP850's F4h and F5h), pages with
+// codes without a character, and "none".
+TEST(CodePageByName, TheCodesOfTheirCharactersAreThoseCodeOfFinds) {
+  std::vector<fenro::CodePage> pages = {fenro::Cp437Page(), fenro::NoCodePage()};
+  for (const char* name : {"CP850", "IBM866", "KOI8-R", "ISO-8859-2", "CP1252"})
+    pages.push_back(Page(name));
+  fenro::CodePage twice = fenro::Cp437Page();  // one character at two codes, neither a picture
+  twice.characters[0xB0] = twice.characters[0x41];
+  twice.characters[0xB1] = fenro::CodePage::kNoCharacter;
+  pages.push_back(twice);
+  for (const fenro::CodePage& page : pages) {
+    const auto writtenUnder = fenro::CodesOfTheirCharacters(page);
+    for (int code = 0; code < 256; ++code) {
+      const auto byte = static_cast<uint8_t>(code);
+      const std::optional<char32_t> ch = page.CharacterOf(byte);
+      EXPECT_EQ(writtenUnder[byte], ch ? page.CodeOf(*ch) : std::nullopt)
+          << page.name << " code " << code;
+    }
+  }
+  EXPECT_EQ(fenro::CodesOfTheirCharacters(Page("CP850"))[0x14], 0xF4);
+}
+
 TEST(CodePageByName, OnlyOneByteCodePagesAreTaken) {
   const std::pair<const char*, const char*> cases[] = {
       {"UTF-8", "option --codepage takes a code page of one byte a character; UTF-8 is not one"},

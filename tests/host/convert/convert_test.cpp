@@ -21,7 +21,11 @@
 #include "font/otb.h"
 #include "font/psf.h"
 #include "font/ttf.h"
+#include "host/codepage/code_page_by_name.h"
+#include "host/convert/conversion.h"
+#include "host/convert/file_lines.h"
 #include "host/convert/gzip.h"
+#include "host/convert/input_file.h"
 #include "host/options.h"
 #include "host/run.h"
 
@@ -325,6 +329,92 @@ TEST_F(ConvertTest, TextFontsStreamedGiveWhatTheWholeTextGives) {
         std::string(name).ends_with(".bdf") ? fenro::ReadBdf(text) : fenro::ReadHex(text);
     const fenro::Font expected = fenro::PlaceOnCells(whole, fenro::Cp437Page(), false).font;
     EXPECT_EQ(ReadFile(dir / "out.kdf"), AsString(fenro::WriteKdf(expected)));
+  }
+}
+
+// The notes, the counts and the page chosen are those of the whole text when the font streams in
+// holding only the glyphs it can place: many glyphs off the page, later glyphs for a character
+// or a place already given, unencoded ones at a "codeXX" place and without, codes past 255, a
+// font's own charset chosen or overridden, and one that names its charset only after its glyphs.
+TEST_F(ConvertTest, AStreamedFontGivesTheNotesOfTheWholeText) {
+  std::mt19937 random(7);
+  const auto glyph = [&](const std::string& name, int encoding) {
+    std::string text = "STARTCHAR " + name + "\nENCODING " + std::to_string(encoding) +
+                       "\nDWIDTH 8 0\nBBX 8 16 0 -2\nBITMAP\n";
+    for (int row = 0; row < 16; ++row) {
+      char byte[4];
+      std::snprintf(byte, sizeof byte, "%02X\n", static_cast<unsigned>(random() % 256));
+      text += byte;
+    }
+    return text + "ENDCHAR\n";
+  };
+  const auto bdf = [&](const std::string& registry, const std::string& encoding, int first,
+                       bool propertiesLast) {
+    const std::string properties = "STARTPROPERTIES 3\nCHARSET_REGISTRY \"" + registry +
+                                   "\"\nCHARSET_ENCODING \"" + encoding +
+                                   "\"\nFONT_ASCENT 14\nENDPROPERTIES\n";
+    std::string text = "STARTFONT 2.1\nFONTBOUNDINGBOX 8 16 0 -2\n";
+    if (!propertiesLast) text += properties;
+    for (int i = 0; i < 20000; ++i) text += glyph("g", first + i);
+    for (int code = 0; code < 300; code += 3) text += glyph("late", first + code);
+    for (int code = 0; code < 256; code += 5) {
+      char name[8];
+      std::snprintf(name, sizeof name, "code%02X", static_cast<unsigned>(code));
+      text += glyph(name, -1) + glyph(name, -1);
+    }
+    text += glyph("unnamed", -1);
+    if (propertiesLast) text += properties;
+    return text + "ENDFONT\n";
+  };
+  std::string hex;
+  for (int code = 0x4000; code >= 0; --code) {
+    char head[8];
+    std::snprintf(head, sizeof head, "%04X:", static_cast<unsigned>(code));
+    hex += head + std::string(32, "0F"[code % 2]) + "\n";
+  }
+  struct Case {
+    std::string name;
+    std::string text;
+    std::string codePage;  // given, or the default
+  };
+  const std::vector<Case> cases = {
+      {"unicode.bdf", bdf("ISO10646", "1", 0, false), ""},
+      {"none.bdf", bdf("ISO10646", "1", 0, false), "none"},
+      {"koi8.bdf", bdf("KOI8", "R", 0, false), ""},
+      {"koi8-cp866.bdf", bdf("KOI8", "R", 0, false), "CP866"},
+      {"own.bdf", bdf("FontSpecific", "0", 0, false), ""},
+      {"late-charset.bdf", bdf("ISO10646", "1", 0, true), ""},
+      {"cjk.bdf", bdf("ISO10646", "1", 0x4E00, false), ""},
+      {"reversed.hex", hex, "CP850"},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    ConvertOptions options;
+    options.input = Write(each.name, each.text);
+    options.output = dir / "out.psf";
+    if (!each.codePage.empty()) {
+      std::string error;
+      options.codePage = *CodePageByName(each.codePage, error);
+      options.codePageGiven = true;
+    }
+    const ReadSource read = [&](std::size_t largest, std::vector<uint8_t>& bytes, uint64_t& size,
+                                std::string& error) {
+      return ReadFileStart(options.input, largest, bytes, size, error);
+    };
+    int opened = 0;
+    const OpenSourceLines lines = [&](std::size_t largest, const std::string& tooLarge,
+                                      std::string& error) -> std::unique_ptr<SourceLines> {
+      ++opened;
+      return FileLines::Open(options.input, largest, tooLarge, error);
+    };
+    const Conversion whole = ConvertFont(options, read, HostConversionLibraries());
+    const Conversion streamed = ConvertFont(options, read, HostConversionLibraries(), lines);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(streamed.status, whole.status);
+    EXPECT_EQ(streamed.error, whole.error);
+    EXPECT_EQ(streamed.notes, whole.notes);
+    EXPECT_TRUE(streamed.bytes == whole.bytes);
+    EXPECT_FALSE(whole.notes.empty() && whole.error.empty());  // each case has something to say
   }
 }
 

@@ -11,7 +11,7 @@
 
 #include "host/terminal/key_decoder.h"
 #include "host/terminal/mouse_report.h"
-#include "host/terminal_test_support.h"
+#include "host/terminal/terminal_test_support.h"
 
 namespace host {
 namespace {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "host/codepage/code_page_by_name.h"
-#include "host/terminal_test_support.h"
+#include "host/terminal/terminal_test_support.h"
 #include "pc/machine.h"
 
 namespace host {

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "host/editor_grid_cells.h"
+#include "host/terminal/editor_grid_cells.h"
 #include "host/terminal/terminal_front_end.h"
-#include "host/terminal_test_support.h"
+#include "host/terminal/terminal_test_support.h"
 #include "pc/machine.h"
 
 namespace host {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "host/terminal/graphics_probe.h"
-#include "host/terminal_test_support.h"
+#include "host/terminal/terminal_test_support.h"
 
 namespace host {
 namespace {
