@@ -138,6 +138,7 @@
     cursorPhase = true;
     draw();
     $('#screen-text').textContent = text;
+    Module.fenroAnnounce.announce(text);
     ++page.presents;
     if (page.onPresent) page.onPresent();
   };
@@ -361,6 +362,8 @@
       item.append(remove);
       list.append(item);
     }
+    // How to begin, until C: holds a font the program lists.
+    $('#first-steps').hidden = drive.files().some((name) => /\.kd.?$/i.test(name));
   }
   page.listFiles = listFiles;
 
@@ -371,7 +374,8 @@
 
   // Copies files onto C:, all in one storage transaction, telling how far it has come; a name
   // the drive cannot take is told and left out.
-  async function copyOntoDrive(files) {
+  async function copyOntoDrive(given) {
+    const { files, notes } = await Module.fenroBackup.expand(given);
     const refusedNames = [];
     const read = [];
     let n = 0;
@@ -384,9 +388,9 @@
     if (read.length > 1) setStatus(`Writing ${read.length} files to the browser's storage…`);
     const kept = await putFiles(read);
     if (kept && files.length > 1) setStatus(`Copied ${read.length} of ${files.length} files onto C:.`);
-    if (refusedNames.length > 0) {
-      $('#convert-notes').textContent = refusedNames.map((name) => `${quote(name)}: not copied: ` +
-        'a name on C: holds no /, \\, NUL or .. part').join('\n');
+    if (refusedNames.length > 0 || notes.length > 0) {
+      $('#convert-notes').textContent = notes.concat(refusedNames.map((name) => `${quote(name)}: ` +
+        'not copied: a name on C: holds no /, \\, NUL or .. part')).join('\n');
     }
   }
 
@@ -635,9 +639,16 @@
     };
     // Every ending of every format the conversions read, from the format table.
     $('#convert-font').accept = page.formats.filter((row) => row.reads)
-      .flatMap((row) => row.endings).join(',');
+      .flatMap((row) => row.endings).concat('.zip').join(',');
+    $('#backup').onclick = () => download(Module.fenroBackup.fileName(), Module.fenroBackup.archive());
     $('#convert-font').onchange = async (e) => {
       const notes = $('#convert-notes');
+      if (Module.fenroBackup.isZip(e.target.files[0])) {
+        page.copying = copyFilesOn([...e.target.files]);
+        await page.copying;
+        e.target.value = '';
+        return;
+      }
       try {
         const { name, notes: text } = await openAsKdf(e.target.files[0]);
         notes.textContent = `Opened as ${name}. ${text}`;

@@ -4,9 +4,10 @@
 // the page from a web server of its own on 127.0.0.1, so every profile is its own origin and its
 // storage starts empty in every engine.
 import { spawn } from 'node:child_process';
-import { readFileSync } from 'node:fs';
+import { existsSync, readFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { createServer as createNetServer } from 'node:net';
+import { dirname, join, normalize } from 'node:path';
 
 import { chromium } from 'playwright-core';
 import puppeteer from 'puppeteer-core';
@@ -21,8 +22,15 @@ const miniBrowserPath = process.env.FENRO_MINIBROWSER ||
 
 export const engineNames = (process.env.FENRO_ENGINES || 'chromium,firefox,webkit').split(',');
 
-// Serves the page, a blank page of the same origin, and copies of the page that run a script of
-// the test's before the page's own (as "/before/N.html").
+// The site's files (build-web/site/) by their endings.
+const SITE = join(dirname(pageFile), 'site');
+const TYPES = {
+  html: 'text/html; charset=utf-8', js: 'text/javascript', wasm: 'application/wasm',
+  png: 'image/png', webmanifest: 'application/manifest+json',
+};
+
+// Serves the page, a blank page of the same origin, copies of the page that run a script of
+// the test's before the page's own (as "/before/N.html"), and the site under "/site/".
 async function serve() {
   const page = readFileSync(pageFile, 'utf8');
   const befores = [];
@@ -34,6 +42,14 @@ async function serve() {
     const before = /^\/before\/(\d+)\.html$/.exec(path);
     if (before && befores[before[1]] !== undefined) {
       body = page.replace('<head>', `<head><script>${befores[before[1]]}</script>`);
+    }
+    if (path.startsWith('/site/')) {
+      const file = join(SITE, normalize(path.slice(6) || 'index.html').replace(/^(\.\.\/)+/, ''));
+      if (existsSync(file)) {
+        response.writeHead(200, { 'content-type': TYPES[file.split('.').pop()] || 'application/octet-stream' });
+        response.end(readFileSync(file));
+        return;
+      }
     }
     if (body === null) {
       response.writeHead(404).end();

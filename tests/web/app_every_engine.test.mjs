@@ -1,0 +1,106 @@
+// The backup and the app in Chromium, Firefox and WebKit: a .zip backup holds C:'s files byte
+// for byte and copies back onto another profile's C:; a deflated archive of Info-ZIP's copies
+// its files on; the served site opens again after one visit with its server gone.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { randomBytes } from 'node:crypto';
+import { readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { engineNames, launchEngine } from './engines.mjs';
+import { patternFont, temporaryDir } from './lib.mjs';
+
+const LIMIT = { timeout: 60000 };
+
+// Chooses files ({name, data: base64}) in an input, as a user's choice does, and waits until
+// the copy onto C: has ended.
+async function choose(tab, files, input = '#open-fonts') {
+  await tab.evaluate(({ files: chosen, input: selector }) => {
+    const transfer = new DataTransfer();
+    for (const file of chosen) {
+      const bytes = Uint8Array.from(atob(file.data), (c) => c.charCodeAt(0));
+      transfer.items.add(new File([bytes], file.name));
+    }
+    const element = document.querySelector(selector);
+    element.files = transfer.files;
+    element.dispatchEvent(new Event('change'));
+  }, { files, input });
+  await tab.evaluate(() => window.fenroPage.copying);
+}
+
+// Every file on C: as the tab's program sees it: name to base64.
+const driveFiles = (tab) => tab.evaluate(() => {
+  const files = {};
+  for (const name of Module.fenroDrive.files()) {
+    let text = '';
+    for (const byte of FS.readFile(`/c/${name}`)) text += String.fromCharCode(byte);
+    files[name] = btoa(text);
+  }
+  return files;
+});
+
+// The backup the button downloads, as base64.
+const backupOf = (tab) => tab.evaluate(async () => {
+  const bytes = new Uint8Array(await Module.fenroBackup.archive().arrayBuffer());
+  let text = '';
+  for (const byte of bytes) text += String.fromCharCode(byte);
+  return btoa(text);
+});
+
+for (const engineName of engineNames) {
+  describe(engineName, () => {
+    let engine;
+    before(async () => { engine = await launchEngine(engineName); });
+    after(async () => { await engine.close(); });
+
+    test('a .zip backup holds C:\'s files byte for byte and copies back', LIMIT, async () => {
+      const files = {
+        'roman.kdf': patternFont().toString('base64'),
+        'Ünïcode.kdf': randomBytes(12288).toString('base64'),
+        'empty.txt': '',
+      };
+      const first = await engine.profile();
+      const tab = await first.open();
+      await tab.idle();
+      await choose(tab, Object.entries(files).map(([name, data]) => ({ name, data })));
+      const backup = await backupOf(tab);
+      await first.close();
+      const archive = join(temporaryDir(), 'backup.zip');
+      writeFileSync(archive, Buffer.from(backup, 'base64'));
+      execFileSync('unzip', ['-tq', archive]);
+
+      const second = await engine.profile();
+      const fresh = await second.open();
+      await fresh.idle();
+      await choose(fresh, [{ name: 'backup.zip', data: backup }]);
+      assert.deepEqual(await driveFiles(fresh), files);
+
+      // Info-ZIP's deflated archive, through the font input.
+      const dir = temporaryDir();
+      const text = Buffer.from('deflate me '.repeat(500));
+      writeFileSync(join(dir, 'notes.txt'), text);
+      execFileSync('zip', ['-q', '-9', 'notes.zip', 'notes.txt'], { cwd: dir });
+      await choose(fresh, [{ name: 'notes.zip', data: readFileSync(join(dir, 'notes.zip')).toString('base64') }],
+        '#convert-font');
+      assert.equal((await driveFiles(fresh))['notes.txt'], text.toString('base64'));
+      await second.close();
+    });
+
+    test('the served site opens again after one visit, its server gone', LIMIT, async () => {
+      const profile = await engine.profile();
+      const tab = await profile.open('/site/');
+      await tab.idle();
+      await tab.evaluate(() => {
+        navigator.serviceWorker.ready.then(() => { window.workerReady = true; });
+      });
+      await tab.waitFor(() => window.workerReady, null, 'the service worker');
+      await profile.server.close();
+      await tab.reloaded();
+      assert.match(await tab.evaluate(() => document.querySelector('#screen-text').textContent),
+        /Press Any Key to Continue/);
+      assert.equal(await tab.evaluate(() => navigator.serviceWorker.controller !== null), true);
+      await profile.close();
+    });
+  });
+}
