@@ -21,12 +21,12 @@ EM_JS(void, fenro_page_tone, (int frequency), { Module.fenroPage.tone(frequency)
 
 namespace host {
 
-bool PushWebKey(pc::Machine& machine, int event) {
+bool PushWebKey(pc::Machine& machine, int event, const fenro::CodePage& page) {
   if (event == kWebBreak) {
     machine.PushBreak();
   } else if (event >= kWebCharacterBase) {
     const std::optional<uint8_t> code =
-        TypedCode(fenro::Cp437Page(), static_cast<char32_t>(event - kWebCharacterBase));
+        TypedCode(page, static_cast<char32_t>(event - kWebCharacterBase));
     if (!code) return false;
     machine.PushKey(*code);
   } else if (event >= kWebExtendedBase) {
@@ -41,7 +41,7 @@ bool PushWebKey(pc::Machine& machine, int event) {
 
 void WebFrontEnd::WaitForKey(pc::Machine& machine) {
   Present(machine);
-  while (!PushWebKey(machine, fenro_page_next_key())) {
+  while (!PushWebKey(machine, fenro_page_next_key(), page_)) {
   }
 }
 
@@ -77,7 +77,7 @@ void WebFrontEnd::Present(pc::Machine& machine) {
         const uint8_t ch = machine.TextChar(column, row);
         frame_.push_back(ch);
         frame_.push_back(machine.TextAttr(column, row));
-        const char32_t shown = ScreenCharacter(fenro::Cp437Page(), ch);
+        const char32_t shown = ScreenCharacter(page_, ch);
         fenro::AppendUtf8(text_, shown == 0 ? U' ' : shown);
       }
       text_ += '\n';

@@ -7,18 +7,22 @@
 #include <string>
 #include <vector>
 
+#include "font/code_page.h"
 #include "pc/front_end.h"
 
 namespace host {
 
 // The page's key events as the page's script hands them over: a console read, an extended key,
-// a typed character (Unicode, taken through code page 437) or Ctrl-Break.
+// a typed character (Unicode, taken through the run's code page) or Ctrl-Break.
 inline constexpr int kWebBreak = -1;
 inline constexpr int kWebExtendedBase = 0x100;     // + scan code
 inline constexpr int kWebCharacterBase = 0x10000;  // + Unicode code point
 
 class WebFrontEnd : public pc::FrontEnd {
  public:
+  // The screen shows its characters, and the keys type, in page (as --codepage has it).
+  explicit WebFrontEnd(const fenro::CodePage& page = fenro::Cp437Page()) : page_(page) {}
+
   void WaitForKey(pc::Machine& machine) override;
   void Sleep(pc::Machine& machine, int ms) override;
   void ToneChanged(pc::Machine& machine, int frequency) override;
@@ -32,9 +36,10 @@ class WebFrontEnd : public pc::FrontEnd {
   int presentedCursor_ = -1;
   std::vector<uint8_t> frame_;
   std::string text_;
+  fenro::CodePage page_;
 };
 
-// Queues the read that a page key event stands for; false for a character code page 437 lacks.
-bool PushWebKey(pc::Machine& machine, int event);
+// Queues the read that a page key event stands for; false for a character the page lacks.
+bool PushWebKey(pc::Machine& machine, int event, const fenro::CodePage& page = fenro::Cp437Page());
 
 }  // namespace host
