@@ -147,3 +147,41 @@ test('every format the page writes is the bytes the command writes, under three 
     }
   }
 });
+
+test('under the code page chosen in the page and the cell in #size, each file\'s buttons download '
+  + 'what the command writes: a console font opened as a KDF and the font itself copied onto C:',
+async () => {
+  const cases = [
+    ['CyrKoi-VGA16', 'KOI8-R'], ['CyrSlav-VGA16', 'CP866'], ['Lat2-VGA16', 'ISO-8859-2'],
+  ];
+  const labels = { psf: 'PSF', bdf: 'BDF', hex: '.hex', png: 'PNG', ttf: 'TTF', otb: 'OTB' };
+  for (const [font, codePage] of cases) {
+    const psf = join(dir, `${font}.psf.gz`);
+    copyFileSync(`/usr/share/consolefonts/${font}.psf.gz`, psf);
+    await page.selectOption('#codepage', codePage);
+    await page.fill('#size', '8x16');
+    const kdf = join(dir, `expected-${font}.kdf`);
+    execFileSync(fenro, ['--convert', psf, kdf, '--codepage', codePage], { stdio: 'ignore' });
+    assert.deepEqual(await openAsKdf(psf, `${font}.kdf`), readFileSync(kdf), `${font}.kdf`);
+    await copyOntoDrive(page, [psf]);
+    for (const [source, name] of [[kdf, `${font}.kdf`], [psf, `${font}.psf.gz`]]) {
+      const item = `#files li:has(a[download="${name}"])`;
+      const buttons = await page.$$eval(`${item} button[data-convert]`,
+        (all) => all.map((button) => [button.dataset.convert, button.textContent]));
+      assert.deepEqual(Object.fromEntries(buttons), labels, `${name}'s buttons`);
+      // One download of each file (every format under these pages and cell is compared through
+      // the page's own call above): Chromium stops a page's run of many downloads.
+      for (const format of [name.endsWith('.kdf') ? 'psf' : 'ttf']) {
+        const label = `${name} as ${format} under ${codePage}`;
+        const expected = join(dir, `expected-${font}-${name.length}.${format}`);
+        execFileSync(fenro, ['--convert', source, expected, '--codepage', codePage, '--size', '8x16'],
+          { stdio: 'ignore' });
+        const got = await downloadBytes(page, `${item} button[data-convert="${format}"]`);
+        assert.equal(got.name, `${font}.${format}`, label);
+        assert.deepEqual(got.bytes, readFileSync(expected), label);
+      }
+    }
+  }
+  await page.selectOption('#codepage', 'CP437');
+  await page.fill('#size', '');
+});
