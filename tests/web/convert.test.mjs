@@ -159,29 +159,36 @@ async () => {
     const psf = join(dir, `${font}.psf.gz`);
     copyFileSync(`/usr/share/consolefonts/${font}.psf.gz`, psf);
     await page.selectOption('#codepage', codePage);
-    await page.fill('#size', '8x16');
     const kdf = join(dir, `expected-${font}.kdf`);
     execFileSync(fenro, ['--convert', psf, kdf, '--codepage', codePage], { stdio: 'ignore' });
     assert.deepEqual(await openAsKdf(psf, `${font}.kdf`), readFileSync(kdf), `${font}.kdf`);
     await copyOntoDrive(page, [psf]);
     for (const [source, name] of [[kdf, `${font}.kdf`], [psf, `${font}.psf.gz`]]) {
+      // A page of its own for each file's downloads, the code page from the address: Chromium
+      // stops a page's long run of downloads in quick succession.
+      const downloads = await openPage(context, `?codepage=${codePage}`);
+      await downloads.fill('#size', '8x16');
       const item = `#files li:has(a[download="${name}"])`;
-      const buttons = await page.$$eval(`${item} button[data-convert]`,
+      const buttons = await downloads.$$eval(`${item} button[data-convert]`,
         (all) => all.map((button) => [button.dataset.convert, button.textContent]));
       assert.deepEqual(Object.fromEntries(buttons), labels, `${name}'s buttons`);
-      // One download of each file (every format under these pages and cell is compared through
-      // the page's own call above): Chromium stops a page's run of many downloads.
-      for (const format of [name.endsWith('.kdf') ? 'psf' : 'ttf']) {
+      for (const format of Object.keys(labels)) {
         const label = `${name} as ${format} under ${codePage}`;
         const expected = join(dir, `expected-${font}-${name.length}.${format}`);
         execFileSync(fenro, ['--convert', source, expected, '--codepage', codePage, '--size', '8x16'],
           { stdio: 'ignore' });
-        const got = await downloadBytes(page, `${item} button[data-convert="${format}"]`);
+        const got = await downloadBytes(downloads, `${item} button[data-convert="${format}"]`);
         assert.equal(got.name, `${font}.${format}`, label);
-        assert.deepEqual(got.bytes, readFileSync(expected), label);
+        if (format === 'png') {
+          assert.deepEqual(await pngGreys(downloads, got.bytes),
+            await pngGreys(downloads, readFileSync(expected)), label);
+        } else {
+          assert.deepEqual(got.bytes, readFileSync(expected), label);
+        }
       }
+      assert.deepEqual(downloads.errors, []);
+      await downloads.close();
     }
   }
   await page.selectOption('#codepage', 'CP437');
-  await page.fill('#size', '');
 });
