@@ -192,3 +192,17 @@ async () => {
   }
   await page.selectOption('#codepage', 'CP437');
 });
+
+test('a cell the command refuses is refused with its words, and nothing downloads', async () => {
+  await page.fill('#size', 'abc');
+  let downloads = 0;
+  const counted = () => { ++downloads; };
+  page.on('download', counted);
+  await page.click('#files li:has(a[download="roman.kdf"]) button[data-convert="psf"]');
+  await page.waitForFunction(() => /--size/.test(document.querySelector('#convert-notes').textContent));
+  assert.equal(await page.textContent('#convert-notes'),
+    'roman.kdf: option --size takes WIDTHxHEIGHT, 1-24 x 1-16 dots, such as 8x16, not \'abc\'');
+  page.off('download', counted);
+  assert.equal(downloads, 0);
+  await page.fill('#size', '');
+});
