@@ -3,10 +3,12 @@
 // (make_format_rows, make_code_page_tables).
 #include <emscripten.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "host/codepage/code_page_by_name.h"
 #include "host/web/web_convert.h"
 
 namespace {
@@ -46,6 +48,19 @@ EMSCRIPTEN_KEEPALIVE int fenro_convert(const uint8_t* data, int size, const char
     result.bytes = std::move(done.bytes);
   }
   return 0;
+}
+
+// The 256 characters of the code page of that name, in any spelling --codepage takes
+// (0xFFFFFFFF: no character), then 1 for a DOS page, for the editor's screen in the main module,
+// which carries no tables of its own; null for a name that is no one-byte page.
+EMSCRIPTEN_KEEPALIVE const uint32_t* fenro_code_page_table(const char* name) {
+  static uint32_t table[257];
+  std::string error;
+  const std::optional<fenro::CodePage> page = host::CodePageByName(name, error);
+  if (!page || !page->unicode) return nullptr;
+  for (std::size_t code = 0; code < 256; ++code) table[code] = page->characters[code];
+  table[256] = page->oem ? 1 : 0;
+  return table;
 }
 
 EMSCRIPTEN_KEEPALIVE const uint8_t* fenro_result_data() {

@@ -19,6 +19,7 @@
 
   const $ = (selector) => document.querySelector(selector);
   const params = new URLSearchParams(location.search);
+  const choices = Module.fenroChoices;  // the code page and the size (choices.js)
 
   const page = {
     keys: [],           // key events not yet read
@@ -229,7 +230,7 @@
   function onKeyDown(e) {
     startAudio();
     const target = e.target;
-    if (target && (target.tagName === 'INPUT' || target.tagName === 'BUTTON' ||
+    if (target && (target.tagName === 'INPUT' || target.tagName === 'BUTTON' || target.tagName === 'SELECT' ||
                    target.tagName === 'SUMMARY' || target.tagName === 'A')) return;
     if (e.isComposing) return;
     const key = machineKey(e);
@@ -326,6 +327,23 @@
     listFiles();
   }
 
+  // A button for each format the conversions write, for a file in a format they read.
+  function downloadButtons(name) {
+    const lower = name.toLowerCase();
+    const readable = page.formats.some((row) => row.reads &&
+      row.endings.some((ending) => lower.endsWith(ending)));
+    if (!readable) return [];
+    return page.formats.filter((row) => row.writes && row.button).map((row) => {
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.textContent = row.button;
+      button.dataset.convert = row.name;
+      button.title = `Download ${name} as ${row.button}`;
+      button.onclick = () => downloadConverted(name, row.name);
+      return button;
+    });
+  }
+
   let links = [];
   function listFiles() {
     for (const url of links) URL.revokeObjectURL(url);
@@ -341,19 +359,7 @@
       links.push(link.href);
       link.textContent = `${name} (${bytes.length} bytes)`;
       item.append(link);
-      if (/\.kdf$/i.test(name)) {
-        for (const row of page.formats.filter((each) => each.button)) {
-          const format = row.name;
-          const label = row.button;
-          const button = document.createElement('button');
-          button.type = 'button';
-          button.textContent = label;
-          button.dataset.convert = format;
-          button.title = `Download ${name} as ${label}`;
-          button.onclick = () => downloadConverted(name, format);
-          item.append(button);
-        }
-      }
+      item.append(...downloadButtons(name));
       const remove = document.createElement('button');
       remove.type = 'button';
       remove.textContent = 'Remove';
@@ -556,9 +562,17 @@
     return new Promise((resolve) => picture.toBlob(resolve, 'image/png'));
   }
 
-  async function downloadConverted(name, format, options = []) {
+  // A file of C: in another format, with the page's code page and size unless options are given.
+  async function downloadConverted(name, format, options = choices.downloadOptions()) {
     const target = `${baseName(name)}.${format}`;
-    const result = await convert(FS.readFile(`${DRIVE}/${name}`), name, target, options);
+    let bytes = FS.readFile(`${DRIVE}/${name}`);
+    try {
+      if (bytes[0] === 0x1f && bytes[1] === 0x8b) bytes = await gunzip(bytes, name);
+    } catch (error) {
+      $('#convert-notes').textContent = error.message;
+      return;
+    }
+    const result = await convert(bytes, name, target, options);
     if (!result.ok) {
       $('#convert-notes').textContent = `${name}: ${result.message}`;
       return;
@@ -570,6 +584,32 @@
   page.downloadConverted = downloadConverted;
 
   // --- The run ---
+
+  // The code page of the run's screen and keys, made in the program's memory, and the screen's
+  // font in it: CP437 and none are the program's own, any other page's table comes from the
+  // conversions module, which carries the tables.
+  async function screenCodePage(name) {
+    let codePage;
+    if (name === 'CP437' || name === 'none') {
+      codePage = ccall('fenro_code_page', 'number', ['string', 'number', 'number'], [name, 0, 0]);
+    } else {
+      const module = await page.conversions();
+      const nameAt = cString(module, name);
+      const tableAt = module._fenro_code_page_table(nameAt);
+      module._free(nameAt);
+      if (!tableAt) throw new Error(`no code page ${name}`);
+      const table = new Uint32Array(module.HEAPU8.buffer, tableAt, 257).slice();
+      const at = _malloc(256 * 4);
+      HEAPU32.set(table.subarray(0, 256), at >> 2);
+      codePage = ccall('fenro_code_page', 'number', ['string', 'number', 'number'],
+                       [name, at, table[256]]);
+      _free(at);
+    }
+    const fontAt = _fenro_font(codePage);
+    page.font = HEAPU8.slice(fontAt, fontAt + 256 * 16);
+    page.screenCodePage = name;
+    return codePage;
+  }
 
   function setStatus(text) {
     $('#status').textContent = text;
@@ -585,8 +625,9 @@
       : ' C: is in memory only: its files will not be kept after this page closes.'}`);
     let code;
     try {
-      code = await ccall('fenro_run', 'number', ['string', 'string'], [adapter, args],
-                         { async: true });
+      const codePage = await screenCodePage(choices.codePage());
+      code = await ccall('fenro_run', 'number', ['string', 'string', 'number'],
+                         [adapter, args, codePage], { async: true });
     } catch (error) {
       code = `an error: ${error}`;
     }
@@ -637,6 +678,10 @@
       await page.copying;
       e.target.value = '';
     };
+    choices.wire($('#codepage'), $('#size'), (name) => {
+      setStatus(page.running ? `The screen and keys take ${name} when FENRO starts again; ` +
+        'opening and downloading take it now.' : `Code page ${name}.`);
+    });
     // Every ending of every format the conversions read, from the format table.
     $('#convert-font').accept = page.formats.filter((row) => row.reads)
       .flatMap((row) => row.endings).concat('.zip').join(',');
@@ -650,7 +695,7 @@
         return;
       }
       try {
-        const { name, notes: text } = await openAsKdf(e.target.files[0]);
+        const { name, notes: text } = await openAsKdf(e.target.files[0], choices.openOptions());
         notes.textContent = `Opened as ${name}. ${text}`;
       } catch (error) {
         notes.textContent = error.message;
@@ -672,8 +717,6 @@
 
   Module.onRuntimeInitialized = async () => {
     wirePage();
-    const fontAt = _fenro_font();
-    page.font = HEAPU8.slice(fontAt, fontAt + 256 * 16);
     drive.onChange = listFiles;
     drive.onLost = () => {
       tellKept(MEMORY_ONLY);

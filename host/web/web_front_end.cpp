@@ -31,14 +31,14 @@ std::optional<PointerEvent> WebPointerEvent(int event) {
                       ((fields >> 8) & 0xff) - kWebPointerCellOffset};
 }
 
-bool PushWebKey(pc::Machine& machine, int event) {
+bool PushWebKey(pc::Machine& machine, int event, const fenro::CodePage& page) {
   if (event >= kWebPointerBase) {
     return false;
   } else if (event == kWebBreak) {
     machine.PushBreak();
   } else if (event >= kWebCharacterBase) {
     const std::optional<uint8_t> code =
-        TypedCode(fenro::Cp437Page(), static_cast<char32_t>(event - kWebCharacterBase));
+        TypedCode(page, static_cast<char32_t>(event - kWebCharacterBase));
     if (!code) return false;
     machine.PushKey(*code);
   } else if (event >= kWebExtendedBase) {
@@ -61,7 +61,7 @@ void WebFrontEnd::WaitForKey(pc::Machine& machine) {
       // Only the text screen answers a pointer.
       if (machine.Form() == pc::DisplayForm::Text) pointer_.Take(*pointer);
     } else {
-      PushWebKey(machine, event);
+      PushWebKey(machine, event, page_);
     }
   }
 }
@@ -98,7 +98,7 @@ void WebFrontEnd::Present(pc::Machine& machine) {
         const uint8_t ch = machine.TextChar(column, row);
         frame_.push_back(ch);
         frame_.push_back(machine.TextAttr(column, row));
-        const char32_t shown = ScreenCharacter(fenro::Cp437Page(), ch);
+        const char32_t shown = ScreenCharacter(page_, ch);
         fenro::AppendUtf8(text_, shown == 0 ? U' ' : shown);
       }
       text_ += '\n';

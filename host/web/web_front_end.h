@@ -8,14 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "font/code_page.h"
 #include "host/pointer/pointer_typing.h"
 #include "pc/front_end.h"
 
 namespace host {
 
 // The page's key events as the page's script hands them over: a console read, an extended key,
-// a typed character (Unicode, taken through code page 437), Ctrl-Break, or what a pointer did on
-// the canvas, in screen cells.
+// a typed character (Unicode, taken through the run's code page), Ctrl-Break, or what a pointer
+// did on the canvas, in screen cells.
 inline constexpr int kWebBreak = -1;
 inline constexpr int kWebExtendedBase = 0x100;     // + scan code
 inline constexpr int kWebCharacterBase = 0x10000;  // + Unicode code point
@@ -26,6 +27,9 @@ inline constexpr int kWebPointerCellOffset = 128;
 
 class WebFrontEnd : public pc::FrontEnd {
  public:
+  // The screen shows its characters, and the keys type, in page (as --codepage has it).
+  explicit WebFrontEnd(const fenro::CodePage& page = fenro::Cp437Page()) : page_(page) {}
+
   void WaitForKey(pc::Machine& machine) override;
   void Sleep(pc::Machine& machine, int ms) override;
   void ToneChanged(pc::Machine& machine, int frequency) override;
@@ -40,11 +44,12 @@ class WebFrontEnd : public pc::FrontEnd {
   int presentedCursor_ = -1;
   std::vector<uint8_t> frame_;
   std::string text_;
+  fenro::CodePage page_;
 };
 
-// Queues the read that a page key event stands for; false for a character code page 437 lacks
-// and for a pointer's event.
-bool PushWebKey(pc::Machine& machine, int event);
+// Queues the read that a page key event stands for; false for a character the page lacks and for
+// a pointer's event.
+bool PushWebKey(pc::Machine& machine, int event, const fenro::CodePage& page = fenro::Cp437Page());
 // The pointer's event a page event stands for, if it is one.
 std::optional<PointerEvent> WebPointerEvent(int event);
 

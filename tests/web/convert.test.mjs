@@ -147,3 +147,62 @@ test('every format the page writes is the bytes the command writes, under three 
     }
   }
 });
+
+test('under the code page chosen in the page and the cell in #size, each file\'s buttons download '
+  + 'what the command writes: a console font opened as a KDF and the font itself copied onto C:',
+async () => {
+  const cases = [
+    ['CyrKoi-VGA16', 'KOI8-R'], ['CyrSlav-VGA16', 'CP866'], ['Lat2-VGA16', 'ISO-8859-2'],
+  ];
+  const labels = { psf: 'PSF', bdf: 'BDF', hex: '.hex', png: 'PNG', ttf: 'TTF', otb: 'OTB' };
+  for (const [font, codePage] of cases) {
+    const psf = join(dir, `${font}.psf.gz`);
+    copyFileSync(`/usr/share/consolefonts/${font}.psf.gz`, psf);
+    await page.selectOption('#codepage', codePage);
+    const kdf = join(dir, `expected-${font}.kdf`);
+    execFileSync(fenro, ['--convert', psf, kdf, '--codepage', codePage], { stdio: 'ignore' });
+    assert.deepEqual(await openAsKdf(psf, `${font}.kdf`), readFileSync(kdf), `${font}.kdf`);
+    await copyOntoDrive(page, [psf]);
+    for (const [source, name] of [[kdf, `${font}.kdf`], [psf, `${font}.psf.gz`]]) {
+      // A page of its own for each file's downloads, the code page from the address: Chromium
+      // stops a page's long run of downloads in quick succession.
+      const downloads = await openPage(context, `?codepage=${codePage}`);
+      await downloads.fill('#size', '8x16');
+      const item = `#files li:has(a[download="${name}"])`;
+      const buttons = await downloads.$$eval(`${item} button[data-convert]`,
+        (all) => all.map((button) => [button.dataset.convert, button.textContent]));
+      assert.deepEqual(Object.fromEntries(buttons), labels, `${name}'s buttons`);
+      for (const format of Object.keys(labels)) {
+        const label = `${name} as ${format} under ${codePage}`;
+        const expected = join(dir, `expected-${font}-${name.length}.${format}`);
+        execFileSync(fenro, ['--convert', source, expected, '--codepage', codePage, '--size', '8x16'],
+          { stdio: 'ignore' });
+        const got = await downloadBytes(downloads, `${item} button[data-convert="${format}"]`);
+        assert.equal(got.name, `${font}.${format}`, label);
+        if (format === 'png') {
+          assert.deepEqual(await pngGreys(downloads, got.bytes),
+            await pngGreys(downloads, readFileSync(expected)), label);
+        } else {
+          assert.deepEqual(got.bytes, readFileSync(expected), label);
+        }
+      }
+      assert.deepEqual(downloads.errors, []);
+      await downloads.close();
+    }
+  }
+  await page.selectOption('#codepage', 'CP437');
+});
+
+test('a cell the command refuses is refused with its words, and nothing downloads', async () => {
+  await page.fill('#size', 'abc');
+  let downloads = 0;
+  const counted = () => { ++downloads; };
+  page.on('download', counted);
+  await page.click('#files li:has(a[download="roman.kdf"]) button[data-convert="psf"]');
+  await page.waitForFunction(() => /--size/.test(document.querySelector('#convert-notes').textContent));
+  assert.equal(await page.textContent('#convert-notes'),
+    'roman.kdf: option --size takes WIDTHxHEIGHT, 1-24 x 1-16 dots, such as 8x16, not \'abc\'');
+  page.off('download', counted);
+  assert.equal(downloads, 0);
+  await page.fill('#size', '');
+});

@@ -125,7 +125,13 @@ export async function typeScript(page, script) {
       screens.push(await pageScreen(page));
       continue;
     }
-    await page.keyboard.press(key);
+    if (/^[^\x00-\x7f]$/u.test(key)) {
+      // A letter of no key on the US layout Playwright types with, as another keyboard gives it.
+      await page.evaluate((ch) => document.querySelector('#screen').dispatchEvent(
+        new KeyboardEvent('keydown', { key: ch, bubbles: true, cancelable: true })), key);
+    } else {
+      await page.keyboard.press(key);
+    }
     await page.evaluate(() => window.fenroPage.whenIdle());
   }
   // The headless front-end dumps the display once more when the script runs out, not after a
