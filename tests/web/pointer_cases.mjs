@@ -10,9 +10,23 @@ import { patternFont } from './lib.mjs';
 // The middle of a screen cell, in the page's CSS pixels, however the canvas is scaled. Takes a
 // Playwright page or an engine's tab.
 export async function cellPoint(tab, column, row) {
-  const box = await tab.evaluate(() => {
-    const { x, y, width, height } = document.querySelector('#screen').getBoundingClientRect();
-    return { x, y, width, height };
+  // Measured once the layout holds still: the focus's return to the screen after a control may
+  // still be scrolling it into view, and a click on a box read before then would miss.
+  const box = await tab.evaluate(async () => {
+    const frame = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));
+    const measure = () => {
+      const { x, y, width, height } = document.querySelector('#screen').getBoundingClientRect();
+      return { x, y, width, height };
+    };
+    let last = measure();
+    for (let tries = 0; tries < 30; tries += 1) {
+      await frame();
+      await frame();
+      const now = measure();
+      if (JSON.stringify(now) === JSON.stringify(last)) return now;
+      last = now;
+    }
+    return last;
   });
   return {
     x: box.x + ((column + 0.5) * 9 * box.width) / 720,
