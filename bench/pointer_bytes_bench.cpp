@@ -22,6 +22,7 @@
 #include "pc/machine.h"
 #include "screen/console.h"
 #include "terminal_file.h"
+#include "xterm_on_pipe.h"
 
 namespace {
 
@@ -38,19 +39,7 @@ std::string Report(int code, int dotColumn, bool release = false) {
 class ProgramOnATerminal {
  public:
   ProgramOnATerminal() {
-    std::setlocale(LC_ALL, "C.UTF-8");
-    setenv("TERM", "xterm-256color", 1);
-    setenv("COLUMNS", "80", 1);
-    setenv("LINES", "25", 1);
-    unsetenv("NO_COLOR");
-    if (pipe(fds_) != 0) std::abort();
-    in_ = fdopen(fds_[0], "r");
-    std::string error;
-    front_ = host::TerminalFrontEnd::Open(in_, out_.file(), host::TerminalOptions{}, error);
-    if (!front_) {
-      std::fprintf(stderr, "%s\n", error.c_str());
-      std::abort();
-    }
+    front_ = OpenXtermOnPipe(fds_, in_, out_.file());
     machine_ = std::make_unique<pc::Machine>(pc::Machine::Options{});
     machine_->SetFrontEnd(front_.get());
     fenro::UseMachine(machine_.get());

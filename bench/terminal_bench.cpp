@@ -17,25 +17,14 @@
 #include "host/terminal/terminal_front_end.h"
 #include "pc/machine.h"
 #include "terminal_file.h"
+#include "xterm_on_pipe.h"
 
 namespace {
 
 class BenchTerminal {
  public:
   BenchTerminal() {
-    std::setlocale(LC_ALL, "C.UTF-8");
-    setenv("TERM", "xterm-256color", 1);
-    setenv("COLUMNS", "80", 1);
-    setenv("LINES", "25", 1);
-    unsetenv("NO_COLOR");
-    if (pipe(fds_) != 0) std::abort();
-    in_ = fdopen(fds_[0], "r");
-    std::string error;
-    front_ = host::TerminalFrontEnd::Open(in_, out_.file(), host::TerminalOptions{}, error);
-    if (!front_) {
-      std::fprintf(stderr, "%s\n", error.c_str());
-      std::abort();
-    }
+    front_ = OpenXtermOnPipe(fds_, in_, out_.file());
     machine_ = std::make_unique<pc::Machine>(pc::Machine::Options{});
   }
   ~BenchTerminal() {
