@@ -8,26 +8,10 @@ import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { engineNames, launchEngine } from './engines.mjs';
+import { chooseFiles, engineNames, launchEngine } from './engines.mjs';
 import { patternFont, temporaryDir } from './lib.mjs';
 
 const LIMIT = { timeout: 60000 };
-
-// Chooses files ({name, data: base64}) in an input, as a user's choice does, and waits until
-// the copy onto C: has ended.
-async function choose(tab, files, input = '#open-fonts') {
-  await tab.evaluate(({ files: chosen, input: selector }) => {
-    const transfer = new DataTransfer();
-    for (const file of chosen) {
-      const bytes = Uint8Array.from(atob(file.data), (c) => c.charCodeAt(0));
-      transfer.items.add(new File([bytes], file.name));
-    }
-    const element = document.querySelector(selector);
-    element.files = transfer.files;
-    element.dispatchEvent(new Event('change'));
-  }, { files, input });
-  await tab.evaluate(() => window.fenroPage.copying);
-}
 
 // Every file on C: as the tab's program sees it: name to base64.
 const driveFiles = (tab) => tab.evaluate(() => {
@@ -63,7 +47,7 @@ for (const engineName of engineNames) {
       const first = await engine.profile();
       const tab = await first.open();
       await tab.idle();
-      await choose(tab, Object.entries(files).map(([name, data]) => ({ name, data })));
+      await chooseFiles(tab, Object.entries(files).map(([name, data]) => ({ name, data })));
       const backup = await backupOf(tab);
       await first.close();
       const archive = join(temporaryDir(), 'backup.zip');
@@ -73,7 +57,7 @@ for (const engineName of engineNames) {
       const second = await engine.profile();
       const fresh = await second.open();
       await fresh.idle();
-      await choose(fresh, [{ name: 'backup.zip', data: backup }]);
+      await chooseFiles(fresh, [{ name: 'backup.zip', data: backup }]);
       assert.deepEqual(await driveFiles(fresh), files);
 
       // Info-ZIP's deflated archive, through the font input.
@@ -81,7 +65,7 @@ for (const engineName of engineNames) {
       const text = Buffer.from('deflate me '.repeat(500));
       writeFileSync(join(dir, 'notes.txt'), text);
       execFileSync('zip', ['-q', '-9', 'notes.zip', 'notes.txt'], { cwd: dir });
-      await choose(fresh, [{ name: 'notes.zip', data: readFileSync(join(dir, 'notes.zip')).toString('base64') }],
+      await chooseFiles(fresh, [{ name: 'notes.zip', data: readFileSync(join(dir, 'notes.zip')).toString('base64') }],
         '#convert-font');
       assert.equal((await driveFiles(fresh))['notes.txt'], text.toString('base64'));
       await second.close();

@@ -295,3 +295,19 @@ function withHelpers(tab) {
   };
   return tab;
 }
+
+// Chooses files ({name, data: base64}) in one of the page's file inputs of an engine's tab, as a
+// user's choice does; the copy onto C: it started, if any, has ended when it resolves.
+export async function chooseFiles(tab, files, input = '#open-fonts') {
+  await tab.evaluate(({ files: chosen, input: selector }) => {
+    const transfer = new DataTransfer();
+    for (const file of chosen) {
+      const bytes = Uint8Array.from(atob(file.data), (c) => c.charCodeAt(0));
+      transfer.items.add(new File([bytes], file.name));
+    }
+    const element = document.querySelector(selector);
+    element.files = transfer.files;
+    element.dispatchEvent(new Event('change'));
+  }, { files, input });
+  await tab.evaluate(() => window.fenroPage.copying);
+}

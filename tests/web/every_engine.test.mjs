@@ -9,28 +9,12 @@ import { gzipSync } from 'node:zlib';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { engineNames, launchEngine } from './engines.mjs';
+import { chooseFiles, engineNames, launchEngine } from './engines.mjs';
 import {
   assertSameScreens, nativeScreens, pageScreen, patternFont, scriptKeys, temporaryDir,
 } from './lib.mjs';
 
 const ROMAN = patternFont().toString('base64');
-
-// Copies files ({name, data: base64}) onto C: through the page's file input, as a user's choice
-// does, and waits until the copy has ended; or chooses them in another input.
-async function copyFiles(tab, files, input = '#open-fonts') {
-  await tab.evaluate(({ files: chosen, input: selector }) => {
-    const transfer = new DataTransfer();
-    for (const file of chosen) {
-      const bytes = Uint8Array.from(atob(file.data), (c) => c.charCodeAt(0));
-      transfer.items.add(new File([bytes], file.name));
-    }
-    const element = document.querySelector(selector);
-    element.files = transfer.files;
-    element.dispatchEvent(new Event('change'));
-  }, { files, input });
-  if (input === '#open-fonts') await tab.evaluate(() => window.fenroPage.copying);
-}
 
 const listed = (tab) => tab.evaluate(() =>
   [...document.querySelectorAll('#files a[download]')].map((link) => link.download));
@@ -108,7 +92,7 @@ for (const engineName of engineNames) {
         const profile = await engine.profile();
         const tab = await profile.open();
         await tab.idle();
-        await copyFiles(tab, [{ name: 'roman.kdf', data: ROMAN }]);
+        await chooseFiles(tab, [{ name: 'roman.kdf', data: ROMAN }]);
         const screens = [];
         for (const key of scriptKeys(script)) {
           if (key === null) screens.push(await pageScreen(tab));
@@ -125,7 +109,7 @@ for (const engineName of engineNames) {
       await first.idle();
       const second = await profile.open();
       await second.idle();
-      await copyFiles(first, [{ name: 'roman.kdf', data: ROMAN }]);
+      await chooseFiles(first, [{ name: 'roman.kdf', data: ROMAN }]);
       await waitListed(second, 'roman.kdf');
 
       await typeScript(first, saveAs('a.kdf'));
@@ -151,7 +135,7 @@ for (const engineName of engineNames) {
         await first.idle();
         const second = await profile.open();
         await second.idle();
-        await copyFiles(first, [{ name: 'roman.kdf', data: ROMAN }]);
+        await chooseFiles(first, [{ name: 'roman.kdf', data: ROMAN }]);
         await waitListed(second, 'roman.kdf');
         await typeScript(first, saveAs('same.kdf'));
         await waitListed(second, 'SAME.KDF');
@@ -179,13 +163,13 @@ for (const engineName of engineNames) {
       const profile = await engine.profile();
       const first = await profile.open();
       await first.idle();
-      await copyFiles(first, [{ name: 'roman.kdf', data: ROMAN }]);
+      await chooseFiles(first, [{ name: 'roman.kdf', data: ROMAN }]);
       const second = await profile.open();
       await second.idle();
       await typeScript(first, saveAs('a.kdf'));
       const saved = await onDrive(first, 'A.KDF');
       // The second tab, opened before that save, copies an unrelated file.
-      await copyFiles(second, [{ name: 'notes.txt', data: btoa('not a font\n') }]);
+      await chooseFiles(second, [{ name: 'notes.txt', data: btoa('not a font\n') }]);
       const files = await stored(second);
       assert.equal(files['A.KDF'], saved);
       assert.equal(files['notes.txt'], btoa('not a font\n'));
@@ -199,17 +183,17 @@ for (const engineName of engineNames) {
         const profile = await engine.profile();
         const tab = await profile.open();
         await tab.idle();
-        await copyFiles(tab, [{ name: 'roman.kdf', data: ROMAN }]);
+        await chooseFiles(tab, [{ name: 'roman.kdf', data: ROMAN }]);
         await failWrites(tab);
         await typeScript(tab, saveAs('copy.kdf'));
         assert.match(await screenText(tab), /Unable to write to file : C:\\COPY\.KDF/);
         assert.match(await statusText(tab), /refused to keep COPY\.KDF: its storage for this page is full/);
         assert.deepEqual(await listed(tab), ['roman.kdf'], 'C: does not show what was refused');
         // A copy refused the same way, told the same way; nothing waits behind either.
-        await copyFiles(tab, [{ name: 'other.kdf', data: ROMAN }]);
+        await chooseFiles(tab, [{ name: 'other.kdf', data: ROMAN }]);
         assert.match(await statusText(tab), /refused to keep other\.kdf/);
         await heal(tab);
-        await copyFiles(tab, [{ name: 'other.kdf', data: ROMAN }]);
+        await chooseFiles(tab, [{ name: 'other.kdf', data: ROMAN }]);
         await tab.reloaded();
         assert.deepEqual(await listed(tab), ['other.kdf', 'roman.kdf']);
         await profile.close();
@@ -227,7 +211,7 @@ for (const engineName of engineNames) {
         await tab.idle();
         assert.match(await driveNote(tab), MEMORY_ONLY);
         assert.match(await statusText(tab), /^Running\. C: is in memory only/);
-        await copyFiles(tab, [{ name: 'roman.kdf', data: ROMAN }]);
+        await chooseFiles(tab, [{ name: 'roman.kdf', data: ROMAN }]);
         await typeScript(tab, saveAs('copy.kdf'));
         assert.deepEqual(await listed(tab), ['COPY.KDF', 'roman.kdf']);
         await profile.close();
@@ -252,7 +236,7 @@ for (const engineName of engineNames) {
       const profile = await engine.profile();
       const tab = await profile.open();
       await tab.idle();
-      await copyFiles(tab, [{ name: 'roman.kdf', data: ROMAN }]);
+      await chooseFiles(tab, [{ name: 'roman.kdf', data: ROMAN }]);
       await tab.evaluate(() => new Promise((resolve) => {
         const request = indexedDB.open('/c');
         request.onsuccess = () => {
@@ -276,7 +260,7 @@ for (const engineName of engineNames) {
         new MutationObserver(() => window.statuses.push(document.querySelector('#status')
           .textContent)).observe(document.querySelector('#status'), { childList: true });
       });
-      await copyFiles(tab, [
+      await chooseFiles(tab, [
         { name: 'roman.kdf', data: ROMAN }, { name: '..', data: ROMAN },
         { name: 'back\\slash.kdf', data: ROMAN }, { name: 'notes.txt', data: btoa('notes') },
       ]);
@@ -303,7 +287,7 @@ for (const engineName of engineNames) {
         ['bomb.psf.gz', gzipSync(Buffer.alloc(65 << 20)), /^bomb\.psf\.gz: gzip: unpacks to more than 64 MiB, the most a font file may be$/],
       ];
       for (const [name, bytes, expected] of cases) {
-        await copyFiles(tab, [{ name, data: bytes.toString('base64') }], '#convert-font');
+        await chooseFiles(tab, [{ name, data: bytes.toString('base64') }], '#convert-font');
         await tab.waitFor(() => document.querySelector('#convert-notes').textContent !== '');
         assert.match(await tab.evaluate(() => document.querySelector('#convert-notes').textContent),
           expected);
@@ -329,7 +313,7 @@ for (const engineName of engineNames) {
       const profile = await engine.profile();
       const tab = await profile.open();
       await tab.idle();
-      await copyFiles(tab, [{ name: 'roman.kdf', data: ROMAN }]);
+      await chooseFiles(tab, [{ name: 'roman.kdf', data: ROMAN }]);
       await tab.click('summary');
       await tab.evaluate(() => new Promise((resolve) => setTimeout(resolve, 50)));
       const title = await screenText(tab);
@@ -355,10 +339,10 @@ if (engineNames.includes('firefox')) {
       await tab.idle();
       // Bytes that do not compress, as Firefox packs what it stores.
       const big = randomBytes(4 << 20).toString('base64');
-      await copyFiles(tab, [{ name: 'big.bin', data: big }]);
+      await chooseFiles(tab, [{ name: 'big.bin', data: big }]);
       assert.match(await statusText(tab), /refused to keep big\.bin: its storage for this page is full/);
       assert.deepEqual(await listed(tab), []);
-      await copyFiles(tab, [{ name: 'roman.kdf', data: ROMAN }]);
+      await chooseFiles(tab, [{ name: 'roman.kdf', data: ROMAN }]);
       await typeScript(tab, saveAs('copy.kdf'));
       await tab.reloaded();
       assert.deepEqual(await listed(tab), ['COPY.KDF', 'roman.kdf']);

@@ -5,28 +5,15 @@ import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { engineNames, launchEngine } from './engines.mjs';
+import { chooseFiles, engineNames, launchEngine } from './engines.mjs';
 import { assertSameScreens, nativeScreens, pageScreen, scriptKeys, temporaryDir } from './lib.mjs';
 import { assertSameDrive, CASES, cellPoint, fillDrive, SAVE } from './pointer_cases.mjs';
 
 const LIMIT = { timeout: 60000 };
 
-// Copies the files of a folder onto C: through the page's file input, as a user's choice does.
-async function copyFolder(tab, folder) {
-  const files = readdirSync(folder).map((name) =>
-    ({ name, data: readFileSync(join(folder, name)).toString('base64') }));
-  await tab.evaluate((chosen) => {
-    const transfer = new DataTransfer();
-    for (const file of chosen) {
-      transfer.items.add(new File([Uint8Array.from(atob(file.data), (c) => c.charCodeAt(0))],
-        file.name));
-    }
-    const input = document.querySelector('#open-fonts');
-    input.files = transfer.files;
-    input.dispatchEvent(new Event('change'));
-  }, files);
-  await tab.evaluate(() => window.fenroPage.copying);
-}
+// The files of a folder, as chooseFiles takes them.
+const filesOf = (folder) => readdirSync(folder).map((name) =>
+  ({ name, data: readFileSync(join(folder, name)).toString('base64') }));
 
 const typeScript = (tab, script) =>
   tab.type(scriptKeys(script).map((key) => (key === ' ' ? 'Space' : key)));
@@ -57,7 +44,7 @@ for (const engineName of engineNames) {
         const profile = await engine.profile();
         const tab = await profile.open();
         await tab.idle();
-        await copyFolder(tab, files);
+        await chooseFiles(tab, filesOf(files));
         await typeScript(tab, c.setup);
         await point(tab, c.events);
         const pointed = await pageScreen(tab);

@@ -297,35 +297,8 @@ TEST(TerminalKeysAlone, CtrlBackslashIsCtrlBreak) {
   }
 }
 
-// Replies to the graphics probe that come after it stopped listening. A decoder of the test's
-// own reads an input of its own, so each piece of a reply has been read before the next is typed.
-class LateReplies : public ::testing::Test {
- protected:
-  LateReplies() : terminal_(TerminalSetup{}) {
-    if (pipe(input_) != 0) std::abort();
-    decoder_.Setup();
-  }
-  ~LateReplies() override {
-    close(input_[0]);
-    close(input_[1]);
-  }
-
-  // Types bytes and reads everything that has arrived.
-  void Arrive(const std::string& bytes) {
-    ASSERT_EQ(write(input_[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    pollfd p{input_[0], POLLIN, 0};
-    while (poll(&p, 1, 0) > 0) ASSERT_TRUE(decoder_.ReadFrom(input_[0], terminal_.machine()));
-  }
-  std::vector<int> Queued() {
-    std::vector<int> reads;
-    while (terminal_.machine().KeyWaiting()) reads.push_back(terminal_.machine().ReadKey());
-    return reads;
-  }
-
-  TerminalUnderTest terminal_;
-  int input_[2] = {-1, -1};
-  KeyDecoder decoder_;
-};
+// Replies to the graphics probe that come after it stopped listening.
+class LateReplies : public DecoderOnItsOwnInput {};
 
 struct LateReply {
   const char* name;

@@ -18,27 +18,9 @@ namespace {
 
 using Action = PointerEvent::Action;
 
-// A decoder of the test's own on an input of its own, so each piece is read before the next.
-class MouseReports : public ::testing::Test {
+// SGR mouse reports as the key decoder takes them from the terminal's input.
+class MouseReports : public DecoderOnItsOwnInput {
  protected:
-  MouseReports() : terminal_(TerminalSetup{}) {
-    if (pipe(input_) != 0) std::abort();
-    decoder_.Setup();
-  }
-  ~MouseReports() override {
-    close(input_[0]);
-    close(input_[1]);
-  }
-  void Arrive(const std::string& bytes) {
-    ASSERT_EQ(write(input_[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    pollfd p{input_[0], POLLIN, 0};
-    while (poll(&p, 1, 0) > 0) ASSERT_TRUE(decoder_.ReadFrom(input_[0], terminal_.machine()));
-  }
-  std::vector<int> Queued() {
-    std::vector<int> reads;
-    while (terminal_.machine().KeyWaiting()) reads.push_back(terminal_.machine().ReadKey());
-    return reads;
-  }
   // The keys and events of everything read, what was held back after a report included.
   void TakeAll(std::vector<int>& keys, std::vector<PointerEvent>& events) {
     for (;;) {
@@ -57,10 +39,6 @@ class MouseReports : public ::testing::Test {
     }
     return names;
   }
-
-  TerminalUnderTest terminal_;
-  int input_[2] = {-1, -1};
-  KeyDecoder decoder_;
 };
 
 TEST_F(MouseReports, AreTakenFromAmongTheKeysInOrder) {

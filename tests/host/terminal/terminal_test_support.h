@@ -3,6 +3,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,7 +15,9 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "host/terminal/key_decoder.h"
 #include "host/terminal/terminal_front_end.h"
 #include "pc/machine.h"
 
@@ -136,6 +139,36 @@ class TerminalUnderTest {
   uint64_t read_ = 0;
   std::unique_ptr<TerminalFrontEnd> front_;
   std::unique_ptr<pc::Machine> machine_;
+};
+
+// A key decoder of the test's own reading an input of its own, so that each piece typed has been
+// read before the next is typed.
+class DecoderOnItsOwnInput : public ::testing::Test {
+ protected:
+  DecoderOnItsOwnInput() : terminal_(TerminalSetup{}) {
+    if (pipe(input_) != 0) std::abort();
+    decoder_.Setup();
+  }
+  ~DecoderOnItsOwnInput() override {
+    close(input_[0]);
+    close(input_[1]);
+  }
+
+  // Types bytes and reads everything that has arrived.
+  void Arrive(const std::string& bytes) {
+    ASSERT_EQ(write(input_[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    pollfd p{input_[0], POLLIN, 0};
+    while (poll(&p, 1, 0) > 0) ASSERT_TRUE(decoder_.ReadFrom(input_[0], terminal_.machine()));
+  }
+  std::vector<int> Queued() {
+    std::vector<int> reads;
+    while (terminal_.machine().KeyWaiting()) reads.push_back(terminal_.machine().ReadKey());
+    return reads;
+  }
+
+  TerminalUnderTest terminal_;
+  int input_[2] = {-1, -1};
+  KeyDecoder decoder_;
 };
 
 }  // namespace host
