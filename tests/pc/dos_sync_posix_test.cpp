@@ -171,5 +171,30 @@ TEST_F(SyncPosixTest, AFailedFlushIsTold) {
   }
 }
 
+// A folder that cannot be flushed does not keep the others from it: with the font's names in two
+// folders and every folder's flush failing, each folder is still flushed once the font is in
+// place, and the failure is told.
+TEST_F(SyncPosixTest, EveryFolderIsFlushedAfterOneFails) {
+  for (Temporaries temporaries : {Temporaries::Nameless, Temporaries::Hidden}) {
+    SCOPED_TRACE(temporaries == Temporaries::Hidden ? "hidden" : "nameless");
+    std::error_code ignored;
+    fs::remove(root / "a.kdf", ignored);
+    fs::remove(root / "sub" / "b.kdf", ignored);
+    WriteFile(root / "a.kdf", "old");
+    fs::create_hard_link(root / "a.kdf", root / "sub" / "b.kdf");
+    FlushWatch watch;
+    watch.font = root / "a.kdf";
+    watch.failFolder = EIO;
+    EXPECT_EQ(Save(watch, temporaries), kDosWriteFault);
+    EXPECT_EQ(ReadFile(root / "sub" / "b.kdf"), "new");
+    for (const fs::path& path : {root, root / "sub"}) {
+      EXPECT_TRUE(std::any_of(
+          watch.flushes.begin(), watch.flushes.end(),
+          [&](const Flush& f) { return f.folder && f.inPlace && fs::path(f.path) == path; }))
+          << "the folder " << path << " was not flushed";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace pc
