@@ -157,8 +157,10 @@ std::string GlyphName(FT_Face face, FT_UInt index, FT_ULong code, bool unicode) 
 // Outlines are drawn as they are, unhinted: a font's programs could run FreeType's interpreter up
 // to its limit of a million instructions for every glyph and every glyph a composite refers to,
 // far past what the outline caps allow otherwise. A font of dots has its edges on the pixel grid
-// at its height, so hinting changes nothing of it.
-constexpr FT_Int32 kLoadFlags = FT_LOAD_NO_HINTING;
+// at its height, so hinting changes nothing of it. FreeType hints a font it takes for "tricky" (one
+// of a few old CJK fonts, known by family name or table checksums) even under FT_LOAD_NO_HINTING,
+// unless FT_LOAD_NO_AUTOHINT is given too.
+constexpr FT_Int32 kLoadFlags = FT_LOAD_NO_HINTING | FT_LOAD_NO_AUTOHINT;
 
 enum class Drawn { kFromOutline, kFromStrike, kNotInStrike, kCannot };
 

@@ -136,10 +136,12 @@ Bytes BdfOfOneGlyph(int width, int height) {
 }
 
 // Our TrueType font with the glyph of code 0 a box of width x height pixels at 16 pixels an em,
-// named in the post table by `name`.
-Bytes TtfWithOneBox(int width, int height, const std::string& name) {
+// named in the post table by `name`, with the glyph program `instructions` and the family name
+// `family`.
+Bytes TtfWithOneBox(int width, int height, const std::string& name, const Bytes& instructions = {},
+                    const std::string& family = "Box") {
   std::vector<fenro::SfntTable> tables =
-      TablesOf(fenro::WriteTtf(fenro::Font{}, fenro::Cp437Page(), "Box"));
+      TablesOf(fenro::WriteTtf(fenro::Font{}, fenro::Cp437Page(), family));
   const auto head = std::find_if(tables.begin(), tables.end(),
                                  [](const fenro::SfntTable& table) { return table.tag == "head"; });
   const int unitsPerEm = head->data[18] << 8 | head->data[19];
@@ -151,7 +153,8 @@ Bytes TtfWithOneBox(int width, int height, const std::string& name) {
   box.S16(width * unitsPerPixel);
   box.S16(height * unitsPerPixel);
   box.U16(3);
-  box.U16(0);  // no instructions
+  box.U16(static_cast<uint32_t>(instructions.size()));
+  for (uint8_t byte : instructions) box.U8(byte);
   // Clockwise from the origin, each move two bytes on the axis that moves.
   const int moves[4][2] = {{0, 0}, {0, height}, {width, 0}, {0, -height}};
   for (const auto& move : moves) box.U8(0x01 | (move[0] ? 0 : 0x10) | (move[1] ? 0 : 0x20));
@@ -178,6 +181,9 @@ Bytes TtfWithOneBox(int width, int height, const std::string& name) {
     if (table.tag == "glyf") table.data = box.Bytes();
     if (table.tag == "loca") table.data = loca.Bytes();
     if (table.tag == "post") table.data = post.Bytes();
+    if (table.tag == "maxp") {  // room on the stack and for the glyph's program
+      table.data[25] = table.data[27] = 16;
+    }
     // head's checksum is taken with its file checksum at zero, as the assembly writes it anew.
     if (table.tag == "head") std::fill_n(table.data.begin() + 8, 4, uint8_t{0});
   }
@@ -203,6 +209,22 @@ TEST(FreeTypeFont, AGlyphLargerThanTheCapIsRefusedByName) {
        "FreeType: U+0000 (a\\x1b[2Jb\\x9b) is 600 x 600" + cap},
   };
   for (const Case& c : cases) EXPECT_EQ(ReadError(c.font), c.message) << c.name;
+}
+
+// FreeType hints a font it knows as "tricky" (by its family name, such as MingLiU's) even when it
+// is asked for no hinting; the font's glyph programs must not run for it either.
+TEST(FreeTypeFont, AFontNamedAsOneFreeTypeHintsAnywayRunsNoGlyphProgram) {
+  // PUSHB[6] 0 1 2 3 64 4, SLOOP, SHPIX: moves the box's four points one pixel to the right.
+  const Bytes shiftRight = {0xB5, 0, 1, 2, 3, 64, 4, 0x17, 0x38};
+  const CellSize cell = fenro::kWholeCell;
+  const auto dots = [&](const Bytes& font) {
+    return DotsOf(fenro::PlaceOnCells(ReadWithFreeType(font, cell, fenro::Cp437Page()),
+                                      fenro::Cp437Page(), false)
+                      .font,
+                  cell)[0];
+  };
+  const std::vector<uint32_t> plain = dots(TtfWithOneBox(2, 2, "box"));
+  EXPECT_EQ(dots(TtfWithOneBox(2, 2, "box", shiftRight, "MingLiU")), plain);
 }
 
 }  // namespace
