@@ -89,11 +89,12 @@ function callText(fn) {
   return `return (${fn}).call(null, arguments[0]);`;
 }
 
-// Keys by the names a scenario gives: 'Enter', 'Escape', 'Space', 'ArrowRight' or one character.
+// Keys by the names a scenario gives: 'Enter', 'Escape', 'Space', 'Backspace', 'ArrowRight' or one
+// character.
 const SELENIUM_KEYS = {
   Enter: selenium.Key.ENTER, Escape: selenium.Key.ESCAPE, Space: ' ', ArrowRight: selenium.Key.ARROW_RIGHT,
   ArrowLeft: selenium.Key.ARROW_LEFT, ArrowUp: selenium.Key.ARROW_UP, ArrowDown: selenium.Key.ARROW_DOWN,
-  Tab: selenium.Key.TAB,
+  Tab: selenium.Key.TAB, Backspace: selenium.Key.BACK_SPACE,
 };
 
 // The mouse's step of a scenario ({action: 'press', 'move' or 'release', x, y} in the page's
@@ -215,7 +216,12 @@ async function launchWebKit() {
             },
             click: async (selector) => {
               await on();
-              await driver.findElement(selenium.By.css(selector)).click();
+              // WebKitWebDriver's own scrolling leaves an element on the window's lower edge where
+              // the press and release reach it but make no click: the element is brought to the
+              // middle first.
+              const element = await driver.findElement(selenium.By.css(selector));
+              await driver.executeScript('arguments[0].scrollIntoView({ block: "center" });', element);
+              await element.click();
             },
             reload: async () => { await on(); await driver.navigate().refresh(); },
             close: async () => { await on(); await driver.close(); current = null; },
