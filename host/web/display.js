@@ -14,13 +14,14 @@ Module.fenroDisplay = (function () {
   } = FENRO_CONSTANTS.TEXT_SCREEN;
   const PICTURES = FENRO_CONSTANTS.PICTURES;
   const CURSOR = FENRO_CONSTANTS.CURSOR;
+  const COLOUR = FENRO_CONSTANTS.ADAPTERS.COLOUR;
 
-  // The 16 colours, as the canvas's pixels (little-endian ABGR).
+  // The CGA's 16 colours, as the canvas's pixels (little-endian ABGR).
   const PALETTE = FENRO_CONSTANTS.CGA_COLOURS
     .map((rgb) => (0xff000000 | ((rgb & 0xff) << 16) | (rgb & 0xff00) | (rgb >> 16)) >>> 0);
   const BLACK = PALETTE[0];
   const HERCULES_LIT = PALETTE[15];
-  // The glyph's dots, high bit leftmost, and the ninth column's source, the eighth dot.
+  // A glyph's row has its leftmost dot in the high bit; an underline is on the cell's last line.
   const LEFTMOST_DOT = 1 << (GLYPH_WIDTH - 1);
   const LAST_LINE = CELL_HEIGHT - 1;
 
@@ -51,7 +52,7 @@ Module.fenroDisplay = (function () {
 
   // Foreground, background and underline of an attribute, as the adapter shows it.
   function cellColours(attr, adapter) {
-    if (adapter === 0) return [PALETTE[attr & 15], PALETTE[(attr >> 4) & 7], false];
+    if (adapter === COLOUR) return [PALETTE[attr & 15], PALETTE[(attr >> 4) & 7], false];
     const fg = attr & 7;
     const bg = (attr >> 4) & 7;
     const bright = (attr & 8) !== 0;

@@ -166,13 +166,29 @@ std::string Colours() {
   return Array(pc::kCgaColours, Colour);
 }
 
+// The adapters by their numbers, as the page is handed them.
+struct AdapterName {
+  pc::Adapter adapter;
+  const char* constant;
+};
+constexpr AdapterName kAdapters[] = {{pc::Adapter::Colour, "COLOUR"},
+                                     {pc::Adapter::Mono, "MONO"},
+                                     {pc::Adapter::Hercules, "HERCULES"}};
+
+std::string Adapters() {
+  Fields fields;
+  for (const AdapterName& each : kAdapters) {
+    fields.emplace_back(each.constant, Number(static_cast<int>(each.adapter)));
+  }
+  return Object(fields);
+}
+
 // The cursor's shape as the BIOS keeps it, and the scan lines of the cell it counts in, indexed
-// by the adapter's number, as the page is handed it.
+// by the adapter's number.
 std::string Cursor() {
-  int lines[3] = {};
-  for (const pc::Adapter adapter :
-       {pc::Adapter::Colour, pc::Adapter::Mono, pc::Adapter::Hercules}) {
-    lines[static_cast<int>(adapter)] = pc::CursorCellLines(adapter);
+  int lines[std::size(kAdapters)] = {};
+  for (const AdapterName& each : kAdapters) {
+    lines[static_cast<int>(each.adapter)] = pc::CursorCellLines(each.adapter);
   }
   return Object({{"HIDDEN_BIT", Hex(pc::kCursorHiddenBit)},
                  {"FIRST_LINE_SHIFT", Number(pc::kCursorFirstLineShift)},
@@ -190,16 +206,16 @@ int main(int argc, char** argv) {
   const std::string script =
       "// Made at build time by host/web/page_constants.cpp from the program's definitions:\n"
       "// do not edit. The page's key events, the pointer's actions, the PC's scan codes, the\n"
-      "// display's forms, the text screen's cells, the pictures' sizes, the cursor's shape,\n"
-      "// the CGA's colours, drive C:'s folder, the start of a save's hidden names, the errno\n"
-      "// value of a save the storage refused and the conversions' format table (a row a\n"
-      "// format: name, names, endings, reads, writes, button).\n"
+      "// display's forms, the text screen's cells, the pictures' sizes, the adapters, the\n"
+      "// cursor's shape, the CGA's colours, drive C:'s folder, the start of a save's hidden\n"
+      "// names, the errno value of a save the storage refused and the conversions' format\n"
+      "// table (a row a format: name, names, endings, reads, writes, button).\n"
       "const FENRO_CONSTANTS = Object.freeze({\n  KEY_EVENTS: " +
       KeyEvents() + ",\n  POINTER_ACTIONS: " + PointerActions() + ",\n  SCANS: " + ScanCodes() +
       ",\n  FORMS: " + DisplayForms() + ",\n  FORM_NAMES: " + FormNames() +
       ",\n  TEXT_SCREEN: " + TextScreen() + ",\n  PICTURES: " + Pictures() +
-      ",\n  CURSOR: " + Cursor() + ",\n  CGA_COLOURS: " + Colours() +
-      ",\n  DRIVE_ROOT: " + String(host::kWebDriveRoot) +
+      ",\n  ADAPTERS: " + Adapters() + ",\n  CURSOR: " + Cursor() +
+      ",\n  CGA_COLOURS: " + Colours() + ",\n  DRIVE_ROOT: " + String(host::kWebDriveRoot) +
       ",\n  HIDDEN_PREFIX: " + String(pc::kSaveTemporaryPrefix) + ",\n  EIO: " + Number(EIO) +
       ",\n  FORMATS: " + host::FontFormatRowsJson() + ",\n});\n";
   std::FILE* out = std::fopen(argv[1], "w");
