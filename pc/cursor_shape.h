@@ -11,6 +11,10 @@
 
 namespace pc {
 
+inline constexpr uint16_t kCursorHiddenBit = 0x2000;
+inline constexpr int kCursorFirstLineShift = 8;
+inline constexpr uint16_t kCursorLineMask = 0x1F;  // of each byte: the rest is not a line's
+
 // The scan lines of the cell a shape counts in: 8 on the colour adapter, 14 on the monochrome
 // ones.
 constexpr int CursorCellLines(Adapter adapter) {
@@ -18,15 +22,15 @@ constexpr int CursorCellLines(Adapter adapter) {
 }
 
 constexpr bool CursorHidden(uint16_t shape) {
-  return (shape & 0x2000) != 0;
+  return (shape & kCursorHiddenBit) != 0;
 }
 
 constexpr int CursorFirstLine(uint16_t shape) {
-  return shape >> 8 & 0x1F;
+  return shape >> kCursorFirstLineShift & kCursorLineMask;
 }
 
 constexpr int CursorLastLine(uint16_t shape) {
-  return shape & 0x1F;
+  return shape & kCursorLineMask;
 }
 
 }  // namespace pc

@@ -91,10 +91,14 @@ int main(int argc, char** argv) {
   }
   offeredJson += ",\"none\"]";
   std::ofstream script(argv[2]);
-  script << "// Made by make_code_page_tables from the C library's iconv: do not edit.\n"
-         << "var FENRO_CODE_PAGES = " << offeredJson << ";\n";
+  // The script as the page's other tables are written (host/web/page_constants.cpp).
+  script
+      << "// Made at build time by host/codepage/make_code_page_tables.cpp from the C library's\n"
+         "// iconv: do not edit. The names the page offers the conversions' code pages by.\n"
+      << "const FENRO_CODE_PAGES = " << offeredJson << ";\n";
   std::ofstream out(argv[1]);
-  out << "// Made by make_code_page_tables from the C library's iconv: do not edit.\n"
+  out << "// Made at build time by host/codepage/make_code_page_tables.cpp from the C library's\n"
+         "// iconv: do not edit.\n"
          "#include \"host/codepage/built_in_code_pages.h\"\n\n"
          "namespace host {\n\n"
          "const BuiltInCodePage kBuiltInCodePages[] = {\n";

@@ -1,7 +1,8 @@
 #include "host/terminal/picture.h"
 
 #include <algorithm>
-#include <array>
+
+#include "pc/cga_colours.h"
 
 namespace host {
 
@@ -9,25 +10,9 @@ Picture::Picture(int w, int h, Rgb colour)
     : width(w), height(h), lit(colour), dots(static_cast<std::size_t>(w) * h, 0) {}
 
 Rgb CgaColour(int index) {
-  static constexpr std::array<Rgb, 16> kPalette = {{
-      {0x00, 0x00, 0x00},
-      {0x00, 0x00, 0xAA},
-      {0x00, 0xAA, 0x00},
-      {0x00, 0xAA, 0xAA},
-      {0xAA, 0x00, 0x00},
-      {0xAA, 0x00, 0xAA},
-      {0xAA, 0x55, 0x00},
-      {0xAA, 0xAA, 0xAA},
-      {0x55, 0x55, 0x55},
-      {0x55, 0x55, 0xFF},
-      {0x55, 0xFF, 0x55},
-      {0x55, 0xFF, 0xFF},
-      {0xFF, 0x55, 0x55},
-      {0xFF, 0x55, 0xFF},
-      {0xFF, 0xFF, 0x55},
-      {0xFF, 0xFF, 0xFF},
-  }};
-  return kPalette[static_cast<std::size_t>(index & 15)];
+  const uint32_t rgb = pc::kCgaColours[static_cast<std::size_t>(index & 15)];
+  return {static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
+          static_cast<uint8_t>(rgb)};
 }
 
 Picture TakePicture(const pc::Machine& machine) {

@@ -34,7 +34,7 @@ struct Region {
   bool operator==(const Region&) const = default;
 };
 
-// The CGA colours 0..15 as the monitor shows them (brown is #AA5500).
+// The CGA colour of that number, 0..15 (pc::kCgaColours).
 Rgb CgaColour(int index);
 // The colour of lit dots on the Hercules card's monochrome monitor.
 inline constexpr Rgb kHerculesLit{0xFF, 0xFF, 0xFF};

@@ -6,7 +6,6 @@
   'use strict';
 
   const zip = Module.fenroZip;
-  const ROOT = '/c';
 
   const backup = {};
   Module.fenroBackup = backup;
@@ -15,7 +14,7 @@
 
   // The archive of C:'s files, each with its time of last change.
   backup.archive = () => zip.write(Module.fenroDrive.files().map((name) => {
-    const path = `${ROOT}/${name}`;
+    const path = Module.fenroDrive.path(name);
     return { name, bytes: FS.readFile(path), time: FS.stat(path).mtime.getTime() };
   }));
 

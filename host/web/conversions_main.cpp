@@ -1,6 +1,6 @@
 // The functions of the page's conversions module: a conversion, whose result stays here until
 // the next one. The formats and code pages it takes reach the page as scripts made at build time
-// (make_format_rows, make_code_page_tables).
+// (page_constants.cpp, make_code_page_tables).
 #include <emscripten.h>
 
 #include <optional>

@@ -8,7 +8,7 @@
 (function () {
   'use strict';
 
-  const ROOT = '/c';
+  const ROOT = FENRO_CONSTANTS.DRIVE_ROOT;
   // The layout emscripten's IDBFS gave the database, so a drive kept by earlier pages reads as it
   // was: one entry a path ("/c/NAME"), a folder without contents.
   const DATABASE = ROOT;
@@ -224,8 +224,10 @@
   // Every file of the drive's own folder, as the page lists them.
   drive.files = () => FS.readdir(ROOT)
     .filter((name) => !name.startsWith('.'))
-    .filter((name) => FS.isFile(FS.stat(`${ROOT}/${name}`).mode))
+    .filter((name) => FS.isFile(FS.stat(drive.path(name)).mode))
     .sort();
 
   drive.place = place;
+  // The path of a file of C:'s own folder.
+  drive.path = (name) => `${ROOT}/${name}`;
 })();

@@ -8,9 +8,9 @@ Module.fenroPointer = (function () {
 
   const { POINTER_BASE, POINTER_CELL_OFFSET } = FENRO_CONSTANTS.KEY_EVENTS;
   const ACTIONS = FENRO_CONSTANTS.POINTER_ACTIONS;
-  // The text screen on the canvas: 80 x 25 cells of 9 x 16 pixels.
-  const CELL_WIDTH = 9;
-  const CELL_HEIGHT = 16;
+  // The text screen's cells on the canvas.
+  const { CELL_WIDTH, CELL_HEIGHT } = FENRO_CONSTANTS.TEXT_SCREEN;
+  const TEXT = FENRO_CONSTANTS.FORM_NAMES[FENRO_CONSTANTS.FORMS.TEXT];
   // The wheel's pixels: the least of a mouse's notch, a touchpad's travel to one row, and the
   // lines and pages of the other delta modes.
   const WHEEL_NOTCH = 40;
@@ -32,7 +32,7 @@ Module.fenroPointer = (function () {
       const y = ((e.clientY - box.top) * canvas.height) / box.height;
       return { column: Math.floor(x / CELL_WIDTH), row: Math.floor(y / CELL_HEIGHT) };
     };
-    const textShown = () => canvas.dataset.form === 'text';
+    const textShown = () => canvas.dataset.form === TEXT;
 
     let held = null;  // the pointer whose press is being typed, and its last cell
     canvas.addEventListener('pointerdown', (e) => {

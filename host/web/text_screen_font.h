@@ -9,8 +9,17 @@
 
 namespace host {
 
-// 16 rows of 8 dots for each of the 256 codes, high bit leftmost; a blank for a character the
-// glyphs lack (the controls and the invisible format characters).
-std::array<uint8_t, 256 * 16> TextScreenFont(const fenro::CodePage& page);
+// A glyph is 16 rows of 8 dots, high bit leftmost; the page draws it in a cell one dot wider, as
+// the VGA does, whose ninth column is blank but for the line-drawing codes. The page's script is
+// given these at build time.
+inline constexpr int kTextGlyphWidth = 8;
+inline constexpr int kTextGlyphHeight = 16;
+inline constexpr int kTextCellWidth = kTextGlyphWidth + 1;
+inline constexpr int kTextCellHeight = kTextGlyphHeight;
+
+// The glyphs of the 256 codes, one after another; a blank for a character the glyphs lack (the
+// controls and the invisible format characters).
+using TextScreenGlyphs = std::array<uint8_t, 256 * kTextGlyphHeight>;
+TextScreenGlyphs TextScreenFont(const fenro::CodePage& page);
 
 }  // namespace host

@@ -13,6 +13,10 @@
 
 namespace host {
 
+// The folder of the page's file system that is drive C:, which the page's script is given at
+// build time.
+inline constexpr const char* kWebDriveRoot = "/c";
+
 class WebHostFolder : public pc::HostFolder {
  public:
   // root: an existing folder of the page's file system, such as "/c".

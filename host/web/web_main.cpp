@@ -3,7 +3,6 @@
 // (conversions_main.cpp).
 #include <emscripten.h>
 
-#include <array>
 #include <cctype>
 #include <memory>
 #include <string>
@@ -20,8 +19,6 @@
 #include "pc/machine.h"
 
 namespace {
-
-constexpr const char* kDriveRoot = "/c";
 
 // The adapter the page's address names, or Hercules when an argument asks for it (/H), as the
 // fenro command chooses.
@@ -68,15 +65,15 @@ EMSCRIPTEN_KEEPALIVE int fenro_run(const char* adapter, const char* args,
     at = end;
   }
   pc::Machine machine(pc::Machine::Options{ChosenAdapter(adapter, arguments), arguments, {}});
-  machine.SetDrive(
-      std::make_unique<pc::HostDosDrive>(std::make_unique<host::WebHostFolder>(kDriveRoot)));
+  machine.SetDrive(std::make_unique<pc::HostDosDrive>(
+      std::make_unique<host::WebHostFolder>(host::kWebDriveRoot)));
   host::WebFrontEnd front(*page);
   return host::RunProgram(machine, front);
 }
 
-// The text screen's glyphs in the code page: 16 rows of 8 dots for each code, high bit leftmost.
+// The text screen's glyphs in the code page (host::TextScreenGlyphs).
 EMSCRIPTEN_KEEPALIVE const uint8_t* fenro_font(const fenro::CodePage* page) {
-  static std::array<uint8_t, 256 * 16> font;
+  static host::TextScreenGlyphs font;
   font = host::TextScreenFont(*page);
   return font.data();
 }
