@@ -98,15 +98,18 @@ def read_pcf(path, pcf2bdf):
     bdf = subprocess.run([pcf2bdf, path], check=True, capture_output=True, text=True).stdout
     katakana = re.search(r"^CHARSET_REGISTRY \"JISX0201", bdf, re.M) is not None
     glyphs = {}
-    for found in re.finditer(r"^ENCODING (-?\d+)\n(?:.*\n)*?BBX (-?\d+) (-?\d+) (-?\d+) (-?\d+)\n"
+    for found in re.finditer(r"^ENCODING (-?\d+)\n(?:.*\n)*?DWIDTH (\d+) .*\n"
+                             r"BBX (-?\d+) (-?\d+) (-?\d+) (-?\d+)\n"
                              r"BITMAP\n((?:[0-9A-Fa-f]*\n)*?)ENDCHAR", bdf, re.M):
-        char, _, height, x_off, y_off = (int(n) for n in found.groups()[:5])
+        char, advance, _, height, x_off, y_off = (int(n) for n in found.groups()[:6])
+        # A narrower font's glyph in the middle of the cell.
+        x_off += max(0, (8 - advance) // 2)
         if katakana:
             if not 0xA1 <= char <= 0xDF:
                 continue
             char += 0xFF61 - 0xA1
         # Each row from the cell's left edge, its first dot the top bit of 64.
-        rows = [int(line, 16) << (64 - len(line) * 4) for line in found.group(6).split()]
+        rows = [int(line, 16) << (64 - len(line) * 4) for line in found.group(7).split()]
         cell = [0] * 16
         fits = True
         for at, row in enumerate(rows):

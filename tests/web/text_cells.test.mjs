@@ -55,16 +55,18 @@ const UNDERLINE_CASES = [
 const BLANK_LINE = 'bbbbbbbbb';
 
 // The 8 dot columns of a glyph of one of X11's fonts, as pcf2bdf reads it, on the cell's baseline
-// two rows above its bottom (as console-setup's Fixed16 fonts place these fonts): "f" for ink.
+// two rows above its bottom (as console-setup's Fixed16 fonts place these fonts), a narrower
+// font's in the middle: "f" for ink.
 function x11Glyph(font, encoding) {
   const bdf = execFileSync('pcf2bdf', [`/usr/share/fonts/X11/misc/${font}.pcf.gz`],
     { encoding: 'utf8' });
-  const found = new RegExp(`^ENCODING ${encoding}\n(?:.*\n)*?`
+  const found = new RegExp(`^ENCODING ${encoding}\n(?:.*\n)*?DWIDTH (\\d+) .*\n`
     + 'BBX (-?\\d+) (-?\\d+) (-?\\d+) (-?\\d+)\\nBITMAP\\n((?:.*\\n)*?)ENDCHAR', 'm').exec(bdf);
   assert.ok(found, `${font} has ${encoding}`);
-  const [height, xOff, yOff] = [2, 3, 4].map((i) => Number(found[i]));
+  const [advance, height, yOff] = [1, 3, 5].map((i) => Number(found[i]));
+  const xOff = Number(found[4]) + Math.max(0, Math.floor((8 - advance) / 2));
   const lines = Array(16).fill('b'.repeat(8));
-  found[5].trim().split('\n').forEach((hex, at) => {
+  found[6].trim().split('\n').forEach((hex, at) => {
     const bits = [...hex].map((d) => parseInt(d, 16).toString(2).padStart(4, '0')).join('');
     const row = ('0'.repeat(xOff) + bits).padEnd(8, '0').slice(0, 8);
     lines[14 - yOff - height + at] = row.replace(/1/g, 'f').replace(/0/g, 'b');
@@ -79,6 +81,7 @@ const X11_CASES = [
   // ア, in the halfwidth form of JIS X 0201 (B1h), as the katakana pages show it.
   { codePage: 'CP290', code: 0x81, font: '8x16rk', encoding: 0xb1, what: 'katakana A' },
   { codePage: 'CP1390', code: 0x81, font: '8x16rk', encoding: 0xb1, what: 'halfwidth katakana A' },
+  { codePage: 'CP933', code: 0x43, font: '6x13', encoding: 0xffa1, what: 'Hangul kiyeok' },
 ];
 
 // The ink of a cell: the bounding box of its foreground dots, null for none.
