@@ -31,8 +31,10 @@ std::vector<std::string> IconvNames() {
 }
 
 // The name the page offers a page by: the first of its names as `--codepage` is most often given
-// (CP850 before IBM850 and 850, ISO-8859-2 before ISO8859-2).
+// (CP850 before IBM850 and 850, ISO-8859-2 before ISO8859-2), never one with a slash, which
+// `--codepage` does not take (ISO_11548-1 for ISO/TR_11548-1).
 int Preference(const std::string& name) {
+  if (name.find('/') != std::string::npos) return 4;
   if (name.rfind("ISO-8859-", 0) == 0 || name.rfind("KOI8-", 0) == 0 || name == "US-ASCII") {
     return 0;
   }

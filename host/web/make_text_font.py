@@ -1,17 +1,24 @@
 #!/usr/bin/env python3
 """Writes the page's text-mode font: an 8 x 16 glyph for every character the text screen can show
 under any code page the page offers, taken by its Unicode character from console fonts with
-Unicode tables (PSF 1 or 2, gzipped), the first font that has the character (or a near form of
-it) giving its glyph, so that the VGA fonts named first give the screen one look.
+Unicode tables (PSF 1 or 2, gzipped) and X11's bitmap fonts (PCF, read through pcf2bdf), the
+first font that has the character (or a near form of it) giving its glyph, so that the VGA fonts
+named first give the screen one look and the others only fill their gaps.
 The characters are those of the code pages' tables made at build time (make_code_page_tables),
-with code page 437's pictures for the control codes; a page with a character no font has is not
-offered for the screen. Writes the glyphs as C++ and the pages the screen offers as a script.
-Usage: make_text_font.py OUT.cpp OUT.js CODE_PAGES.cpp CODE_PAGES.js FONT.psf.gz...
+with code page 437's pictures for the control codes. Some glyphs no font gives are made here:
+the Braille patterns from their dots; the medial and isolated forms of Arabic's marks from the
+tatweel's and the marks' glyphs; and, for a character with no agreed picture (the Private Use
+Area, where iconv puts the codes a standard's character has no Unicode for) or one no font
+draws in 8 dots, its four hex digits between two rules. A page is offered for the screen unless
+one of its letters is drawn by no font: hex digits in place of a whole script would not let it
+be read. Writes the glyphs as C++ and the pages the screen offers as a script.
+Usage: make_text_font.py OUT.cpp OUT.js CODE_PAGES.cpp CODE_PAGES.js PCF2BDF FONT.psf.gz|.pcf.gz...
 """
 import gzip
 import json
 import re
 import struct
+import subprocess
 import sys
 import unicodedata
 
@@ -33,8 +40,14 @@ CP437 = (
     2261 00B1 2265 2264 2320 2321 00F7 2248 00B0 2219 00B7 221A 207F 00B2 25A0 0020
     """.split()])
 assert len(CP437) == 256
-# Pictures some fonts draw only in a near form: the pointers as the filled triangles.
-NEAR = {0x25BA: 0x25B6, 0x25C4: 0x25C0}
+# Pictures some fonts draw only in a near form: the pointers as the filled triangles; the spacing
+# voiced sound marks of katakana as JIS X 0201's halfwidth ones, which IBM's katakana pages show
+# at those codes.
+NEAR = {0x25BA: 0x25B6, 0x25C4: 0x25C0, 0x309B: 0xFF9E, 0x309C: 0xFF9F}
+# Characters shown blank besides the controls and spaces: the Hangul fillers, which are invisible.
+INVISIBLE = {0x115F, 0x1160, 0x3164, 0xFFA0}
+# The cell's rows above the baseline, as console-setup's Fixed16 fonts place X11's fixed fonts.
+ASCENT = 16 - 2
 NO_CHARACTER = 0xFFFF  # as the code pages' tables have it
 
 
@@ -78,6 +91,71 @@ def read_psf(path):
     return {char: glyphs[glyph] for char, glyph in by_char.items()}
 
 
+def read_pcf(path, pcf2bdf):
+    """The glyphs of an X11 bitmap font that fit the 8 x 16 cell, placed on its baseline, by
+    character: pcf2bdf writes the font as BDF. Of a JIS X 0201 font only its katakana are taken,
+    as Unicode's halfwidth ones (its Roman half differs from ASCII at 5Ch and 7Eh)."""
+    bdf = subprocess.run([pcf2bdf, path], check=True, capture_output=True, text=True).stdout
+    katakana = re.search(r"^CHARSET_REGISTRY \"JISX0201", bdf, re.M) is not None
+    glyphs = {}
+    for found in re.finditer(r"^ENCODING (-?\d+)\n(?:.*\n)*?DWIDTH (\d+) .*\n"
+                             r"BBX (-?\d+) (-?\d+) (-?\d+) (-?\d+)\n"
+                             r"BITMAP\n((?:[0-9A-Fa-f]*\n)*?)ENDCHAR", bdf, re.M):
+        char, advance, _, height, x_off, y_off = (int(n) for n in found.groups()[:6])
+        # A narrower font's glyph in the middle of the cell.
+        x_off += max(0, (8 - advance) // 2)
+        if katakana:
+            if not 0xA1 <= char <= 0xDF:
+                continue
+            char += 0xFF61 - 0xA1
+        # Each row from the cell's left edge, its first dot the top bit of 64.
+        rows = [int(line, 16) << (64 - len(line) * 4) for line in found.group(7).split()]
+        cell = [0] * 16
+        fits = True
+        for at, row in enumerate(rows):
+            if not row:
+                continue
+            y = ASCENT - y_off - height + at
+            shift = 56 + x_off
+            if not 0 <= y < 16 or x_off < 0 or row >> shift << shift != row:
+                fits = False
+                break
+            cell[y] = row >> shift
+        if fits and char >= 0:
+            glyphs.setdefault(char, bytes(cell))
+    return glyphs
+
+
+def braille(char):
+    """A Braille pattern from its dots: dots 1-3 and 7 down the left column, 4-6 and 8 the right,
+    each 2 x 2 dots of an even 2 x 4 grid of the cell."""
+    cell = [0] * 16
+    for dot, (column, row) in enumerate([(0, 0), (0, 1), (0, 2), (1, 0), (1, 1), (1, 2),
+                                         (0, 3), (1, 3)]):
+        if (char - 0x2800) >> dot & 1:
+            for y in (1 + row * 4, 2 + row * 4):
+                cell[y] |= 0b11 << (5 - column * 4)
+    return bytes(cell)
+
+
+# 3 x 5 hex digits, a row a string.
+HEX_DIGITS = [
+    "111 101 101 101 111", "010 110 010 010 111", "111 001 111 100 111", "111 001 111 001 111",
+    "101 101 111 001 001", "111 100 111 001 111", "111 100 111 101 111", "111 001 001 010 010",
+    "111 101 111 101 111", "111 101 111 001 111", "111 101 111 101 101", "110 101 110 101 110",
+    "111 100 100 100 111", "110 101 101 101 110", "111 100 111 100 111", "111 100 111 100 100"]
+
+
+def hex_box(char):
+    """A character with no picture: its four hex digits, two over two, between two rules."""
+    cell = [0] * 16
+    cell[1] = cell[15] = 0b11111110
+    for at, digit in enumerate(f"{char:04X}"):
+        for y, row in enumerate(HEX_DIGITS[int(digit, 16)].split()):
+            cell[3 + (at >> 1) * 6 + y] |= int(row, 2) << (5 - (at & 1) * 4)
+    return bytes(cell)
+
+
 def code_pages(tables_cpp):
     """Each page's name and its characters, as make_code_page_tables wrote them."""
     pages = {}
@@ -97,15 +175,46 @@ def shown_characters(table):
 
 def blank(char):
     """A character shown as a blank cell: the controls and the invisible format characters."""
-    return unicodedata.category(chr(char)) in ("Cc", "Cf", "Zs")
+    return unicodedata.category(chr(char)) in ("Cc", "Cf", "Zs") or char in INVISIBLE
+
+
+def private(char):
+    """A character of the Private Use Area, which has no agreed picture."""
+    return unicodedata.category(chr(char)) == "Co"
+
+
+def letter(char):
+    return unicodedata.category(chr(char)).startswith("L")
 
 
 def main():
     out_cpp, out_js, tables_cpp, names_js = sys.argv[1:5]
-    fonts = [read_psf(path) for path in sys.argv[5:]]
+    pcf2bdf = sys.argv[5]
+    fonts = [read_pcf(path, pcf2bdf) if path.endswith(".pcf.gz") else read_psf(path)
+             for path in sys.argv[6:]]
+    # The halfwidth forms' characters, by the character each is the narrow form of.
+    narrow = {int(d.split()[1], 16): c for f in fonts for c in f
+              if (d := unicodedata.decomposition(chr(c))).startswith("<narrow> ")}
+
+    def font_glyph(char):
+        return next((f[c] for f in fonts for c in (char, NEAR.get(char), narrow.get(char))
+                     if c in f), None)
 
     def glyph_of(char):
-        return next((f[c] for f in fonts for c in (char, NEAR.get(char)) if c in f), None)
+        """The glyph of a character with a picture: a font's, or one made of its definition."""
+        if private(char):
+            return None
+        if 0x2800 <= char <= 0x28FF:
+            return braille(char)
+        found = font_glyph(char)
+        if found is None and 0xFE70 <= char <= 0xFE7F:
+            # Arabic's marks by themselves (a blank under them) or on a tatweel, as the fonts
+            # draw the marks above or below the letters they follow.
+            parts = [int(p, 16) for p in unicodedata.decomposition(chr(char)).split()[1:]]
+            shapes = [bytes(16) if p == 0x20 else font_glyph(p) for p in parts]
+            if shapes and None not in shapes:
+                found = bytes(a | b for a, b in zip(*shapes)) if len(shapes) == 2 else shapes[0]
+        return found
 
     offered = json.loads(re.search(r"=\s*(\[.*\])", open(names_js).read()).group(1))
     pages = code_pages(tables_cpp)
@@ -117,14 +226,19 @@ def main():
         glyphs[char] = found
     shown = ["CP437"]
     left_out = []
+    boxed = set()
     for name in offered:
         if name in ("CP437", "none"):
             continue
         chars = [c for c in shown_characters(pages[name]) if c not in glyphs]
         found = {c: glyph_of(c) for c in chars if not blank(c)}
-        if any(g is None for g in found.values()):
+        missing = [c for c, g in found.items() if g is None]
+        if any(letter(c) for c in missing):
             left_out.append(name)
             continue
+        for char in missing:
+            found[char] = hex_box(char)
+            boxed.add(char)
         glyphs.update(found)
         shown.append(name)
     shown.append("none")
@@ -148,8 +262,10 @@ def main():
         file.write("// Made by make_text_font.py: the code pages whose every character the page's "
                    "text font has.\n")
         file.write(f"var FENRO_SCREEN_CODE_PAGES = {json.dumps(shown)};\n")
-    print(f"make_text_font: {len(chars)} glyphs; {len(shown)} code pages for the screen; "
-          f"left out for characters no font has: {' '.join(left_out)}")
+    print(f"make_text_font: {len(chars)} glyphs, {len(boxed)} of them hex digits; {len(shown)} "
+          f"code pages for the screen; left out for letters no font has in 8 dots: "
+          f"{' '.join(left_out)}")
 
 
-main()
+if __name__ == "__main__":
+    main()

@@ -64,6 +64,20 @@ test('the select offers CP437 first and the default, none last; the choice survi
     assert.ok(names.includes(name), name);
   }
   assert.equal(await page.inputValue('#codepage'), 'CP437');
+  // Every name offered is one --codepage takes, so the run can start under it.
+  const refused = await page.evaluate(async (offered) => {
+    const module = await window.fenroPage.conversions();
+    return offered.filter((name) => !['CP437', 'none'].includes(name)).filter((name) => {
+      const bytes = new TextEncoder().encode(name);
+      const at = module._malloc(bytes.length + 1);
+      module.HEAPU8.set(bytes, at);
+      module.HEAPU8[at + bytes.length] = 0;
+      const table = module._fenro_code_page_table(at);
+      module._free(at);
+      return !table;
+    });
+  }, names);
+  assert.deepEqual(refused, []);
   await page.selectOption('#codepage', 'KOI8-R');
   await page.reload();
   await waitIdle(page);
