@@ -8,9 +8,9 @@ Module.fenroChoices = (function () {
   const STORED = 'fenro-codepage';
   const DEFAULT = 'CP437';
 
-  // The pages the select offers: those whose every character the screen's font has, by the
-  // names --codepage takes; CP437 first, none last.
-  const offered = FENRO_SCREEN_CODE_PAGES;
+  // The pages the select offers: every one the conversions carry, whose every character the
+  // screen's font has, by the names --codepage takes; CP437 first, none last.
+  const offered = FENRO_CODE_PAGES;
 
   function stored() {
     try {

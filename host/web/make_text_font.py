@@ -9,10 +9,11 @@ with code page 437's pictures for the control codes. Some glyphs no font gives a
 the Braille patterns from their dots; the medial and isolated forms of Arabic's marks from the
 tatweel's and the marks' glyphs; and, for a character with no agreed picture (the Private Use
 Area, where iconv puts the codes a standard's character has no Unicode for) or one no font
-draws in 8 dots, its four hex digits between two rules. A page is offered for the screen unless
-one of its letters is drawn by no font: hex digits in place of a whole script would not let it
-be read. Writes the glyphs as C++ and the pages the screen offers as a script.
-Usage: make_text_font.py OUT.cpp OUT.js CODE_PAGES.cpp CODE_PAGES.js PCF2BDF FONT.psf.gz|.pcf.gz...
+draws in 8 dots, its four hex digits between two rules. So every page has a glyph for each of
+its characters: where no font has a script's letters in 8 dots (Devanagari, Tamil), the hex
+digits name each code's character, so that fonts can still be converted and edited under it.
+Writes the glyphs as C++.
+Usage: make_text_font.py OUT.cpp CODE_PAGES.cpp CODE_PAGES.js PCF2BDF FONT.psf.gz|.pcf.gz...
 """
 import gzip
 import json
@@ -183,15 +184,10 @@ def private(char):
     return unicodedata.category(chr(char)) == "Co"
 
 
-def letter(char):
-    return unicodedata.category(chr(char)).startswith("L")
-
-
 def main():
-    out_cpp, out_js, tables_cpp, names_js = sys.argv[1:5]
-    pcf2bdf = sys.argv[5]
+    out_cpp, tables_cpp, names_js, pcf2bdf = sys.argv[1:5]
     fonts = [read_pcf(path, pcf2bdf) if path.endswith(".pcf.gz") else read_psf(path)
-             for path in sys.argv[6:]]
+             for path in sys.argv[5:]]
     # The halfwidth forms' characters, by the character each is the narrow form of.
     narrow = {int(d.split()[1], 16): c for f in fonts for c in f
               if (d := unicodedata.decomposition(chr(c))).startswith("<narrow> ")}
@@ -224,8 +220,6 @@ def main():
         if found is None:
             sys.exit(f"no font has U+{char:04X} for code {code:02X}h")
         glyphs[char] = found
-    shown = ["CP437"]
-    left_out = []
     boxed = set()
     for name in offered:
         if name in ("CP437", "none"):
@@ -233,15 +227,10 @@ def main():
         chars = [c for c in shown_characters(pages[name]) if c not in glyphs]
         found = {c: glyph_of(c) for c in chars if not blank(c)}
         missing = [c for c, g in found.items() if g is None]
-        if any(letter(c) for c in missing):
-            left_out.append(name)
-            continue
         for char in missing:
             found[char] = hex_box(char)
             boxed.add(char)
         glyphs.update(found)
-        shown.append(name)
-    shown.append("none")
     # 00h and FFh (U+00A0) are blanks under code page 437, as on the PC's screen.
     glyphs[0x20] = glyphs[0xA0] = bytes(16)
     chars = sorted(glyphs)
@@ -258,13 +247,8 @@ def main():
             file.write("    {" + ", ".join(f"0x{b:02X}" for b in glyphs[char]) +
                        f"}},  // U+{char:04X}\n")
         file.write("};\n")
-    with open(out_js, "w") as file:
-        file.write("// Made by make_text_font.py: the code pages whose every character the page's "
-                   "text font has.\n")
-        file.write(f"var FENRO_SCREEN_CODE_PAGES = {json.dumps(shown)};\n")
-    print(f"make_text_font: {len(chars)} glyphs, {len(boxed)} of them hex digits; {len(shown)} "
-          f"code pages for the screen; left out for letters no font has in 8 dots: "
-          f"{' '.join(left_out)}")
+    print(f"make_text_font: {len(chars)} glyphs for {len(offered)} code pages, {len(boxed)} of them "
+          f"hex digits")
 
 
 if __name__ == "__main__":

@@ -63,6 +63,11 @@ test('the select offers CP437 first and the default, none last; the choice survi
   for (const name of ['CP850', 'CP866', 'KOI8-R', 'ISO-8859-2', 'CP1251']) {
     assert.ok(names.includes(name), name);
   }
+  // Every one-byte page the conversions carry is offered, even one whose script no 8-dot font
+  // draws (its codes then name their characters in hex digits).
+  const carried = await page.evaluate(() => window.fenroPage.codePages);
+  assert.deepEqual([...names].sort(), [...carried].sort());
+  assert.ok(names.includes('CP1137') && names.includes('TSCII'));
   assert.equal(await page.inputValue('#codepage'), 'CP437');
   // Every name offered is one --codepage takes, so the run can start under it.
   const refused = await page.evaluate(async (offered) => {
