@@ -84,6 +84,13 @@ const X11_CASES = [
   { codePage: 'CP933', code: 0x43, font: '6x13', encoding: 0xffa1, what: 'Hangul kiyeok' },
 ];
 
+// A character no 8-dot font draws, as the screen shows it: its code's four hex digits, two over
+// two, between two rules. U+0901 (Devanagari candrabindu) is CP1137's 42h.
+const HEX_DIGITS_0901 = `
+  ........ #######. ........ ###.###. #.#.#.#. #.#.###. #.#...#. ###.###.
+  ........ ###..#.. #.#.##.. #.#..#.. #.#..#.. ###.###. ........ #######.
+`.trim().split(/\s+/).map((line) => line.replace(/#/g, 'f').replace(/\./g, 'b'));
+
 // The ink of a cell: the bounding box of its foreground dots, null for none.
 function inkBox(lines) {
   const dots = lines.flatMap((line, y) => [...line].flatMap((c, x) => (c === 'f' ? [[x, y]] : [])));
@@ -162,6 +169,16 @@ for (const engineName of engineNames) {
         });
       });
     }
+
+    test('under CP1137 a Devanagari letter, which no 8-dot font has, shows its character\'s '
+      + 'hex digits', LIMIT, async () => {
+      const pageTab = await profile.open('/fenro.html?codepage=CP1137');
+      await pageTab.idle();
+      assert.equal(await pageTab.evaluate(() => window.fenroPage.screenCodePage), 'CP1137');
+      const [drawn] = await drawnCells(pageTab, ADAPTERS.colour, [[0, 3, 0x42, 0x07]], 'aaaaaa',
+        '000000');
+      assert.deepEqual(drawn.map((line) => line.slice(0, 8)), HEX_DIGITS_0901);
+    });
 
     test('under ISO11548-1 each dot of a Braille pattern is in its place, and FFh is all '
       + 'eight', LIMIT, async () => {
