@@ -1,8 +1,8 @@
 // The three browser engines behind one small driver, so a scenario is written once: Debian's
 // Chromium through playwright-core, Firefox ESR through puppeteer-core over WebDriver BiDi, and
-// WebKitGTK through its WebKitWebDriver with selenium-webdriver (under Xvfb). Each profile gets
-// the page from a web server of its own on 127.0.0.1, so every profile is its own origin and its
-// storage starts empty in every engine.
+// WebKitGTK through its WebKitWebDriver with selenium-webdriver (each MiniBrowser on an Xvfb of
+// its own). Each profile gets the page from a web server of its own on 127.0.0.1, so every profile
+// is its own origin and its storage starts empty in every engine.
 import { spawn } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { createServer } from 'node:http';
@@ -166,12 +166,32 @@ async function launchFirefox() {
 
 // --- WebKit ---
 
+// An X server of its own (Xvfb, as xvfb-run starts it), for one MiniBrowser: WebKitGTK's
+// automation drives a real window, and a second MiniBrowser on the same display (another test
+// file's, run alongside) moves the X pointer over it, whose motion reaches the page as a pointer
+// event of its own in the middle of a drag.
+function ownDisplay() {
+  const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '640x480x8', '-nolisten', 'tcp'],
+    { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
+  return new Promise((resolve, reject) => {
+    let said = '';
+    server.on('error', reject);
+    server.on('exit', (code) => reject(new Error(`Xvfb ended (${code}) before it had a display`)));
+    server.stdio[3].on('data', (data) => {
+      said += data;
+      if (said.includes('\n')) resolve({ name: `:${said.trim()}`, close: () => server.kill() });
+    });
+  });
+}
+
 async function launchWebKit() {
   return {
-    // One WebDriver session, and so one MiniBrowser, for each profile.
+    // One WebDriver session, and so one MiniBrowser, on a display of its own, for each profile.
     async profile() {
+      const display = await ownDisplay();
       const port = await freePort();
-      const driverProcess = spawn(webkitDriverPath, [`--port=${port}`], { stdio: 'ignore' });
+      const driverProcess = spawn(webkitDriverPath, [`--port=${port}`],
+        { stdio: 'ignore', env: { ...process.env, DISPLAY: display.name } });
       const server = `http://127.0.0.1:${port}`;
       let driver = null;
       for (let tries = 0; !driver; ++tries) {
@@ -230,6 +250,7 @@ async function launchWebKit() {
         async close() {
           await driver.quit().catch(() => {});
           driverProcess.kill();
+          display.close();
         },
       };
     },
