@@ -9,20 +9,9 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { chooseFiles, engineNames, launchEngine } from './engines.mjs';
-import { patternFont, temporaryDir } from './lib.mjs';
+import { driveFiles, patternFont, temporaryDir } from './lib.mjs';
 
 const LIMIT = { timeout: 60000 };
-
-// Every file on C: as the tab's program sees it: name to base64.
-const driveFiles = (tab) => tab.evaluate(() => {
-  const files = {};
-  for (const name of Module.fenroDrive.files()) {
-    let text = '';
-    for (const byte of FS.readFile(`/c/${name}`)) text += String.fromCharCode(byte);
-    files[name] = btoa(text);
-  }
-  return files;
-});
 
 // The backup the button downloads, as base64.
 const backupOf = (tab) => tab.evaluate(async () => {

@@ -8,22 +8,13 @@ import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { copyOntoDrive, downloadBytes, launch, openPage, patternFont, temporaryDir } from './lib.mjs';
+import {
+  copyOntoDrive, downloadBytes, driveFiles, launch, openPage, patternFont, temporaryDir,
+} from './lib.mjs';
 
 let browser;
 before(async () => { browser = await launch(); });
 after(async () => { await browser.close(); });
-
-// Each file of C: as the page's program sees it: name to base64.
-const driveFiles = (page) => page.evaluate(() => {
-  const files = {};
-  for (const name of Module.fenroDrive.files()) {
-    let text = '';
-    for (const byte of FS.readFile(`/c/${name}`)) text += String.fromCharCode(byte);
-    files[name] = btoa(text);
-  }
-  return files;
-});
 
 // The members of an archive as Python's zipfile reads them, each checked against its CRC-32.
 function pythonMembers(path) {

@@ -1,34 +1,27 @@
 // The page's code page, as --codepage is on the command line: the editor's screen and keys in it,
 // the choice kept across reloads and set by the address.
 import assert from 'node:assert/strict';
-import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
 import {
-  assertSameScreens, copyOntoDrive, launch, nativeScreens, openPage, patternFont, temporaryDir,
-  typeScript, waitIdle,
+  assertSameScreens, copyOntoDrive, launch, nativeScreens, openPage, patternFontRoot, typeScript,
+  waitIdle,
 } from './lib.mjs';
 
 let browser;
 before(async () => { browser = await launch(); });
 after(async () => { await browser.close(); });
 
-function fontRoot() {
-  const root = temporaryDir();
-  writeFileSync(join(root, 'roman.kdf'), patternFont());
-  return root;
-}
-
 test('under ?codepage=CP866 the editor shows the headless run\'s screens for the same keys, '
   + 'Cyrillic typed at the prompt and in the preview', async () => {
   const script = '<Dump><Enter>ДОМ<Dump><BS><BS><BS>roman.kdf<Enter>v<Dump>14<Enter>Щука ёж<Dump>'
     + '<Enter><Dump>';
-  const native = nativeScreens(script, fontRoot(), ['--codepage', 'CP866']);
+  const native = nativeScreens(script, patternFontRoot(), ['--codepage', 'CP866']);
   const context = await browser.newContext();
   const page = await openPage(context, '?codepage=CP866');
   assert.equal(await page.evaluate(() => window.fenroPage.screenCodePage), 'CP866');
-  await copyOntoDrive(page, [join(fontRoot(), 'roman.kdf')]);
+  await copyOntoDrive(page, [join(patternFontRoot(), 'roman.kdf')]);
   const web = await typeScript(page, script);
   assert.match(web[1].rows.join('\n'), /ДОМ/);
   assertSameScreens(web, native);

@@ -5,14 +5,14 @@
 // every engine of FENRO_ENGINES.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { readFileSync, writeFileSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { basename, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { chooseFiles, engineNames, launchEngine } from './engines.mjs';
 import {
-  assertSameScreens, fenro, nativeScreens, pageScreen, patternFont, pngGreys, scriptKeys,
-  temporaryDir,
+  assertSameScreens, fenro, nativeScreens, pageScreen, patternFont, patternFontRoot, pngGreys,
+  scriptKeys, temporaryDir,
 } from './lib.mjs';
 
 const LIMIT = { timeout: 120000 };
@@ -139,8 +139,7 @@ for (const engineName of engineNames) {
 
     test('under ?codepage=CP866 the editor shows the headless run\'s screens for the same keys, '
       + 'Cyrillic typed at the prompt and in the preview', LIMIT, async () => {
-      const root = temporaryDir();
-      writeFileSync(join(root, 'roman.kdf'), patternFont());
+      const root = patternFontRoot();
       const native = nativeScreens(CYRILLIC_SCRIPT, root, ['--codepage', 'CP866']);
       const profile = await engine.profile();
       const tab = await profile.open('/fenro.html?codepage=CP866');

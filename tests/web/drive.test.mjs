@@ -6,7 +6,7 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
 import {
-  assertSameScreens, copyOntoDrive, downloadBytes, launch, nativeScreens, openPage, patternFont, temporaryDir, typeScript,
+  assertSameScreens, copyOntoDrive, downloadBytes, launch, nativeScreens, openPage, patternFont, patternFontRoot, temporaryDir, typeScript,
   waitIdle,
 } from './lib.mjs';
 
@@ -63,8 +63,7 @@ test('files copied or dropped onto C: and a save survive a reload; a removed fil
 test('a save that fails leaves the old state and no part of a file on C:', async () => {
   // A folder of the save's name, on both drives: the save cannot replace it.
   const script = '<Enter>roman.kdf<Enter><Space>qyybusy.kdf<Enter><Dump>';
-  const root = temporaryDir();
-  writeFileSync(join(root, 'roman.kdf'), patternFont());
+  const root = patternFontRoot();
   mkdirSync(join(root, 'busy.kdf'));
   const native = nativeScreens(script, root);
   const pageRoot = temporaryDir();

@@ -6,12 +6,10 @@ import assert from 'node:assert/strict';
 import { randomBytes } from 'node:crypto';
 import { after, before, describe, test } from 'node:test';
 import { gzipSync } from 'node:zlib';
-import { writeFileSync } from 'node:fs';
-import { join } from 'node:path';
 
 import { chooseFiles, engineNames, launchEngine } from './engines.mjs';
 import {
-  assertSameScreens, nativeScreens, pageScreen, patternFont, scriptKeys, temporaryDir,
+  assertSameScreens, nativeScreens, pageScreen, patternFont, patternFontRoot, scriptKeys,
 } from './lib.mjs';
 
 const ROMAN = patternFont().toString('base64');
@@ -21,6 +19,18 @@ const listed = (tab) => tab.evaluate(() =>
 
 const waitListed = (tab, name) => tab.waitFor((n) =>
   document.querySelector(`#files a[download="${n}"]`) !== null, name, `${name} listed`);
+
+// Two running tabs of the profile, the pattern font copied onto C: in the first and listed in the
+// second.
+async function twoTabsSharingRoman(profile) {
+  const first = await profile.open();
+  await first.idle();
+  const second = await profile.open();
+  await second.idle();
+  await chooseFiles(first, [{ name: 'roman.kdf', data: ROMAN }]);
+  await waitListed(second, 'roman.kdf');
+  return [first, second];
+}
 
 // The drive's entries in the browser's storage, read straight from IndexedDB: name to base64.
 const stored = (tab) => tab.evaluate(() => new Promise((resolve, reject) => {
@@ -86,8 +96,7 @@ for (const engineName of engineNames) {
       async () => {
         const script = '<Dump><Enter>roman.kdf<Enter><Space><Right><Space><Dump>v<Dump>14<Enter>' +
           '<Dump>FENRO in a page<Dump><Enter><Dump>';
-        const root = temporaryDir();
-        writeFileSync(join(root, 'roman.kdf'), patternFont());
+        const root = patternFontRoot();
         const native = nativeScreens(script, root);
         const profile = await engine.profile();
         const tab = await profile.open();
@@ -105,12 +114,7 @@ for (const engineName of engineNames) {
 
     test('two tabs saving two fonts keep both, and each program reads the other\'s', LIMIT, async () => {
       const profile = await engine.profile();
-      const first = await profile.open();
-      await first.idle();
-      const second = await profile.open();
-      await second.idle();
-      await chooseFiles(first, [{ name: 'roman.kdf', data: ROMAN }]);
-      await waitListed(second, 'roman.kdf');
+      const [first, second] = await twoTabsSharingRoman(profile);
 
       await typeScript(first, saveAs('a.kdf'));
       await waitListed(second, 'A.KDF');
@@ -131,12 +135,7 @@ for (const engineName of engineNames) {
     test('two tabs saving the same file: the later save wins for that file alone', LIMIT,
       async () => {
         const profile = await engine.profile();
-        const first = await profile.open();
-        await first.idle();
-        const second = await profile.open();
-        await second.idle();
-        await chooseFiles(first, [{ name: 'roman.kdf', data: ROMAN }]);
-        await waitListed(second, 'roman.kdf');
+        const [first, second] = await twoTabsSharingRoman(profile);
         await typeScript(first, saveAs('same.kdf'));
         await waitListed(second, 'SAME.KDF');
         const earlier = await onDrive(first, 'SAME.KDF');

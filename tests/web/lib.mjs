@@ -30,6 +30,24 @@ export function patternFont() {
   return bytes;
 }
 
+// A new folder holding the pattern font as roman.kdf, for a native run or a copy onto C:.
+export function patternFontRoot() {
+  const root = temporaryDir();
+  writeFileSync(join(root, 'roman.kdf'), patternFont());
+  return root;
+}
+
+// Every file on C: as the tab's program sees it (a page's or an engine's tab): name to base64.
+export const driveFiles = (tab) => tab.evaluate(() => {
+  const files = {};
+  for (const name of Module.fenroDrive.files()) {
+    let text = '';
+    for (const byte of FS.readFile(`/c/${name}`)) text += String.fromCharCode(byte);
+    files[name] = btoa(text);
+  }
+  return files;
+});
+
 // The page from the file, with the address's query, once the program waits for its first key.
 export async function openPage(context, query = '') {
   const page = await context.newPage();

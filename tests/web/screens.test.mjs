@@ -3,27 +3,20 @@
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { readFileSync, writeFileSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 
 import {
-  assertSameScreens, cellColours, copyOntoDrive, downloadBytes, launch, nativeScreens, openPage, patternFont, temporaryDir,
-  typeScript,
+  assertSameScreens, cellColours, copyOntoDrive, downloadBytes, launch, nativeScreens, openPage, patternFont,
+  patternFontRoot, temporaryDir, typeScript,
 } from './lib.mjs';
 
 let browser;
 before(async () => { browser = await launch(); });
 after(async () => { await browser.close(); });
 
-// A drive with the pattern font on it, for the native run and for the page.
-function fontRoot() {
-  const root = temporaryDir();
-  writeFileSync(join(root, 'roman.kdf'), patternFont());
-  return root;
-}
-
 async function sameAsHeadless(script, { query = '', options = [] } = {}) {
-  const root = fontRoot();
-  const pageRoot = fontRoot();  // the native run may save over its own
+  const root = patternFontRoot();
+  const pageRoot = patternFontRoot();  // the native run may save over its own
   const native = nativeScreens(script, root, options);
   const context = await browser.newContext();
   const page = await openPage(context, query);
@@ -76,11 +69,11 @@ const PALETTE = ['000000', '0000aa', '00aa00', '00aaaa', 'aa0000', 'aa00aa', 'aa
 test('each text cell shows its attribute\'s colours: blanks the background, glyphs both',
   async () => {
     const script = '<Enter>roman.kdf<Enter><Dump>';
-    const root = fontRoot();
+    const root = patternFontRoot();
     const [, expected] = nativeScreens(script, root);
     const context = await browser.newContext();
     const page = await openPage(context);
-    await copyOntoDrive(page, [join(fontRoot(), 'roman.kdf')]);
+    await copyOntoDrive(page, [join(patternFontRoot(), 'roman.kdf')]);
     await typeScript(page, script);
     const cells = await cellColours(page);
     const [cursorColumn, cursorRow] = expected.cursor.split(',').map(Number);

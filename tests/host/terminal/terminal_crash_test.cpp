@@ -46,6 +46,21 @@ std::unique_ptr<TerminalFrontEnd> OpenFrontEndInChild() {
   return front;
 }
 
+// The terminal as the run gave it back: the alternate screen left after it was entered, the
+// mouse's reports off after they were on, and the pty cooked again (it keeps the modes the
+// process left, even one that died).
+void ExpectTerminalGivenBack(const std::string& output, size_t entered, int master) {
+  const size_t left = output.rfind("\033[?1049l");
+  ASSERT_NE(left, std::string::npos) << "the alternate screen was not left";
+  EXPECT_GT(left, entered);
+  ASSERT_NE(output.rfind(kMouseReportsOff), std::string::npos) << "mouse left on";
+  EXPECT_GT(output.rfind(kMouseReportsOff), output.rfind(kMouseReportsOn)) << "mouse still on";
+  termios modes{};
+  ASSERT_EQ(tcgetattr(master, &modes), 0);
+  EXPECT_NE(modes.c_lflag & ICANON, 0u);
+  EXPECT_NE(modes.c_lflag & ECHO, 0u);
+}
+
 TEST(TerminalCrash, SegfaultRestoresModesAndScreenThenDiesOfTheSignal) {
   int master = -1;
   const pid_t child = ForkOnTerminal(master);
@@ -70,18 +85,10 @@ TEST(TerminalCrash, SegfaultRestoresModesAndScreenThenDiesOfTheSignal) {
   ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
   EXPECT_EQ(WTERMSIG(status), SIGSEGV);
   const size_t entered = output.find("\033[?1049h");
-  const size_t left = output.rfind("\033[?1049l");
   ASSERT_NE(entered, std::string::npos);
-  ASSERT_NE(left, std::string::npos) << "the alternate screen was not left";
-  EXPECT_GT(left, entered);
+  ASSERT_NO_FATAL_FAILURE(ExpectTerminalGivenBack(output, entered, master));
+  const size_t left = output.rfind("\033[?1049l");
   EXPECT_NE(output.find("\033[?25h", left - 40), std::string::npos) << "cursor shown again";
-  ASSERT_NE(output.rfind(kMouseReportsOff), std::string::npos) << "mouse left on";
-  EXPECT_GT(output.rfind(kMouseReportsOff), output.rfind(kMouseReportsOn)) << "mouse still on";
-  // The pty keeps the modes the dying process left: cooked again.
-  termios modes{};
-  ASSERT_EQ(tcgetattr(master, &modes), 0);
-  EXPECT_NE(modes.c_lflag & ICANON, 0u);
-  EXPECT_NE(modes.c_lflag & ECHO, 0u);
   close(master);
 }
 
@@ -205,18 +212,12 @@ TEST_P(TerminalSignalTable, RestoresTheTerminalFirst) {
       EXPECT_EQ(WEXITSTATUS(status), kTypedKeyStatus);
       break;
   }
-  const size_t left = output.rfind("\033[?1049l");
-  ASSERT_NE(left, std::string::npos) << "the alternate screen was not left";
-  EXPECT_GT(left, entered);
+  ASSERT_NO_FATAL_FAILURE(ExpectTerminalGivenBack(output, entered, master));
   const size_t hidden = output.rfind("\033[?25l");
   ASSERT_NE(hidden, std::string::npos);
   EXPECT_NE(output.find("\033[?25h", hidden), std::string::npos) << "cursor shown again";
-  ASSERT_NE(output.rfind(kMouseReportsOff), std::string::npos) << "mouse left on";
-  EXPECT_GT(output.rfind(kMouseReportsOff), output.rfind(kMouseReportsOn)) << "mouse still on";
   termios modes{};
   ASSERT_EQ(tcgetattr(master, &modes), 0);
-  EXPECT_NE(modes.c_lflag & ICANON, 0u);
-  EXPECT_NE(modes.c_lflag & ECHO, 0u);
   EXPECT_NE(modes.c_lflag & ISIG, 0u);
   close(master);
 }
